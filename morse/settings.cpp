@@ -1,0 +1,9 @@
+#include "morse/settings.h"
+
+namespace kl {
+
+Settings settings;
+
+void resetSettings() { settings = Settings{}; }
+
+}  // namespace kl

@@ -1,0 +1,40 @@
+// Modal dialogs. All texts are CP932; a CR (13) inside a message box text is
+// a line break.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/window.h"
+
+namespace kl::platform {
+
+// Button sets: 0 OK, 1 OK Cancel, 2 Abort Retry Ignore, 3 Yes No Cancel,
+// 4 Yes No, 5 Retry Cancel. Icons: 0 stop, 1 question, 2 exclamation,
+// 3 information, 4 none.
+// Answers: 0 OK, 1 Cancel, 2 Abort, 3 Retry, 4 Ignore, 5 Yes, 6 No.
+enum Answer { ansOk = 0, ansCancel = 1, ansAbort = 2, ansRetry = 3, ansIgnore = 4, ansYes = 5, ansNo = 6 };
+
+int messageBox(WindowId owner, const std::string& caption, const std::string& text, int buttons, int icon);
+
+// The typed text (at most 64 characters), or the single character ESC (27)
+// on Cancel.
+std::string inputBox(WindowId owner, const std::string& caption, const std::string& prompt,
+                     const std::string& defaultText);
+
+struct OpenFileRequest {
+  std::string title;          // "Open file"
+  std::string initialName;    // "*.DAT"
+  std::string typeDescription;// "text (*.DAT) "
+  std::string typePattern;    // "*.DAT"
+  bool mustExist = true;
+};
+// The chosen path (native bytes), or nothing on Cancel. Never changes the
+// program's working folder.
+std::optional<std::string> openFileDialog(WindowId owner, const OpenFileRequest& request);
+
+// Font choice: starts empty (the dialog offers the system font); offers
+// underline and strikeout, no colour. Nothing on Cancel.
+std::optional<FontSpec> fontDialog(WindowId owner);
+
+}  // namespace kl::platform

@@ -1,0 +1,76 @@
+// The fake's dialogs answer from the script; an unscripted dialog fails the test.
+#include "platform/dialogs.h"
+#include "platform/fake/fake_state.h"
+#include "platform/printing.h"
+#include "platform/text.h"
+
+namespace kl::fake {
+
+void answerMessageBox(int answer, std::function<void()> whileOpen) {
+  state().messageBoxAnswers.push_back({answer, std::move(whileOpen)});
+}
+void answerInputBox(const std::string& cp932Text) { state().inputBoxAnswers.push_back(cp932Text); }
+void answerOpenFile(std::optional<std::string> path) { state().openFileAnswers.push_back(std::move(path)); }
+void answerFont(std::optional<platform::FontSpec> font) { state().fontAnswers.push_back(std::move(font)); }
+void answerPrint(platform::PrintResult result, std::string failure) {
+  state().printAnswers.emplace_back(result, std::move(failure));
+}
+std::vector<platform::PrintJob> printJobs() { return state().printJobs; }
+
+}  // namespace kl::fake
+
+namespace kl::platform {
+
+using fake::record;
+using fake::state;
+
+int messageBox(WindowId, const std::string& caption, const std::string& text, int buttons, int icon) {
+  const std::string shown = "msgbox " + utf8FromCp932(caption) + "|" + utf8FromCp932(text) + "|" +
+                            std::to_string(buttons) + "|" + std::to_string(icon);
+  if (state().messageBoxAnswers.empty()) throw fake::ScriptError("unscripted " + shown);
+  fake::MessageBoxAnswer answer = std::move(state().messageBoxAnswers.front());
+  state().messageBoxAnswers.pop_front();
+  if (answer.whileOpen) answer.whileOpen();
+  record(shown + " -> " + std::to_string(answer.answer));
+  return answer.answer;
+}
+
+std::string inputBox(WindowId, const std::string& caption, const std::string& prompt, const std::string& defaultText) {
+  const std::string shown = "inputbox " + utf8FromCp932(caption) + "|" + utf8FromCp932(prompt) + "|" + utf8FromCp932(defaultText);
+  if (state().inputBoxAnswers.empty()) throw fake::ScriptError("unscripted " + shown);
+  std::string answer = state().inputBoxAnswers.front().substr(0, 64);
+  state().inputBoxAnswers.pop_front();
+  record(shown + " -> " + utf8FromCp932(answer));
+  return answer;
+}
+
+std::optional<std::string> openFileDialog(WindowId, const OpenFileRequest& request) {
+  const std::string shown = "openfile " + utf8FromCp932(request.title) + "|" + utf8FromCp932(request.initialName) + "|" +
+                            utf8FromCp932(request.typeDescription) + "|" + utf8FromCp932(request.typePattern);
+  if (state().openFileAnswers.empty()) throw fake::ScriptError("unscripted " + shown);
+  std::optional<std::string> answer = state().openFileAnswers.front();
+  state().openFileAnswers.pop_front();
+  record(shown + " -> " + (answer ? *answer : std::string("(cancel)")));
+  return answer;
+}
+
+std::optional<FontSpec> fontDialog(WindowId) {
+  if (state().fontAnswers.empty()) throw fake::ScriptError("unscripted font dialog");
+  std::optional<FontSpec> answer = state().fontAnswers.front();
+  state().fontAnswers.pop_front();
+  record(std::string("fontdialog -> ") + (answer ? utf8FromCp932(answer->face) : std::string("(cancel)")));
+  return answer;
+}
+
+PrintResult printDocument(const PrintJob& job, std::string* failure) {
+  if (state().printAnswers.empty()) throw fake::ScriptError("unscripted print dialog");
+  auto [result, reason] = state().printAnswers.front();
+  state().printAnswers.pop_front();
+  if (result == PrintResult::Printed) state().printJobs.push_back(job);
+  if (result == PrintResult::Failed && failure) *failure = reason;
+  record("print " + utf8FromCp932(job.documentName) + " -> " +
+         (result == PrintResult::Printed ? "printed" : result == PrintResult::Cancelled ? "cancelled" : "failed"));
+  return result;
+}
+
+}  // namespace kl::platform

@@ -1,0 +1,170 @@
+// The fake platform: virtual clock, script, event loop and audio output.
+#include "platform/fake/fake_platform.h"
+
+#include <algorithm>
+#include <map>
+
+#include "platform/app.h"
+#include "platform/audio_output.h"
+#include "platform/clock.h"
+#include "platform/event_loop.h"
+#include "platform/fake/fake_state.h"
+
+namespace kl::fake {
+
+State& state() {
+  static State s;
+  return s;
+}
+
+void reset() { state() = State{}; }
+
+std::int64_t nowUs() { return state().nowUs; }
+std::int64_t nowMs() { return state().nowUs / 1000; }
+void setLocalMidnightOffsetSeconds(int seconds) { state().midnightOffsetS = seconds; }
+
+void at(std::int64_t ms, std::function<void()> action) {
+  State& s = state();
+  s.script.emplace(std::make_pair(ms * 1000, s.scriptSequence++), std::move(action));
+}
+
+void clickAt(std::int64_t ms, const std::string& name, platform::WindowId window) {
+  at(ms, [name, window] { click(name, window); });
+}
+void menuAt(std::int64_t ms, const std::string& routing) {
+  at(ms, [routing] { menu(routing); });
+}
+void keysAt(std::int64_t ms, const std::string& cp932Keys) {
+  at(ms, [cp932Keys] { keys(cp932Keys); });
+}
+void closeMainWindowAt(std::int64_t ms) {
+  at(ms, [] { closeMainWindow(); });
+}
+void menuHoldAt(std::int64_t ms, bool held) {
+  at(ms, [held] { state().menuHeld = held; });
+}
+
+void keys(const std::string& cp932Keys) {
+  for (char c : cp932Keys) state().keys.push_back(static_cast<std::uint8_t>(c));
+}
+
+void closeMainWindow() {
+  state().ended = true;
+  state().windows.erase(platform::WindowId::MainForm);
+}
+
+void setIdleLimitMs(std::int64_t ms) { state().idleLimitUs = ms * 1000; }
+
+namespace {
+
+// Runs every scripted action that is due. Returns true if one ran.
+bool fireDueActions() {
+  State& s = state();
+  bool fired = false;
+  while (!s.script.empty() && s.script.begin()->first.first <= s.nowUs) {
+    auto action = std::move(s.script.begin()->second);
+    s.script.erase(s.script.begin());
+    action();
+    fired = true;
+  }
+  return fired;
+}
+
+std::optional<std::int64_t> nextActionUs() {
+  const State& s = state();
+  if (s.script.empty()) return std::nullopt;
+  return s.script.begin()->first.first;
+}
+
+// Pulls one buffer from the audio source and moves the clock past it.
+void renderOneBuffer() {
+  State& s = state();
+  const int frames = s.audioFormat.bufferFrames;
+  s.audioBuffer.assign(static_cast<size_t>(frames), 0.0f);
+  s.audioFill(s.audioBuffer.data(), frames, s.audioFramePosition, s.audioUser);
+  s.audioFramePosition += frames;
+  if (s.capture) s.captured.insert(s.captured.end(), s.audioBuffer.begin(), s.audioBuffer.end());
+  s.nowUs = s.audioFramePosition * 1000000 / s.audioFormat.sampleRate + s.audioStartUs;
+}
+
+}  // namespace
+}  // namespace kl::fake
+
+namespace kl::platform {
+
+using fake::state;
+
+void startPlatform(int&, char**) {}
+void stopPlatform() { stopAudioOutput(); }
+
+std::int64_t monotonicMs() { return state().nowUs / 1000; }
+
+int secondsSinceMidnight() {
+  return static_cast<int>((state().midnightOffsetS + state().nowUs / 1000000) % 86400);
+}
+
+LocalDateTime localNow() {
+  int seconds = secondsSinceMidnight();
+  return {2026, 12, 20, seconds / 3600, seconds / 60 % 60, seconds % 60};
+}
+
+void pumpEvents(std::optional<std::int64_t> deadlineMs) {
+  fake::State& s = state();
+  if (fake::fireDueActions()) return;
+  const std::optional<std::int64_t> deadlineUs =
+      deadlineMs ? std::optional<std::int64_t>(*deadlineMs * 1000) : std::nullopt;
+  std::optional<std::int64_t> target = fake::nextActionUs();
+  if (deadlineUs && (!target || *deadlineUs < *target)) target = deadlineUs;
+
+  if (!s.audioFill) {
+    if (!target) throw fake::ScriptError("the program waits for ever: nothing is scripted and no sound plays");
+    s.nowUs = std::max(s.nowUs, *target);
+    fake::fireDueActions();
+    return;
+  }
+  const std::int64_t waitStartUs = s.nowUs;
+  s.wakePosted = false;
+  for (;;) {
+    if (target && s.nowUs >= *target) break;
+    if (!target && s.nowUs - waitStartUs > s.idleLimitUs)
+      throw fake::ScriptError("the program waits for ever: nothing is scripted and nothing wakes it");
+    fake::renderOneBuffer();
+    if (s.wakePosted) break;
+  }
+  s.wakePosted = false;
+  fake::fireDueActions();
+}
+
+void postWake() { state().wakePosted = true; }
+
+bool endRequested() { return state().ended; }
+
+AudioFormat startAudioOutput(AudioFill fill, void* user) {
+  fake::State& s = state();
+  if (!s.audioFill) {
+    s.audioFill = fill;
+    s.audioUser = user;
+    s.audioFramePosition = 0;
+    s.audioStartUs = s.nowUs;
+  }
+  return s.audioFormat;
+}
+
+void stopAudioOutput() {
+  state().audioFill = nullptr;
+  state().audioUser = nullptr;
+}
+
+void audioBeep() { ++state().beeps; }
+
+}  // namespace kl::platform
+
+namespace kl::fake {
+
+void setAudioFormat(platform::AudioFormat format) { state().audioFormat = format; }
+bool audioRunning() { return state().audioFill != nullptr; }
+void captureAudio(bool on) { state().capture = on; }
+const std::vector<float>& audioSamples() { return state().captured; }
+int beepCount() { return state().beeps; }
+
+}  // namespace kl::fake

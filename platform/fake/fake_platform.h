@@ -1,0 +1,112 @@
+// The scripted fake platform that the core's tests link in place of Qt/SDL2.
+//
+// It runs on a virtual clock: time stands still while the program works and
+// jumps ahead only when the program waits, to the next scripted action, the
+// wait's deadline, or the moment the audio output wakes the program. The
+// audio output runs the program's real sample source on that clock, so a
+// whole lesson runs in milliseconds and always the same way.
+//
+// Everything the program does to the window is recorded: display writes,
+// check marks, enabling, focus, message boxes, beeps, menus.
+//
+//   given a START click at 0 ms and a close at 30 s,
+//   fake::clickAt(0, "Button1"); fake::closeMainWindowAt(30000);
+//   ... run the main flow until it throws ProgramEnd ...
+//   we should see  fake::log() contain "text Text10= 1:RECEIVE SENTENCE"
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/audio_output.h"
+#include "platform/printing.h"
+#include "platform/window.h"
+
+namespace kl::fake {
+
+// A wait that nothing can end (no script left, no audio, no deadline), or a
+// dialog without a scripted answer: the test is wrong, not the program.
+struct ScriptError : std::logic_error {
+  using std::logic_error::logic_error;
+};
+
+// Back to the start: clock at 0, no windows, empty queues, empty files,
+// empty records, audio stopped, default audio format.
+void reset();
+
+// --- the virtual clock -------------------------------------------------------
+std::int64_t nowUs();                 // [us]
+std::int64_t nowMs();                 // [ms]
+void setLocalMidnightOffsetSeconds(int seconds);  // wall clock at virtual 0 [s since midnight]
+
+// --- script: actions fire when the clock reaches their time ------------------
+void at(std::int64_t ms, std::function<void()> action);
+void clickAt(std::int64_t ms, const std::string& control, platform::WindowId window = platform::WindowId::MainForm);
+void menuAt(std::int64_t ms, const std::string& routing);
+void keysAt(std::int64_t ms, const std::string& cp932Keys);
+void closeMainWindowAt(std::int64_t ms);
+void menuHoldAt(std::int64_t ms, bool held);   // the PAUSE menu opened / closed
+
+// Immediate forms, for use inside `at` actions and dialog answers.
+void click(const std::string& control, platform::WindowId window = platform::WindowId::MainForm);
+void menu(const std::string& routing);
+void keys(const std::string& cp932Keys);
+void closeMainWindow();
+
+// --- dialog answers, consumed in order ----------------------------------------
+// A dialog may also run an action while it is "open" (a command given while
+// a modal box is up); pass it as `whileOpen`.
+void answerMessageBox(int answer, std::function<void()> whileOpen = {});
+void answerInputBox(const std::string& cp932Text);      // "\x1b" for Cancel
+void answerOpenFile(std::optional<std::string> path);    // nullopt for Cancel
+void answerFont(std::optional<platform::FontSpec> font);
+void answerPrint(platform::PrintResult result, std::string failure = {});
+
+// --- virtual file system --------------------------------------------------------
+void putFile(const std::string& path, const std::string& bytes);
+void putUnreadableFile(const std::string& path);   // exists, but reading fails
+std::optional<std::string> fileBytes(const std::string& path);
+void makeWritesFail(bool fail);                     // createFile fails with 52
+
+// --- what the program did -----------------------------------------------------
+// One line per operation, in order, e.g.
+//   "text Text10= 15 13"   "check Radio1=1"   "enable Button1=0"
+//   "focus Button1"        "beep"             "menu DUMMY2=0"
+//   "msgbox PAUSE|Are you ready？|0|0 -> 0" (texts shown as UTF-8)
+const std::vector<std::string>& log();
+void clearLog();
+// The log lines that begin with `prefix`.
+std::vector<std::string> logLines(const std::string& prefix);
+
+struct ControlState {
+  std::string text;          // CP932
+  bool checked = false;
+  bool enabled = true;
+  double fontPoints = 0;
+  platform::FontSpec font;
+};
+ControlState& control(const std::string& name);   // fails the test for an unknown name
+bool windowOpen(platform::WindowId window);
+std::string focused();                             // control name, or "" for a window
+std::vector<std::string> printedLines(platform::WindowId window);   // Form2's text area
+std::vector<platform::PrintJob> printJobs();
+
+// --- audio --------------------------------------------------------------------
+// The format the fake output reports; the default is 8000 Hz, 40-frame
+// buffers (5 ms), 40 frames of latency.
+void setAudioFormat(platform::AudioFormat format);
+bool audioRunning();
+// When on, every sample the output pulled is kept (see audioSamples).
+void captureAudio(bool on);
+const std::vector<float>& audioSamples();
+int beepCount();
+
+// How long the clock may run with nothing scripted before a wait counts as
+// endless (virtual time) [ms]. Default 15 minutes.
+void setIdleLimitMs(std::int64_t ms);
+
+}  // namespace kl::fake

@@ -1,0 +1,83 @@
+// The fake platform's state, shared by its source files only.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/audio_output.h"
+#include "platform/fake/fake_platform.h"
+#include "platform/printing.h"
+#include "platform/window.h"
+
+namespace kl::fake {
+
+struct FakeControl {
+  std::string name;   // as the layout spells it
+  platform::ControlKind kind;
+  std::string handler;
+  platform::WindowId window;
+  ControlState state;
+};
+
+struct MessageBoxAnswer {
+  int answer;
+  std::function<void()> whileOpen;
+};
+
+struct State {
+  // clock and script
+  std::int64_t nowUs = 0;
+  int midnightOffsetS = 10 * 3600;
+  std::int64_t idleLimitUs = std::int64_t{15} * 60 * 1000000;
+  std::map<std::pair<std::int64_t, long>, std::function<void()>> script;  // (time, order) -> action
+  long scriptSequence = 0;
+  bool wakePosted = false;
+  bool ended = false;
+  bool menuHeld = false;
+
+  // windows
+  std::set<platform::WindowId> windows;
+  std::map<std::string, FakeControl> controls;     // upper-case name -> control
+  std::map<std::string, bool> menus;               // upper-case routing -> enabled
+  std::vector<std::string> menuItems;              // routing names of items
+  std::map<platform::WindowId, std::vector<std::string>> printed;
+  std::string focus;
+  std::deque<std::uint8_t> keys;
+  std::deque<platform::Command> commands;
+  std::vector<std::string> log;
+  int beeps = 0;
+
+  // dialogs
+  std::deque<MessageBoxAnswer> messageBoxAnswers;
+  std::deque<std::string> inputBoxAnswers;
+  std::deque<std::optional<std::string>> openFileAnswers;
+  std::deque<std::optional<platform::FontSpec>> fontAnswers;
+  std::deque<std::pair<platform::PrintResult, std::string>> printAnswers;
+  std::vector<platform::PrintJob> printJobs;
+
+  // files
+  std::map<std::string, std::string> files;
+  std::set<std::string> unreadable;
+  bool writesFail = false;
+
+  // audio
+  platform::AudioFormat audioFormat{8000, 40, 40, false};
+  platform::AudioFill audioFill = nullptr;
+  void* audioUser = nullptr;
+  std::int64_t audioFramePosition = 0;
+  std::int64_t audioStartUs = 0;
+  std::vector<float> audioBuffer;
+  bool capture = false;
+  std::vector<float> captured;
+};
+
+State& state();
+void record(std::string line);
+
+}  // namespace kl::fake

@@ -1,0 +1,211 @@
+// The fake window layer: controls as plain records, every operation logged.
+#include <algorithm>
+#include <cctype>
+
+#include "platform/failure.h"
+#include "platform/fake/fake_state.h"
+#include "platform/text.h"
+#include "platform/window.h"
+
+namespace kl::fake {
+namespace {
+
+std::string upper(std::string name) {
+  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return name;
+}
+
+FakeControl& find(const std::string& name) {
+  auto it = state().controls.find(upper(name));
+  if (it == state().controls.end()) fail(errNoSuchControl, "no control " + name);
+  return it->second;
+}
+
+void addControls(const platform::WindowLayout& layout) {
+  for (const platform::ControlLayout& c : layout.controls) {
+    FakeControl control{c.name, c.kind, c.clickHandler, layout.id, {}};
+    control.state.text = cp932FromUtf8(c.caption);
+    control.state.enabled = c.enabledAtStart;
+    control.state.fontPoints = c.fontFace[0] ? c.fontPoints : 9;
+    if (c.fontFace[0]) control.state.font = {cp932FromUtf8(c.fontFace), c.fontPoints, false, false, false, false, c.fixedPitch};
+    state().controls[upper(c.name)] = control;
+  }
+}
+
+void addMenus(const std::vector<platform::MenuEntry>& entries) {
+  for (const platform::MenuEntry& entry : entries) {
+    if (entry.kind == platform::MenuEntry::Popup) state().menus[upper(entry.routing)] = true;
+    if (entry.kind == platform::MenuEntry::Item) state().menuItems.push_back(entry.routing);
+    addMenus(entry.children);
+  }
+}
+
+const char* windowName(platform::WindowId window) { return window == platform::WindowId::MainForm ? "MainForm" : "Form2"; }
+
+}  // namespace
+
+void record(std::string line) { state().log.push_back(std::move(line)); }
+
+const std::vector<std::string>& log() { return state().log; }
+void clearLog() { state().log.clear(); }
+
+std::vector<std::string> logLines(const std::string& prefix) {
+  std::vector<std::string> lines;
+  for (const std::string& line : state().log)
+    if (line.rfind(prefix, 0) == 0) lines.push_back(line);
+  return lines;
+}
+
+ControlState& control(const std::string& name) {
+  auto it = state().controls.find(upper(name));
+  if (it == state().controls.end()) throw ScriptError("the test names no control " + name);
+  return it->second.state;
+}
+
+bool windowOpen(platform::WindowId window) { return state().windows.count(window) != 0; }
+std::string focused() { return state().focus; }
+std::vector<std::string> printedLines(platform::WindowId window) { return state().printed[window]; }
+
+void click(const std::string& name, platform::WindowId window) {
+  auto it = state().controls.find(upper(name));
+  if (it == state().controls.end()) throw ScriptError("the test clicks no control " + name);
+  FakeControl& c = it->second;
+  if (!c.state.enabled) return;  // a disabled control takes no clicks
+  // Option buttons and check boxes change their own state before the handler runs.
+  if (c.kind == platform::ControlKind::OptionButton) {
+    for (auto& [key, other] : state().controls)
+      if (other.kind == platform::ControlKind::OptionButton && other.window == c.window) other.state.checked = false;
+    c.state.checked = true;
+  } else if (c.kind == platform::ControlKind::CheckBox) {
+    c.state.checked = !c.state.checked;
+  }
+  state().commands.push_back({platform::Command::Click, window, c.name, c.handler});
+}
+
+void menu(const std::string& routing) {
+  state().commands.push_back({platform::Command::Menu, platform::WindowId::MainForm, routing, ""});
+}
+
+}  // namespace kl::fake
+
+namespace kl::platform {
+
+using fake::record;
+using fake::state;
+
+void createMainWindow(const WindowLayout& layout, const std::vector<MenuEntry>& menu) {
+  state().windows.insert(WindowId::MainForm);
+  fake::addControls(layout);
+  fake::addMenus(menu);
+  record("create MainForm");
+}
+
+void createAndShowWindow(const WindowLayout& layout) {
+  state().windows.insert(layout.id);
+  fake::addControls(layout);
+  state().printed[layout.id].clear();
+  record(std::string("create ") + fake::windowName(layout.id));
+}
+
+bool windowExists(WindowId window) { return state().windows.count(window) != 0; }
+
+void closeWindow(WindowId window) {
+  if (window == WindowId::MainForm) {
+    fake::closeMainWindow();
+    return;
+  }
+  state().windows.erase(window);
+  for (auto it = state().controls.begin(); it != state().controls.end();)
+    it = it->second.window == window ? state().controls.erase(it) : std::next(it);
+  record(std::string("close ") + fake::windowName(window));
+}
+
+void showMaximized(WindowId window) { record(std::string("maximize ") + fake::windowName(window)); }
+void makeActive(WindowId window) { record(std::string("activate ") + fake::windowName(window)); }
+void focusWindow(WindowId window) {
+  state().focus.clear();
+  record(std::string("focus ") + fake::windowName(window));
+}
+
+void printLine(WindowId window, const std::string& text) {
+  state().printed[window].push_back(text);
+}
+
+bool controlExists(WindowId window, const std::string& name) {
+  auto it = state().controls.find(fake::upper(name));
+  return it != state().controls.end() && it->second.window == window;
+}
+
+void setText(const std::string& name, const std::string& text) {
+  fake::FakeControl& c = fake::find(name);
+  c.state.text = text;
+  record("text " + c.name + "=" + utf8FromCp932(text));
+}
+
+std::string getText(const std::string& name) { return fake::find(name).state.text; }
+
+void setChecked(const std::string& name, bool checked) {
+  fake::FakeControl& c = fake::find(name);
+  c.state.checked = checked;
+  record("check " + c.name + "=" + (checked ? "1" : "0"));
+}
+
+bool isChecked(const std::string& name) { return fake::find(name).state.checked; }
+
+void setEnabled(const std::string& name, bool enabled) {
+  fake::FakeControl& c = fake::find(name);
+  c.state.enabled = enabled;
+  record("enable " + c.name + "=" + (enabled ? "1" : "0"));
+}
+
+void setFocus(const std::string& name) {
+  fake::FakeControl& c = fake::find(name);
+  state().focus = c.name;
+  record("focus " + c.name);
+}
+
+double fontSize(const std::string& name) { return fake::find(name).state.fontPoints; }
+
+void setFontSize(const std::string& name, double points) {
+  fake::FakeControl& c = fake::find(name);
+  c.state.fontPoints = points;
+  c.state.font.points = points;
+  record("fontsize " + c.name + "=" + std::to_string(static_cast<int>(points)));
+}
+
+void setFont(const std::string& name, const FontSpec& spec) {
+  fake::FakeControl& c = fake::find(name);
+  c.state.font = spec;
+  c.state.fontPoints = spec.points;
+  record("font " + c.name + "=" + utf8FromCp932(spec.face) + " " + std::to_string(static_cast<int>(spec.points)));
+}
+
+FontSpec font(const std::string& name) { return fake::find(name).state.font; }
+
+void enableMenu(const std::string& routing, bool enabled) {
+  state().menus[fake::upper(routing)] = enabled;
+  record("menu " + routing + "=" + (enabled ? "1" : "0"));
+}
+
+bool menuHoldsProgram() { return state().menuHeld; }
+
+void beep() {
+  ++state().beeps;
+  record("beep");
+}
+
+std::optional<std::uint8_t> takeKey() {
+  if (state().keys.empty()) return std::nullopt;
+  std::uint8_t key = state().keys.front();
+  state().keys.pop_front();
+  return key;
+}
+
+std::optional<Command> takeCommand() {
+  if (state().commands.empty()) return std::nullopt;
+  Command command = state().commands.front();
+  state().commands.pop_front();
+  return command;
+}
+
+}  // namespace kl::platform

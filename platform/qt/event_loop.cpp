@@ -1,0 +1,76 @@
+// The program thread is Qt's GUI thread: every wait runs Qt's event loop
+// until something happens (see docs/ARCHITECTURE.md).
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QTimer>
+#include <atomic>
+
+#include "platform/app.h"
+#include "platform/audio_output.h"
+#include "platform/clock.h"
+#include "platform/event_loop.h"
+#include "platform/qt/qt_internal.h"
+
+namespace kl::platform {
+namespace {
+
+QApplication* application = nullptr;
+std::atomic<QAbstractEventDispatcher*> dispatcher{nullptr};
+std::atomic<bool> ended{false};
+
+}  // namespace
+
+void startPlatform(int& argc, char** argv) {
+  application = new QApplication(argc, argv);
+  // The program decides when it ends (QUIT, or closing the main window).
+  QApplication::setQuitOnLastWindowClosed(false);
+  dispatcher.store(QAbstractEventDispatcher::instance());
+}
+
+void stopPlatform() {
+  stopAudioOutput();
+  dispatcher.store(nullptr);
+  delete application;
+  application = nullptr;
+}
+
+void pumpEvents(std::optional<std::int64_t> deadlineMs) {
+  // The program thread never returns to an outer event loop, so deferred
+  // deletions are delivered here, at the outermost level, before each wait.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  if (ended.load()) return;
+  if (!deadlineMs) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    return;
+  }
+  const std::int64_t remaining = *deadlineMs - monotonicMs();
+  if (remaining <= 0) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    return;
+  }
+  QTimer deadline;
+  deadline.setTimerType(Qt::PreciseTimer);
+  deadline.setSingleShot(true);
+  deadline.start(static_cast<int>(std::min<std::int64_t>(remaining, 1 << 30)));
+  QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+void postWake() { qt::wakeProgramThread(); }
+
+bool endRequested() { return ended.load(); }
+
+namespace qt {
+
+void requestEnd() {
+  ended.store(true);
+  wakeProgramThread();
+}
+
+void wakeProgramThread() {
+  // wakeUp() is thread-safe and allocates nothing, so the audio thread may
+  // call it.
+  if (QAbstractEventDispatcher* d = dispatcher.load()) d->wakeUp();
+}
+
+}  // namespace qt
+}  // namespace kl::platform

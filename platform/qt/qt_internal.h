@@ -1,0 +1,26 @@
+// Shared inside the Qt platform only.
+#pragma once
+
+#include <QString>
+#include <string>
+
+namespace kl::platform::qt {
+
+// The main window was closed by the window system: every wait ends the
+// program from now on.
+void requestEnd();
+
+// Wakes a blocked pumpEvents (any thread).
+void wakeProgramThread();
+
+inline QString fromCp932(const std::string& bytes);
+inline std::string toCp932(const QString& text);
+
+}  // namespace kl::platform::qt
+
+#include "platform/text.h"
+
+namespace kl::platform::qt {
+inline QString fromCp932(const std::string& bytes) { return QString::fromStdString(utf8FromCp932(bytes)); }
+inline std::string toCp932(const QString& text) { return cp932FromUtf8(text.toStdString()); }
+}  // namespace kl::platform::qt

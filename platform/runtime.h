@@ -1,0 +1,90 @@
+// The event model, the same on every platform.
+//
+// One program thread runs start-up, the main loop, the lessons and every
+// handler. Commands (clicks, menu items) are queued by the window layer and
+// run here one at a time: a handler never starts inside another. Code that is
+// not a handler (start-up, the main loop, the interactive lessons) lets
+// waiting commands run between its steps and inside its waits.
+//
+// Every wait keeps the window alive and blocks until something happens: a
+// window event, a command, a key, a wake-up from the audio thread, or its
+// deadline. None of them polls. Each throws ProgramEnd once the main window
+// has been closed.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/failure.h"
+#include "platform/window.h"
+
+namespace kl {
+
+// --- handler binding ---------------------------------------------------------
+using Handler = void (*)(platform::WindowId source);
+
+// The one table from handler names to procedures; names compare without
+// regard to case ("lex0_on" finds LEX0_ON).
+void bindHandler(std::string_view name, Handler handler);
+Handler findHandler(std::string_view name);   // nullptr when there is none
+void clearHandlers();                         // for tests
+
+// The handler a command runs: the layout's handler for a click if it names
+// one, else <control name>_ON; <routing name>_ON for a menu item. nullptr when
+// no such handler exists (the command does nothing).
+Handler handlerFor(const platform::Command& command);
+
+// --- dispatcher ----------------------------------------------------------------
+// True while a handler runs (or commands are blocked, see NoCommands).
+bool inHandler();
+
+// Called with a failure that abandoned a handler. It returns to resume the
+// wait in which the handler ran, or ends the program (throws ProgramEnd).
+using ErrorHandler = void (*)(const RunError& failure);
+void setErrorHandler(ErrorHandler handler);
+ErrorHandler errorHandler();
+
+// Runs the next queued command if one waits and no handler is running.
+// Returns true if a command was taken (even one without a handler).
+bool runQueuedCommand();
+
+// While one of these lives, queued commands are not run (the error report's
+// key wait: commands given meanwhile are never carried out).
+struct NoCommands {
+  NoCommands();
+  ~NoCommands();
+  NoCommands(const NoCommands&) = delete;
+  NoCommands& operator=(const NoCommands&) = delete;
+};
+
+// --- waits -------------------------------------------------------------------
+// Waits until done() holds, or until the deadline [monotonicMs] passes.
+// Returns done()'s value at the end.
+bool waitUntil(const std::function<bool()>& done, std::optional<std::int64_t> deadlineMs = std::nullopt);
+
+// A pause of n steps of 10 ms.
+void pauseSteps(int steps);
+
+// The idle wait of the main loop: returns once one handler has run.
+void waitOneHandler();
+
+// The next n characters typed into the main window (CP932 bytes).
+std::string waitKeys(int count);
+
+// The next character typed into the main window, or "" at once.
+std::string nextKey();
+
+// Between two steps of main-flow code: handle pending window events and run a
+// waiting command, without blocking.
+void letCommandsRun();
+
+// Holds while the window layer holds the program (the PAUSE menu is open).
+void holdWhileMenuOpen();
+
+// Resets the dispatcher's state (for tests).
+void resetRuntime();
+
+}  // namespace kl

@@ -1,0 +1,22 @@
+// Texts inside the program are code page 932 byte strings (the Microsoft
+// variant of Shift JIS): ASCII, half-width katakana 0xA1..0xDF as single bytes,
+// and two-byte characters for what is only ever shown. Conversion to and from
+// Unicode happens here, at the platform edge, through iconv.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kl {
+
+// UTF-8 -> CP932. Characters the code page lacks become "?".
+std::string cp932FromUtf8(std::string_view utf8);
+// CP932 -> UTF-8. Bytes that are not valid CP932 become U+FFFD.
+std::string utf8FromCp932(std::string_view cp932);
+
+// A CP932 literal written readably as UTF-8 in the source, converted once:
+//   sj("説明")  gives the four bytes 0x90 0xE0 0x96 0xBE.
+// The argument must be a string literal (the result is cached by address).
+const std::string& sj(const char* utf8Literal);
+
+}  // namespace kl

@@ -1,0 +1,23 @@
+#!/bin/sh
+# Installs the Debian 12 packages that building, running and testing KEYLARK
+# need and that this machine lacks. Uses sudo when not run as root.
+set -eu
+
+packages="build-essential cmake ninja-build pkg-config
+  qt6-base-dev libsdl2-dev libgtest-dev libsndfile1-dev libcli11-dev
+  fonts-ipafont-gothic
+  xvfb xauth poppler-utils python3-pyatspi at-spi2-core dbus-x11"
+
+missing=""
+for p in $packages; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing="$missing $p"
+  fi
+done
+
+if [ -n "$missing" ]; then
+  if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
+  echo "Installing:$missing" >&2
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing >&2
+fi

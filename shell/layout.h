@@ -1,0 +1,14 @@
+// The windows' layouts and the menu bar, as data.
+#pragma once
+
+#include <vector>
+
+#include "platform/window.h"
+
+namespace kl {
+
+const platform::WindowLayout& mainFormLayout();
+const platform::WindowLayout& form2Layout();
+const std::vector<platform::MenuEntry>& formMenu();
+
+}  // namespace kl

@@ -1,0 +1,4 @@
+// KEYLARK: the program is the core plus this.
+#include "shell/program.h"
+
+int main(int argc, char** argv) { return kl::programMain(argc, argv); }

@@ -1,0 +1,52 @@
+#include "shell/program.h"
+
+#include <cstdio>
+
+#include "platform/app.h"
+#include "platform/runtime.h"
+#include "platform/window.h"
+#include "shell/error_report.h"
+#include "shell/layout.h"
+#include "shell/shell_handlers.h"
+
+namespace kl {
+
+void bindAllHandlers() { bindShellHandlers(); }
+
+void startUp() {
+  platform::createMainWindow(mainFormLayout(), formMenu());
+  bindAllHandlers();
+  setErrorHandler(ERRORREPORT);
+  platform::showMaximized(platform::WindowId::MainForm);
+}
+
+void mainFlow() {
+  for (;;) {
+    try {
+      platform::setFocus("Button1");
+      waitOneHandler();
+    } catch (const RunError& failure) {
+      // A failure of the main flow's own step: report it and go on.
+      ERRORREPORT(failure);
+    }
+  }
+}
+
+int programMain(int argc, char** argv) {
+  platform::startPlatform(argc, argv);
+  int exitCode = 0;
+  try {
+    startUp();
+    mainFlow();
+  } catch (const ProgramEnd& end) {
+    exitCode = end.exitCode;
+  } catch (const RunError& failure) {
+    std::fprintf(stderr, "keylark: failure during start-up: ERR=%d ERL=%d %s\n", failure.number, failure.location,
+                 failure.detail.c_str());
+    exitCode = 1;
+  }
+  platform::stopPlatform();
+  return exitCode;
+}
+
+}  // namespace kl

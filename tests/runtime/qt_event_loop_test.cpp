@@ -1,0 +1,90 @@
+// The event model on the real Qt platform: a real click reaches its handler
+// through the dispatcher, waits block and wake, closing the window ends the
+// program from inside a wait.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "platform/clock.h"
+#include "platform/event_loop.h"
+#include "platform/runtime.h"
+#include "platform/window.h"
+#include "shell/layout.h"
+
+namespace kl {
+namespace {
+
+int startClicks = 0;
+void COUNTING_START(platform::WindowId) { ++startClicks; }
+
+QPushButton* button(const char* name) {
+  for (QWidget* w : QApplication::allWidgets())
+    if (w->objectName() == name) return qobject_cast<QPushButton*>(w);
+  return nullptr;
+}
+
+class QtEventLoop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    resetRuntime();
+    if (!platform::windowExists(platform::WindowId::MainForm)) {
+      platform::createMainWindow(mainFormLayout(), formMenu());
+      platform::showMaximized(platform::WindowId::MainForm);
+    }
+    bindHandler("BUTTON1_ON", COUNTING_START);
+    startClicks = 0;
+  }
+};
+
+TEST_F(QtEventLoop, GivenARealClickOnStartWeShouldRunItsHandlerThroughTheDispatcher) {
+  QPushButton* start = button("Button1");
+  ASSERT_NE(start, nullptr);
+  QTimer::singleShot(20, [start] { QTest::mouseClick(start, Qt::LeftButton); });
+  waitOneHandler();
+  EXPECT_EQ(startClicks, 1);
+}
+
+TEST_F(QtEventLoop, GivenAPauseWeShouldKeepTheWindowAliveAndReturnOnTime) {
+  // A click during a main-flow pause runs at once, inside the pause.
+  QPushButton* start = button("Button1");
+  QTimer::singleShot(50, [start] { QTest::mouseClick(start, Qt::LeftButton); });
+  const std::int64_t before = platform::monotonicMs();
+  pauseSteps(20);
+  const std::int64_t took = platform::monotonicMs() - before;
+  EXPECT_EQ(startClicks, 1);
+  EXPECT_GE(took, 200);
+  EXPECT_LT(took, 2000);
+}
+
+TEST_F(QtEventLoop, GivenAWakeFromAnotherThreadWeShouldEndTheWaitWithoutADeadline) {
+  std::atomic<bool> drained{false};
+  std::thread audio([&drained] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    drained = true;
+    platform::postWake();
+  });
+  EXPECT_TRUE(waitUntil([&drained] { return drained.load(); }));
+  audio.join();
+}
+
+TEST_F(QtEventLoop, GivenDeferredDeletionsWeShouldDeliverThemWhileWaiting) {
+  QPointer<QObject> doomed = new QObject;
+  doomed->deleteLater();
+  pauseSteps(2);
+  EXPECT_TRUE(doomed.isNull());
+}
+
+TEST_F(QtEventLoop, GivenTheMainWindowClosedInsideAWaitWeShouldEndTheProgram) {
+  QTimer::singleShot(50, [] { platform::closeWindow(platform::WindowId::MainForm); });
+  EXPECT_THROW(pauseSteps(500), ProgramEnd);
+  EXPECT_TRUE(platform::endRequested());
+}
+
+}  // namespace
+}  // namespace kl
