@@ -13,8 +13,4 @@ int messageBox(WindowId, const std::string& caption, const std::string& text, in
 
 std::string inputBox(WindowId, const std::string&, const std::string&, const std::string&) { return "\x1b"; }
 
-std::optional<std::string> openFileDialog(WindowId, const OpenFileRequest&) { return std::nullopt; }
-
-std::optional<FontSpec> fontDialog(WindowId) { return std::nullopt; }
-
 }  // namespace kl::platform
