@@ -5,18 +5,24 @@
 #include "platform/app.h"
 #include "platform/runtime.h"
 #include "platform/window.h"
+#include "sentences/dataload.h"
+#include "sentences/sentence_handlers.h"
 #include "shell/error_report.h"
 #include "shell/layout.h"
 #include "shell/shell_handlers.h"
 
 namespace kl {
 
-void bindAllHandlers() { bindShellHandlers(); }
+void bindAllHandlers() {
+  bindShellHandlers();
+  bindSentenceHandlers();
+}
 
 void startUp() {
   platform::createMainWindow(mainFormLayout(), formMenu());
   bindAllHandlers();
   setErrorHandler(ERRORREPORT);
+  DATALOAD();
   platform::showMaximized(platform::WindowId::MainForm);
 }
 

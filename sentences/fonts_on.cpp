@@ -1,0 +1,12 @@
+// FONTS: the user chooses Text10's font.
+#include "platform/dialogs.h"
+#include "sentences/sentence_handlers.h"
+
+namespace kl {
+
+void FONTS_ON(platform::WindowId) {
+  const std::optional<platform::FontSpec> chosen = platform::fontDialog(platform::WindowId::MainForm);
+  if (chosen) platform::setFont("Text10", *chosen);
+}
+
+}  // namespace kl
