@@ -1,0 +1,61 @@
+// The tone synthesizer behind the sound service, and its offline renders.
+//
+// Notes are scheduled by sample position: a note of length L at tempo t lasts
+// 30 / L units of 8.4 / t seconds, and the n-th note of a queue starts exactly
+// where the (n-1)-th ended, counted in fractional frames, so nothing drifts.
+// Every mark is a phase-continuous sine whose key signal is smoothed by one
+// raised-cosine edge of kRampSeconds, centred on the ideal key-down and
+// key-up instants: a mark measured at half amplitude is exactly its length.
+//
+// The live synthesizer is the audio output's fill source (sound_service.cpp).
+// The offline renders below run the very same code, starting on an idle
+// output: the first note begins kLeadInSeconds after frame 0 so that its
+// rising edge is whole.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "morse/voice_note.h"
+
+namespace kl {
+
+constexpr double kRampSeconds = 0.005;     // rise and fall time of a mark's edge, 0 to full [s]
+constexpr double kLeadInSeconds = 0.0025;  // half an edge: where a queue on an idle output starts [s]
+
+// --- timing and pitch ------------------------------------------------------------
+// Tempos below 1 play as tempo 1.
+int effectiveTempo(int tempo);
+double unitSeconds(int tempo);                            // 8.4 / tempo [s]
+double noteFrames(int length, int tempo, int sampleRate); // duration of one note [frames, fractional]
+double noteHz(int value);                                 // 110 * 2^((value - 1) / 12) [Hz]
+// The highest note value the output can carry cleanly at this rate; a higher
+// value plays at this one.
+int highestNote(int sampleRate);
+double rampFrames(int sampleRate);                        // kRampSeconds [frames]
+int leadInFrames(int sampleRate);                         // kLeadInSeconds, rounded up [frames]
+
+// --- the notes of one character -------------------------------------------------
+// What CWCODE queues for a one-byte CP932 character in `language` (1 ENGLISH,
+// 2 JAPANESE) with marks of `toneNote`; empty for a character without a row.
+std::vector<VoiceNote> notesOf(const std::string& cp932Char, int language, int toneNote);
+
+// --- offline renders -------------------------------------------------------------
+// The notes played back to back as one queue at `tempo`, from an idle output:
+// kLeadInSeconds of silence, the notes, and the last edge's tail. Mono floats
+// in [-1, 1]. Characters rendered this way follow one another exactly as the
+// live output plays them when the program keeps up.
+std::vector<float> renderNotes(const std::vector<VoiceNote>& notes, int tempo, int sampleRate, int volume = 255);
+
+// The same, for long texts: the samples are handed to `sink` in blocks of at
+// most `blockFrames` instead of being kept.
+using SampleSink = std::function<void(const float* samples, int frames)>;
+void renderNotesTo(const std::vector<VoiceNote>& notes, int tempo, int sampleRate, int volume, const SampleSink& sink,
+                   int blockFrames = 4096);
+
+// Frames that renderNotes returns for these notes.
+std::int64_t renderedFrames(const std::vector<VoiceNote>& notes, int tempo, int sampleRate);
+
+}  // namespace kl
