@@ -68,8 +68,10 @@ SentenceFileRead parseSentenceFile(std::string_view bytes, int englishCount, int
     if (line.front() == '@') continue;
     const auto first = static_cast<unsigned char>(line.front());
     if (first < firstKanaByte) {
+      read.all.push_back(line);
       read.english.push_back(std::move(line));
     } else if (first > firstKanaByte) {
+      read.all.push_back(line);
       read.japanese.push_back(std::move(line));
     }
   }

@@ -40,6 +40,7 @@ struct SentenceFileRead {
   std::vector<std::string> japanese;   // CP932, in file order
   SentenceFileEnd end = SentenceFileEnd::EndOfFile;
   int endLine = 0;                     // 1-based line at which the reading stopped (EndMarker, LineTooLong); else 0
+  std::vector<std::string> all;        // both languages together, in file order (for tools that play them all)
 };
 
 // The sentences a file adds to a store that already holds `englishCount`
