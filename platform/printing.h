@@ -15,8 +15,11 @@ struct PrintJob {
 
 enum class PrintResult { Printed, Cancelled, Failed };
 
-// Shows the print dialog (no selection, no print-to-file box, no collate box)
-// and prints. `failure` receives the printer's reason (UTF-8) on Failed.
+// Shows the print dialog (no selection, no page range, no collate box; the
+// PDF file printer stays) and prints; lines beyond the page end continue on
+// further pages. `failure` receives the printer's reason (UTF-8) on Failed.
+// On Qt, KEYLARK_PRINT_TO_PDF=/path/file.pdf skips the dialog and prints to
+// that file (for unattended runs and tests).
 PrintResult printDocument(const PrintJob& job, std::string* failure = nullptr);
 
 }  // namespace kl::platform

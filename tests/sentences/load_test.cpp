@@ -1,0 +1,172 @@
+// LOAD: sentence files built from bytes against the counts and slots they
+// leave, what Text10 shows, and the files that cannot be loaded.
+#include <vector>
+
+#include "platform/text.h"
+#include "sentences_fixture.h"
+#include "shell/program.h"
+
+namespace kl {
+namespace {
+
+using Load = SentencesTest;
+
+const std::string unchanged = "(as before)";
+
+struct FileCase {
+  const char* name;
+  std::string bytes;
+  std::vector<std::string> english;   // the new English slots from 11 on
+  std::vector<std::string> japanese;  // the new Japanese slots from 111 on
+  bool countsShown;                   // Text10 shows the counts afterwards
+};
+
+std::vector<FileCase> fileCases() {
+  const std::string kana = sj("ｱｲｳ"), kana2 = sj("ﾓｰﾙｽ");
+  const std::string longest(32767, 'X');
+  return {
+      {"five English and three kana lines, CR LF",
+       "ONE\r\nTWO\r\n" + kana + "\r\nTHREE\r\n" + kana2 + "\r\nFOUR\r\nFIVE\r\n" + kana + "\r\n",
+       {"ONE", "TWO", "THREE", "FOUR", "FIVE"}, {kana, kana2, kana}, true},
+      {"an empty third line ends the list", "ONE\r\nTWO\r\n\r\nTHREE\r\n", {"ONE", "TWO"}, {}, false},
+      {"/E ends the list", "ONE\r\n/E\r\nTWO\r\n", {"ONE"}, {}, false},
+      {"/E after one blank is a sentence", " /E\r\n", {"/E"}, {}, true},
+      {"/E with more after it is a sentence", "/EX\r\n", {"/EX"}, {}, true},
+      {"comments with and without a blank", "@note\r\n @note\r\nONE\r\n", {"ONE"}, {}, true},
+      {"only one leading blank goes", "  TWO BLANKS\r\n BLANK\r\n", {" TWO BLANKS", "BLANK"}, {}, true},
+      {"a line of one blank ends the list", "ONE\r\n \r\nTWO\r\n", {"ONE"}, {}, false},
+      {"byte 160 first is skipped", "\xA0" "ABC\r\nONE\r\n", {"ONE"}, {}, true},
+      {"a two-byte character below 160 first is English", sj("亜ア") + "\r\n" + sj("漾") + "\r\n",
+       {sj("亜ア")}, {sj("漾")}, true},
+      {"LF alone ends a line", "ONE\nTWO\n" + kana + "\n", {"ONE", "TWO"}, {kana}, true},
+      {"CR alone ends a line", "ONE\rTWO\r", {"ONE", "TWO"}, {}, true},
+      {"LF CR is a line end and an empty line", "ONE\n\rTWO\n", {"ONE"}, {}, false},
+      {"the last line counts without a line end", "ONE\r\nTWO", {"ONE", "TWO"}, {}, true},
+      {"a one-character last line counts", "ONE\r\nZ", {"ONE", "Z"}, {}, true},
+      {"NUL bytes are dropped", std::string("O\0NE\r\n\0\0TWO\r\n", 13), {"ONE", "TWO"}, {}, true},
+      {"a line of NUL bytes only is empty", std::string("ONE\r\n\0\r\nTWO\r\n", 12), {"ONE"}, {}, false},
+      {"a final Ctrl-Z is not text", "ONE\r\nTWO\x1a", {"ONE", "TWO"}, {}, true},
+      {"a final Ctrl-Z after the last line end", "ONE\r\n\x1a", {"ONE"}, {}, true},
+      {"a Ctrl-Z inside a line is kept", "A\x1a" "B\r\n", {"A\x1a" "B"}, {}, true},
+      {"an empty file adds nothing", "", {}, {}, true},
+      {"a line of 32767 bytes is kept whole", longest + "\r\nTWO\r\n", {longest, "TWO"}, {}, true},
+  };
+}
+
+TEST_F(Load, GivenSentenceFilesWeShouldStoreWhatEachLineMeans) {
+  for (const FileCase& c : fileCases()) {
+    SCOPED_TRACE(c.name);
+    resetSentenceStore();
+    DATALOAD();
+    platform::setText("Text10", unchanged);
+    fake::clearLog();
+
+    load(c.bytes);
+
+    ASSERT_EQ(sentenceStore.englishCount, 10 + static_cast<int>(c.english.size()));
+    ASSERT_EQ(sentenceStore.japaneseCount, 10 + static_cast<int>(c.japanese.size()));
+    for (std::size_t i = 0; i < c.english.size(); ++i) EXPECT_EQ(slot(11 + static_cast<int>(i)), c.english[i]);
+    for (std::size_t i = 0; i < c.japanese.size(); ++i) EXPECT_EQ(slot(111 + static_cast<int>(i)), c.japanese[i]);
+    EXPECT_EQ(slot(sentenceStore.englishCount + 1), "");
+    EXPECT_EQ(slot(101 + sentenceStore.japaneseCount), "");
+    EXPECT_EQ(text10(), c.countsShown ? countsText() : unchanged);
+    EXPECT_TRUE(fake::logLines("msgbox").empty());
+  }
+}
+
+TEST_F(Load, GivenTheOpenDialogWeShouldAskForADatFileAndChangeNothingOnCancel) {
+  fake::answerOpenFile(std::nullopt);
+  OP_ON(platform::WindowId::MainForm);
+  EXPECT_EQ(fake::log(), std::vector<std::string>{"openfile Open file|*.DAT|text (*.DAT) |*.DAT -> (cancel)"});
+  EXPECT_EQ(sentenceStore.englishCount, 10);
+}
+
+TEST_F(Load, GivenTheSameFileTwiceWeShouldAppendWithoutAGap) {
+  const std::string file = "A1\r\nA2\r\nA3\r\nA4\r\nA5\r\n" + sj("ｱ") + "\r\n" + sj("ｲ") + "\r\n" + sj("ｳ") + "\r\n";
+  load(file);
+  EXPECT_EQ(text10(), " 15 13");
+  load(file);
+  EXPECT_EQ(text10(), " 20 16");
+  EXPECT_EQ(slot(16), "A1");
+  EXPECT_EQ(slot(20), "A5");
+  EXPECT_EQ(slot(114), sj("ｱ"));
+  EXPECT_EQ(slot(116), sj("ｳ"));
+}
+
+TEST_F(Load, GivenAFileThatFillsTheEnglishRangeWeShouldStopAt99AndReadNoKanaAfterIt) {
+  std::string file;
+  for (int i = 1; i <= 95; ++i) file += "LINE" + std::to_string(i) + "\r\n";
+  file += sj("ｱ") + "\r\n";
+  load(file);
+  EXPECT_EQ(sentenceStore.englishCount, 99);
+  EXPECT_EQ(sentenceStore.japaneseCount, 10);
+  EXPECT_EQ(slot(99), "LINE89");
+  EXPECT_EQ(slot(111), "");
+  EXPECT_EQ(text10(), " 99 10");
+
+  // A full range takes nothing more, from any file.
+  load(sj("ｲ") + "\r\n");
+  EXPECT_EQ(sentenceStore.japaneseCount, 10);
+  EXPECT_EQ(text10(), " 99 10");
+}
+
+TEST_F(Load, GivenAFileThatFillsTheJapaneseRangeWeShouldStopBothLanguages) {
+  std::string file;
+  for (int i = 1; i <= 89; ++i) file += sj("ｶ") + std::to_string(i) + "\r\n";
+  file += "ENGLISH AFTER\r\n";
+  load(file);
+  EXPECT_EQ(sentenceStore.japaneseCount, 99);
+  EXPECT_EQ(slot(199), sj("ｶ") + "89");
+  EXPECT_EQ(sentenceStore.englishCount, 10);
+  EXPECT_EQ(text10(), " 10 99");
+}
+
+TEST_F(Load, GivenALineLongerThanASlotWeShouldKeepWhatCameBeforeAndSayWhichLine) {
+  fake::answerMessageBox(platform::ansOk);
+  load("ONE\r\n" + sj("ｱ") + "\r\n" + std::string(32768, 'X') + "\r\nAFTER\r\n", "/home/op/BIG.DAT");
+  EXPECT_EQ(sentenceStore.englishCount, 11);
+  EXPECT_EQ(sentenceStore.japaneseCount, 11);
+  EXPECT_EQ(slot(12), "");
+  EXPECT_EQ(text10(), " 11 11");
+  EXPECT_EQ(fake::logLines("msgbox"),
+            std::vector<std::string>{"msgbox LOAD|Line 3 of the sentence file is longer than 32767 bytes:\r"
+                                     "/home/op/BIG.DAT\rThe sentences before it were added; the rest of the file "
+                                     "was not read.|0|2 -> 0"});
+}
+
+TEST_F(Load, GivenAFileThatCannotBeReadWeShouldSaySoAndAddNothing) {
+  struct Unreadable {
+    bool exists;
+    const char* reason;
+  };
+  for (Unreadable u : {Unreadable{false, "No such file or directory"}, Unreadable{true, "Permission denied"}}) {
+    SCOPED_TRACE(u.reason);
+    fake::clearLog();
+    if (u.exists) fake::putUnreadableFile("/home/op/GONE.DAT");
+    fake::answerOpenFile("/home/op/GONE.DAT");
+    fake::answerMessageBox(platform::ansOk);
+    OP_ON(platform::WindowId::MainForm);
+    EXPECT_EQ(fake::logLines("msgbox"),
+              std::vector<std::string>{std::string("msgbox LOAD|The sentence file cannot be read:\r/home/op/GONE.DAT\r") +
+                                       u.reason + "\rNo sentences were added.|0|2 -> 0"});
+    EXPECT_EQ(text10(), " 10 10");
+    EXPECT_EQ(sentenceStore.englishCount, 10);
+  }
+}
+
+TEST_F(Load, GivenAMissingFileFromTheMenuWeShouldGoOnServingCommands) {
+  resetSentenceStore();
+  startUp();
+  fake::menuAt(0, "OP");
+  fake::answerOpenFile("/home/op/MISSING.DAT");
+  fake::answerMessageBox(platform::ansOk);
+  fake::menuAt(100, "DSP");
+  fake::closeMainWindowAt(10000);
+  EXPECT_THROW(mainFlow(), ProgramEnd);
+  EXPECT_EQ(fake::logLines("msgbox LOAD|The sentence file cannot be read").size(), 1u);
+  EXPECT_EQ(fake::logLines("text Text10= 0:ABCDEFGHIJKLMNOPQRSTUVWXYZ").size(), 1u);
+  EXPECT_EQ(fake::beepCount(), 0);
+}
+
+}  // namespace
+}  // namespace kl
