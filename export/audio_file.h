@@ -1,0 +1,53 @@
+// Writing the rendered samples to an audio file through libsndfile.
+//
+// The file is written under a temporary name in the output's own folder and
+// renamed to the output's name only once it is complete, so a failed or
+// interrupted export never leaves a partial file behind (an existing file of
+// that name stays as it was until the new one replaces it whole).
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+typedef struct sf_private_tag SNDFILE;
+
+namespace kl::exporter {
+
+struct OutputFormat {
+  int sndfileFormat = 0;  // SF_FORMAT_* major and subtype
+  std::string name;       // "WAV", "FLAC", "Ogg Vorbis", "MP3"
+};
+
+// The format that the output's extension asks for (.wav, .flac, .ogg, .mp3,
+// any case). Throws ExportError for an extension without a format, or a
+// format this machine's libsndfile cannot write.
+OutputFormat formatForPath(const std::string& path, int sampleRate);
+
+// The extensions accepted, for messages and help: ".wav, .flac, .ogg" and
+// ".mp3" when the installed libsndfile writes MP3.
+std::string supportedExtensions();
+
+class AudioFileWriter {
+ public:
+  // Creates the temporary file beside `path`; throws ExportError.
+  AudioFileWriter(const std::string& path, const OutputFormat& format, int sampleRate);
+  ~AudioFileWriter();  // removes the temporary file unless committed
+  AudioFileWriter(const AudioFileWriter&) = delete;
+  AudioFileWriter& operator=(const AudioFileWriter&) = delete;
+
+  // Appends mono samples in [-1, 1]; throws ExportError.
+  void write(const float* samples, std::size_t frames);
+  // Finishes the file and gives it the output's name; throws ExportError.
+  void commit();
+
+ private:
+  void discard();
+
+  std::string path_;
+  std::string temporaryPath_;
+  int fd_ = -1;
+  SNDFILE* file_ = nullptr;
+  bool committed_ = false;
+};
+
+}  // namespace kl::exporter

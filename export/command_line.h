@@ -1,0 +1,41 @@
+// The command line of keylark-export, and the conversions from its units
+// (letters per minute, hertz) to the sound device's (tempo, note value).
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace kl::exporter {
+
+struct ExportRequest {
+  std::string input;          // a text file; empty or "-" for standard input
+  std::string sentencesFile;  // a sentence file read by the LOAD rules, instead of `input`
+  std::string output;         // the audio file; its extension picks the format
+  double lpm = 100;           // [letters per minute]
+  int tempo = 140;            // the tempo for `lpm`
+  int toneNote = 33;          // note value of the marks
+  int language = 1;           // 1 ENGLISH, 2 JAPANESE
+  bool signals = false;       // frame each sentence with the opening and closing signals
+  int sampleRate = 48000;     // [Hz]
+};
+
+constexpr int kLowestRate = 8000;     // [Hz]
+constexpr int kHighestRate = 192000;  // [Hz]
+constexpr int kLowestNote = 1;
+constexpr int kHighestNote = 80;
+
+// The speed box takes more than 22 and less than 182 letters per minute.
+bool speedAccepted(double lpm);
+// tempo = lpm * 7 / 5, rounded, halves away from zero.
+int tempoForSpeed(double lpm);
+// The nearest note to `hz` (in semitones), or nothing when that falls outside
+// notes 1 to 80.
+std::optional<int> noteForHz(double hz);
+// INT(110 * 2^((note - 1) / 12)), the hertz the trainer shows for a note.
+int shownHz(int note);
+
+// Parses argv. Returns the request, or nothing with `exitCode` set after the
+// help (0) or an error message (exitBadCommand) has been printed.
+std::optional<ExportRequest> parseCommandLine(int argc, const char* const* argv, int& exitCode);
+
+}  // namespace kl::exporter

@@ -1,0 +1,305 @@
+// keylark-export as a user runs it: command lines against the audio files and
+// messages they must produce. The audio is checked by decoding it again.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cmath>
+
+#include "export_runner.h"
+#include "morse/synth.h"
+#include "morse_decoder.h"
+#include "platform/text.h"
+
+namespace kl::exporter::test {
+namespace {
+
+using Arguments = std::vector<std::string>;
+
+Arguments with(Arguments arguments, const Arguments& more) {
+  arguments.insert(arguments.end(), more.begin(), more.end());
+  return arguments;
+}
+
+double unitAt(int tempo) { return 8.4 / tempo; }  // [s]
+
+// Runs an export of `text` (standard input) to out.wav and reads the file back.
+struct Exported {
+  ProgramRun run;
+  Audio audio;
+};
+
+Exported exportText(const ScratchFolder& folder, const std::string& text, const Arguments& options = {},
+                    const std::string& output = "out.wav") {
+  Exported exported;
+  exported.run = runExport(folder, with({"-o", output}, options), text);
+  EXPECT_EQ(exported.run.exitCode, 0) << exported.run.err;
+  if (exported.run.exitCode == 0) exported.audio = readAudio(folder.file(output));
+  return exported;
+}
+
+TEST(ExportTiming, GivenParisWeShouldWriteExactlyFiftyUnitsAfterTheLeadIn) {
+  struct Case {
+    Arguments options;
+    int sampleRate;          // [Hz]
+    int tempo;
+    std::int64_t morseFrames;  // 50 units [frames]
+  };
+  const Case cases[] = {
+      {{}, 48000, 140, 144000},                    // 100 letters/min: 50 x 60 ms = 3.000 s
+      {{"--lpm", "60"}, 48000, 84, 240000},        // 50 x 100 ms
+      {{"--lpm", "150"}, 48000, 210, 96000},       // 50 x 40 ms
+      {{"--lpm", "22.5"}, 48000, 32, 630000},      // the slowest speed the speed box takes
+      {{"--rate", "44100"}, 44100, 140, 132300},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.options));
+    ScratchFolder folder;
+    const Exported exported = exportText(folder, "PARIS ", c.options);
+    EXPECT_EQ(exported.audio.sampleRate, c.sampleRate);
+    // The first mark's edge starts on frame 0 and is centred half an edge in.
+    EXPECT_EQ(static_cast<std::int64_t>(exported.audio.samples.size()), leadInFrames(c.sampleRate) + c.morseFrames);
+    const Decoded decoded = decode(exported.audio, unitAt(c.tempo));
+    EXPECT_EQ(decoded.elements, ".--. .- .-. .. ...");
+    EXPECT_EQ(latinText(decoded.elements), "PARIS");
+    EXPECT_NEAR(decoded.trailingUnits, 7, 0.3);  // the word space after S
+    EXPECT_EQ(exported.run.err, "");             // no progress bar when standard error is not a terminal
+  }
+}
+
+TEST(ExportTiming, GivenATextWeShouldSoundItCharacterAfterCharacterWithoutExtraGaps) {
+  ScratchFolder folder;
+  const Exported exported = exportText(folder, "cq cq de ja1zzz  k");
+  // Lower-case letters sound as capitals; two spaces give 3 + 4 + 4 units.
+  EXPECT_EQ(decode(exported.audio, unitAt(140)).elements,
+            "-.-. --.- / -.-. --.- / -.. . / .--- .- .---- --.. --.. --.. [11] -.-");
+}
+
+TEST(ExportTone, GivenAToneOptionWeShouldSoundItsNote) {
+  struct Case {
+    Arguments options;
+    double hz;  // the note's frequency
+    std::string shown;
+  };
+  const Case cases[] = {
+      {{}, 698.456, "tone 698 Hz (note 33)"},
+      {{"--tone-note", "45"}, 1396.913, "tone 1396 Hz (note 45)"},
+      {{"--hz", "440"}, 440.0, "tone 440 Hz (note 25)"},
+      {{"--hz", "452"}, 440.0, "tone 440 Hz (note 25)"},    // less than half a semitone above 440
+      {{"--hz", "454"}, 466.164, "tone 466 Hz (note 26)"},  // more than half a semitone above
+      {{"--tone-note", "80", "--rate", "48000"}, 10548.082, "tone 10548 Hz (note 80)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.options));
+    ScratchFolder folder;
+    const Exported exported = exportText(folder, "TEST ", c.options);
+    EXPECT_NEAR(toneHz(exported.audio), c.hz, 0.5);
+    EXPECT_NE(exported.run.out.find(c.shown), std::string::npos) << exported.run.out;
+    EXPECT_EQ(latinText(decode(exported.audio, unitAt(140)).elements), "TEST");
+  }
+}
+
+TEST(ExportLanguage, GivenParenthesesWeShouldSoundTheRowsOfTheChosenEdition) {
+  struct Case {
+    Arguments options;
+    std::string elements;
+  };
+  const Case cases[] = {
+      {{}, "-.--. -.--.-"},
+      {{"--japanese"}, "-.--.- .-..-."},
+  };
+  for (const Case& c : cases) {
+    ScratchFolder folder;
+    EXPECT_EQ(decode(exportText(folder, "()", c.options).audio, unitAt(140)).elements, c.elements)
+        << testing::PrintToString(c.options);
+  }
+}
+
+TEST(ExportSignals, GivenSignalsWeShouldFrameEachSentenceAsTheReceivingModesDo) {
+  // "@" is H R, 5 units, H R, 9 units; then a word space (4 more) before the
+  // separator or the Wabun opening signal, and another before the text.
+  const std::string hrhr = ".... .-. [5] .... .-. [13] ";
+  struct Case {
+    Arguments options;
+    std::string text;
+    std::string elements;
+  };
+  const Case cases[] = {
+      {{"--signals"}, "E", hrhr + "-...- / . .-.-."},
+      {{"--signals", "--japanese"}, "ｲ", hrhr + "-..--- / .- ...-."},
+      // Sentences follow one another with a word space.
+      {{"--signals"}, "E\nT\n", hrhr + "-...- / . .-.-. / " + hrhr + "-...- / - .-.-."},
+      {{}, "E\r\n\r\nT", ". / -"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ScratchFolder folder;
+    const Exported exported = exportText(folder, c.text, c.options);
+    const Decoded decoded = decode(exported.audio, unitAt(140));
+    EXPECT_EQ(decoded.elements, c.elements);
+    EXPECT_NEAR(decoded.trailingUnits, 3, 0.3);  // a closing signal is followed by no space
+  }
+}
+
+TEST(ExportKana, GivenTheSameKanaInAnyFormAndEncodingWeShouldWriteIdenticalAudio) {
+  ScratchFolder folder;
+  const std::string reference = sj("ｶﾞﾂｺｳ ﾊﾟﾘ");  // CP932 half-width katakana, as the trainer's own texts
+  const Exported expected = exportText(folder, reference, {}, "reference.wav");
+  EXPECT_EQ(decode(expected.audio, unitAt(140)).elements, ".-.. .. .--. ---- ..- / -... ..--. --.");
+
+  const struct {
+    const char* what;
+    std::string bytes;
+  } inputs[] = {
+      {"UTF-8 hiragana", "がつこう ぱり"},
+      {"UTF-8 full-width katakana", "ガツコウ　パリ"},
+      {"UTF-8 half-width katakana", "ｶﾞﾂｺｳ ﾊﾟﾘ"},
+      {"UTF-8 with a small kana, sent full-size", "がっこう ぱり"},
+      {"UTF-8 with a byte order mark", "\xEF\xBB\xBF" "ガツコウ パリ"},
+      {"CP932 full-width katakana", sj("ガツコウ パリ")},
+      {"CP932 hiragana", sj("がつこう ぱり")},
+  };
+  for (const auto& input : inputs) {
+    const Exported exported = exportText(folder, input.bytes, {}, "kana.wav");
+    EXPECT_TRUE(exported.audio.samples == expected.audio.samples) << input.what;
+    EXPECT_NE(exported.run.out.find("9 characters"), std::string::npos) << input.what << "\n" << exported.run.out;
+  }
+}
+
+TEST(ExportSummary, GivenAnExportWeShouldReportWhatWasWrittenAndWhatWasSkipped) {
+  ScratchFolder folder;
+  const Exported plain = exportText(folder, "PARIS ");
+  EXPECT_EQ(plain.run.out,
+            "out.wav: WAV, 48000 Hz, 0:03 (3.00 s)\n"
+            "6 characters at 100 letters per minute (tempo 140), tone 698 Hz (note 33)\n");
+
+  // "-", "｡" and a kanji have no Morse code; the snowman is not in code page 932.
+  const Exported skipping = exportText(folder, "SOS - SOS ｡ - 漢☃\n", {"--lpm", "60.5"}, "skip.wav");
+  EXPECT_EQ(skipping.run.out,
+            "skip.wav: WAV, 48000 Hz, 0:07 (7.91 s)\n"
+            "11 characters at 60.5 letters per minute (tempo 85), tone 698 Hz (note 33)\n"
+            "skipped 4 characters without Morse code: \"-\" \"｡\" \"漢\"\n"
+            "skipped 1 character that code page 932 lacks: \"☃\"\n");
+  const Decoded decoded = decode(skipping.audio, unitAt(85));
+  EXPECT_EQ(decoded.elements, "... --- ... [11] ... --- ...");  // a skipped character leaves no gap
+  EXPECT_NEAR(decoded.trailingUnits, 15, 0.3);
+}
+
+TEST(ExportSentenceFile, GivenASentenceFileWeShouldSendItsSentencesByTheLoadRules) {
+  ScratchFolder folder;
+  // A comment, one leading blank removed, an LF alone ending a line, and an
+  // empty line ending the list.
+  folder.write("MY.DAT", "HELLO\r\n@COMMENT\r\n " + sj("ｲﾛﾊ") + "\nLF\r\n\r\nIGNORED\r\n");
+  const ProgramRun run = runExport(folder, {"--sentences", "MY.DAT", "-o", "out.flac"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(decode(readAudio(folder.file("out.flac")), unitAt(140)).elements,
+            ".... . .-.. .-.. --- / .- .-.- -... / .-.. ..-.");
+  EXPECT_NE(run.out.find("note: the list ends at line 5 (an empty line or /E); the lines after it were not sent"),
+            std::string::npos)
+      << run.out;
+
+  // The last line counts without a line end.
+  folder.write("LAST.DAT", "E\r\nT");
+  ASSERT_EQ(runExport(folder, {"--sentences", "LAST.DAT", "-o", "last.wav"}).exitCode, 0);
+  EXPECT_EQ(decode(readAudio(folder.file("last.wav")), unitAt(140)).elements, ". / -");
+}
+
+TEST(ExportFormats, GivenAnExtensionWeShouldWriteThatFormat) {
+  struct Case {
+    const char* output;
+    int majorFormat;
+  };
+  const Case cases[] = {
+      {"out.wav", SF_FORMAT_WAV},
+      {"OUT.FLAC", SF_FORMAT_FLAC},
+      {"out.ogg", SF_FORMAT_OGG},
+      {"out.mp3", SF_FORMAT_MPEG},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    SF_INFO info{};
+    info.samplerate = 48000;
+    info.channels = 1;
+    info.format = c.majorFormat == SF_FORMAT_MPEG ? SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III : c.majorFormat | SF_FORMAT_PCM_16;
+    if (c.majorFormat == SF_FORMAT_OGG) info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+    if (!sf_format_check(&info)) continue;  // this libsndfile cannot write it; the error case covers that
+    ScratchFolder folder;
+    const Exported exported = exportText(folder, "PARIS PARIS ", {}, c.output);
+    EXPECT_EQ(exported.audio.format & SF_FORMAT_TYPEMASK, c.majorFormat);
+    EXPECT_EQ(latinText(decode(exported.audio, unitAt(140)).elements), "PARIS PARIS");
+    EXPECT_EQ(folder.names(), std::vector<std::string>{c.output});  // nothing else left in the folder
+  }
+}
+
+TEST(ExportErrors, GivenAWrongCommandWeShouldSayWhyAndWriteNothing) {
+  struct Case {
+    Arguments arguments;
+    std::string input;  // standard input
+    int exitCode;
+    std::string message;  // the first line of standard error
+  };
+  const Case cases[] = {
+      {{"missing.txt", "-o", "out.wav"}, "", 1, "keylark-export: cannot read missing.txt: No such file or directory"},
+      {{"--sentences", "missing.dat", "-o", "out.wav"}, "", 1,
+       "keylark-export: cannot read missing.dat: No such file or directory"},
+      {{"--speed", "20", "-o", "out.wav"}, "E", 2, "keylark-export: The following argument was not expected: --speed"},
+      {{"-o", "out.wav", "--lpm", "22"}, "E", 2,
+       "keylark-export: --lpm: 22 is out of range: give more than 22 and less than 182 letters per minute"},
+      {{"-o", "out.wav", "--lpm", "182"}, "E", 2,
+       "keylark-export: --lpm: 182 is out of range: give more than 22 and less than 182 letters per minute"},
+      {{"-o", "out.wav", "--lpm", "fast"}, "E", 2, "keylark-export: --lpm: fast is not a number of letters per minute"},
+      {{"-o", "out.wav", "--tone-note", "81"}, "E", 2,
+       "keylark-export: --tone-note: 81 is out of range: give a note from 1 to 80"},
+      {{"-o", "out.wav", "--tone-note", "0"}, "E", 2,
+       "keylark-export: --tone-note: 0 is out of range: give a note from 1 to 80"},
+      {{"-o", "out.wav", "--hz", "100"}, "E", 2,
+       "keylark-export: --hz: 100 Hz is out of range: the tones run from 110 Hz (note 1) to 10548 Hz (note 80)"},
+      {{"-o", "out.wav", "--hz", "440", "--tone-note", "37"}, "E", 2,
+       "keylark-export: --tone-note excludes --hz"},
+      {{"-o", "out.wav", "--rate", "4000"}, "E", 2,
+       "keylark-export: --rate: 4000 is out of range: give a sample rate from 8000 to 192000"},
+      {{"-o", "out.wav", "--rate", "8000", "--tone-note", "70"}, "E", 2,
+       "keylark-export: a tone of 5919 Hz needs a higher --rate than 8000 (the highest tone at that rate is 3520 Hz)"},
+      {{"in.txt"}, "", 2, "keylark-export: --output is required"},
+      {{"in.txt", "--sentences", "in.txt", "-o", "out.wav"}, "", 2, "keylark-export: INPUT excludes --sentences"},
+      {{"-o", "out.aiff"}, "E", 2,
+       "keylark-export: the output's extension does not name an audio format: out.aiff (use one of .wav, .flac, .ogg, .mp3)"},
+      {{"-o", "no/such/folder/out.wav"}, "E", 1,
+       "keylark-export: cannot write no/such/folder/out.wav: No such file or directory"},
+      {{"-o", "taken.wav"}, "E", 1, "keylark-export: cannot write taken.wav: Is a directory"},
+      {{"-o", "out.wav"}, "--- ｡ ☃", 1,
+       "keylark-export: nothing to send: the input has no character with Morse code"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    ScratchFolder folder;
+    folder.write("in.txt", "E");
+    std::filesystem::create_directory(folder.path() / "taken.wav");
+    const ProgramRun run = runExport(folder, c.arguments, c.input);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.message);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"in.txt", "taken.wav"}));  // no output, no temporary file
+  }
+}
+
+TEST(ExportErrors, GivenAFailedExportWeShouldLeaveAnEarlierOutputAsItWas) {
+  ScratchFolder folder;
+  folder.write("out.wav", "an earlier file");
+  const ProgramRun run = runExport(folder, {"-o", "out.wav"}, "---");
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(readBytes(folder.file("out.wav")), "an earlier file");
+  EXPECT_EQ(folder.names(), std::vector<std::string>{"out.wav"});
+}
+
+TEST(ExportHelp, GivenHelpWeShouldShowTheUsageAndWriteNothing) {
+  ScratchFolder folder;
+  const ProgramRun run = runExport(folder, {"--help"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_NE(run.out.find("Usage: keylark-export [options] [INPUT] -o OUTPUT"), std::string::npos) << run.out;
+  for (const char* option : {"--sentences", "--lpm", "--tone-note", "--hz", "--japanese", "--signals", "--rate"})
+    EXPECT_NE(run.out.find(option), std::string::npos) << option;
+  EXPECT_TRUE(folder.names().empty());
+}
+
+}  // namespace
+}  // namespace kl::exporter::test
