@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "morse/morse_handlers.h"
+#include "morse/speed_tone.h"
 #include "platform/app.h"
 #include "platform/runtime.h"
 #include "platform/window.h"
@@ -16,6 +18,7 @@ namespace kl {
 void bindAllHandlers() {
   bindShellHandlers();
   bindSentenceHandlers();
+  bindMorseHandlers();
 }
 
 void startUp() {
@@ -24,6 +27,8 @@ void startUp() {
   setErrorHandler(ERRORREPORT);
   DATALOAD();
   platform::showMaximized(platform::WindowId::MainForm);
+  SPEED();
+  TONE();
 }
 
 void mainFlow() {

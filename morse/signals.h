@@ -1,0 +1,15 @@
+// The opening and closing signals that frame a play in the receiving modes
+// (lesson modes 1 and 2); silent in every other mode.
+#pragma once
+
+#include <cstdint>
+
+namespace kl {
+
+// HR HR, a word space, BT (ENGLISH) or the Wabun opening signal (JAPANESE),
+// a word space. The caller has opened the device and set the accent.
+void CWSTART(std::int16_t lessonMode);
+// AR (ENGLISH) or the Wabun closing signal (JAPANESE), no space after it.
+void CWEND(std::int16_t lessonMode);
+
+}  // namespace kl

@@ -1,0 +1,145 @@
+// The voice-note sound service over the live synthesizer.
+#include "morse/sound_service.h"
+
+#include <utility>
+#include <vector>
+
+#include "morse/synth_engine.h"
+
+namespace kl {
+namespace {
+
+struct SoundService {
+  bool open = false;
+  bool outputRunning = false;
+  platform::AudioFormat format{0, 0, 0, false};
+  int tempo = 140;                  // accent for the notes queued next
+  int volume = 255;
+  bool playing = false;             // StartSound given, no StopSound since
+  std::vector<QueuedNote> waiting;  // queued, not yet started
+  SoundObserver observer;
+};
+
+SoundService& service() {
+  static SoundService s;
+  return s;
+}
+
+Synth& liveSynth() {
+  static Synth synth;
+  return synth;
+}
+
+int report(SoundCall call) {
+  if (service().observer) service().observer(call);
+  return call.result;
+}
+
+// The audio output runs from the first OpenSound on. Starting it again is
+// cheap and harmless, and finds an output that was restarted meanwhile.
+void ensureOutput() {
+  SoundService& s = service();
+  const platform::AudioFormat format = platform::startAudioOutput(synthFill, &liveSynth());
+  if (s.outputRunning && format.sampleRate == s.format.sampleRate && format.latencyFrames == s.format.latencyFrames &&
+      format.bufferFrames == s.format.bufferFrames)
+    return;
+  s.format = format;
+  s.outputRunning = true;
+  synthConfigure(liveSynth(), format.sampleRate, std::max(format.latencyFrames, format.bufferFrames));
+}
+
+AppendResult schedule(const std::vector<QueuedNote>& notes) {
+  return synthAppend(liveSynth(), notes.data(), static_cast<int>(notes.size()));
+}
+
+}  // namespace
+
+int OpenSound() {
+  ensureOutput();
+  service().open = true;
+  return report({SoundCall::Open, 0, 0, 0, 0, 0, 0, 0, 0, 1});
+}
+
+int SetVoiceAccent(int voice, int tempo, int volume, int mode, int pitch) {
+  SoundService& s = service();
+  s.tempo = tempo;
+  s.volume = volume;
+  SoundCall call{SoundCall::Accent, voice};
+  call.tempo = tempo;
+  call.volume = volume;
+  call.mode = mode;
+  call.pitch = pitch;
+  return report(call);
+}
+
+int SetVoiceNote(int voice, int value, int length, int dots) {
+  SoundService& s = service();
+  SoundCall call{SoundCall::Note, voice, value, length, dots};
+  if (s.open) {
+    const QueuedNote note{{static_cast<std::int16_t>(voice), static_cast<std::int16_t>(value),
+                           static_cast<std::int16_t>(length), static_cast<std::int16_t>(dots)},
+                          s.tempo,
+                          s.volume};
+    if (s.playing)
+      schedule({note});
+    else
+      s.waiting.push_back(note);
+  }
+  return report(call);
+}
+
+int StartSound() {
+  SoundService& s = service();
+  SoundCall call{SoundCall::Start};
+  if (s.open) {
+    const AppendResult scheduled = schedule(s.waiting);
+    s.waiting.clear();
+    s.playing = true;
+    call.startFrame = scheduled.startFrame;
+    call.endFrame = scheduled.endFrame;
+    call.addedGapFrames = scheduled.addedGapFrames;
+  }
+  return report(call);
+}
+
+int CountVoiceNotes(int voice) {
+  SoundService& s = service();
+  SoundCall call{SoundCall::Count, voice};
+  if (s.open && voice == 1) call.result = static_cast<int>(s.waiting.size()) + synthUnfinished(liveSynth());
+  return report(call);
+}
+
+int StopSound() {
+  SoundService& s = service();
+  if (s.open) {
+    synthStop(liveSynth());
+    s.waiting.clear();
+    s.playing = false;
+  }
+  return report({SoundCall::Stop});
+}
+
+void CloseSound() {
+  SoundService& s = service();
+  if (s.open) {
+    synthStop(liveSynth());
+    s.waiting.clear();
+    s.playing = false;
+    s.open = false;
+  }
+  report({SoundCall::Close});
+}
+
+void setSoundObserver(SoundObserver observer) { service().observer = std::move(observer); }
+
+platform::AudioFormat soundFormat() { return service().format; }
+
+bool soundOpen() { return service().open; }
+
+void resetSoundService() {
+  service() = SoundService{};
+  synthClear(liveSynth());
+  synthConfigure(liveSynth(), 0, 0);
+}
+
+}  // namespace kl

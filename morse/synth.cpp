@@ -1,0 +1,290 @@
+// The synthesizer: notes scheduled by sample position, a phase-continuous
+// sine, and one raised-cosine edge routine that shapes every mark.
+#include "morse/synth.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <numbers>
+
+#include "morse/synth_engine.h"
+#include "platform/event_loop.h"
+
+namespace kl {
+
+namespace {
+
+constexpr double kUnitTempoSeconds = 8.4;  // a unit lasts this long at tempo 1 [s]
+constexpr double kFullLevel = 0.5;         // peak of a mark at volume 255: 6 dB of headroom
+constexpr double kHighestToneShare = 0.45; // highest tone as a share of the sample rate
+constexpr int kChunkFrames = 256;          // the fill works in chunks of this many frames
+
+int ringIndex(const Synth& s, int k) { return (s.first + k) % kSynthCapacity; }
+ScheduledNote& noteAt(Synth& s, int k) { return s.ring[ringIndex(s, k)]; }
+
+// The smoothed key-down step: 0 before the edge, 1 after it, a raised cosine
+// of width `width` centred on 0 in between (0.5 exactly at 0).
+double keyStep(double x, double width) {
+  const double half = width / 2;
+  if (x <= -half) return 0;
+  if (x >= half) return 1;
+  return 0.5 + 0.5 * std::sin(std::numbers::pi * x / width);
+}
+
+// The level of one mark at frame `t`: its key signal smoothed by the edge, so
+// that both edges are centred on the ideal instants even for marks shorter
+// than an edge.
+double markLevel(const ScheduledNote& mark, double t, double width) {
+  return keyStep(t - mark.startFrame, width) - keyStep(t - mark.endFrame, width);
+}
+
+// Shifts the schedule when the output's frame count jumped (a restarted output).
+void followOutputClock(Synth& s, std::int64_t framePosition) {
+  if (framePosition == s.nextFrame) return;
+  const double shift = static_cast<double>(framePosition - s.nextFrame);
+  for (int k = 0; k < s.count; ++k) {
+    noteAt(s, k).startFrame += shift;
+    noteAt(s, k).endFrame += shift;
+  }
+  s.queueEnd += shift;
+  s.nextFrame = framePosition;
+}
+
+void renderChunk(Synth& s, float* out, int frames) {
+  float level[kChunkFrames] = {};
+  double cycles[kChunkFrames];
+  std::fill(cycles, cycles + frames, -1.0);
+  const double half = s.rampFrames / 2;
+  const double chunkStart = static_cast<double>(s.nextFrame);
+  for (int k = 0; k < s.count; ++k) {
+    const ScheduledNote& note = noteAt(s, k);
+    if (note.startFrame - half >= chunkStart + frames) break;
+    if (note.amplitude == 0 || note.endFrame + half <= chunkStart) continue;
+    const int from = std::clamp(static_cast<int>(std::floor(note.startFrame - half - chunkStart)), 0, frames);
+    const int to = std::clamp(static_cast<int>(std::ceil(note.endFrame + half - chunkStart)) + 1, 0, frames);
+    for (int i = from; i < to; ++i) {
+      level[i] += static_cast<float>(note.amplitude * markLevel(note, chunkStart + i, s.rampFrames));
+      cycles[i] = note.cyclesPerFrame;
+    }
+  }
+  for (int i = 0; i < frames; ++i) {
+    if (cycles[i] >= 0) s.cyclesPerFrame = cycles[i];
+    out[i] = level[i] == 0 ? 0.0f : static_cast<float>(level[i] * std::sin(2 * std::numbers::pi * s.phase));
+    s.phase += s.cyclesPerFrame;
+    s.phase -= std::floor(s.phase);
+  }
+  s.nextFrame += frames;
+}
+
+// Forgets the notes whose sound, edge tail included, has been rendered.
+void retireRendered(Synth& s) {
+  while (s.count > 0) {
+    const ScheduledNote& front = noteAt(s, 0);
+    const double tail = front.endFrame + (front.amplitude > 0 ? s.rampFrames / 2 : 0);
+    if (tail > static_cast<double>(s.nextFrame)) break;
+    s.first = ringIndex(s, 1);
+    --s.count;
+  }
+}
+
+int unfinishedLocked(Synth& s) {
+  const double threshold = static_cast<double>(s.nextFrame) + s.drainMarginFrames;
+  int unfinished = 0;
+  for (int k = s.count - 1; k >= 0 && noteAt(s, k).endFrame > threshold; --k) ++unfinished;
+  return unfinished;
+}
+
+}  // namespace
+
+// --- timing and pitch ------------------------------------------------------------
+
+int effectiveTempo(int tempo) { return std::max(tempo, 1); }
+
+double unitSeconds(int tempo) { return kUnitTempoSeconds / effectiveTempo(tempo); }
+
+double noteFrames(int length, int tempo, int sampleRate) {
+  // A note of length L lasts 30 / L units; lengths below 1 play as 1.
+  return 30.0 * kUnitTempoSeconds * sampleRate / (static_cast<double>(effectiveTempo(tempo)) * std::max(length, 1));
+}
+
+double noteHz(int value) { return 110.0 * std::exp2((value - 1) / 12.0); }
+
+int highestNote(int sampleRate) {
+  const double limit = kHighestToneShare * sampleRate;
+  int note = static_cast<int>(std::floor(1 + 12 * std::log2(limit / 110.0)));
+  while (note > 1 && noteHz(note) > limit) --note;
+  return note;
+}
+
+double rampFrames(int sampleRate) { return kRampSeconds * sampleRate; }
+
+int leadInFrames(int sampleRate) { return static_cast<int>(std::ceil(kLeadInSeconds * sampleRate)); }
+
+// --- the synthesizer's steps --------------------------------------------------------
+
+void synthConfigure(Synth& s, int sampleRate, int latencyFrames) {
+  std::lock_guard<std::mutex> hold(s.mutex);
+  s.sampleRate = sampleRate;
+  s.rampFrames = rampFrames(sampleRate);
+  s.leadInFrames = leadInFrames(sampleRate);
+  // The next character must be queued before the fill that needs the start
+  // of its first edge: count a queue as drained when what is left of it is
+  // within the output's latency plus half an edge.
+  s.drainMarginFrames = std::max(latencyFrames, 0) + s.leadInFrames;
+}
+
+AppendResult synthAppend(Synth& s, const QueuedNote* notes, int count) {
+  std::lock_guard<std::mutex> hold(s.mutex);
+  AppendResult result;
+  if (s.sampleRate <= 0 || count <= 0) return result;
+  const double idleStart = static_cast<double>(s.nextFrame + s.leadInFrames);
+  double start = s.queueEnd;
+  if (start < idleStart) {
+    // The output has caught up with the queue: start as soon as the first
+    // edge can be whole.
+    if (s.queueEnd > 0) result.addedGapFrames = idleStart - s.queueEnd;
+    start = idleStart;
+  } else {
+    result.addedGapFrames = 0;
+  }
+  result.startFrame = start;
+  const int top = highestNote(s.sampleRate);
+  for (int i = 0; i < count && s.count < kSynthCapacity; ++i) {
+    const QueuedNote& queued = notes[i];
+    ScheduledNote& note = s.ring[ringIndex(s, s.count)];
+    note.startFrame = start;
+    note.endFrame = start + noteFrames(queued.note.length, queued.tempo, s.sampleRate);
+    if (queued.note.value != 0) {
+      note.cyclesPerFrame = noteHz(std::min<int>(queued.note.value, top)) / s.sampleRate;
+      note.amplitude = static_cast<float>(kFullLevel * std::clamp(queued.volume, 0, 255) / 255.0);
+    } else {
+      note.cyclesPerFrame = 0;
+      note.amplitude = 0;
+    }
+    start = note.endFrame;
+    ++s.count;
+    ++result.scheduled;
+  }
+  s.queueEnd = start;
+  result.endFrame = start;
+  if (result.scheduled > 0) s.drainOwed = true;
+  return result;
+}
+
+int synthUnfinished(Synth& s) {
+  std::lock_guard<std::mutex> hold(s.mutex);
+  return unfinishedLocked(s);
+}
+
+void synthStop(Synth& s) {
+  std::lock_guard<std::mutex> hold(s.mutex);
+  const double next = static_cast<double>(s.nextFrame);
+  const double half = s.rampFrames / 2;
+  const double threshold = next + s.drainMarginFrames;
+  while (s.count > 0) {
+    ScheduledNote& last = noteAt(s, s.count - 1);
+    if (last.endFrame <= threshold) break;
+    if (last.amplitude > 0 && last.startFrame - half < next) {
+      // Sounding: key up now, so that the fall starts on the next frame.
+      last.endFrame = std::max(last.startFrame, next + half);
+      break;
+    }
+    --s.count;
+  }
+  s.queueEnd = s.count > 0 ? noteAt(s, s.count - 1).endFrame : std::min(s.queueEnd, next);
+  s.drainOwed = false;
+}
+
+void synthClear(Synth& s) {
+  std::lock_guard<std::mutex> hold(s.mutex);
+  s.nextFrame = 0;
+  s.queueEnd = 0;
+  s.first = 0;
+  s.count = 0;
+  s.phase = 0;
+  s.cyclesPerFrame = 0;
+  s.drainOwed = false;
+}
+
+void synthFill(float* out, int frames, std::int64_t framePosition, void* user) {
+  Synth& s = *static_cast<Synth*>(user);
+  bool drained = false;
+  {
+    std::lock_guard<std::mutex> hold(s.mutex);
+    if (s.sampleRate <= 0) {
+      std::fill(out, out + frames, 0.0f);
+      s.nextFrame = framePosition + frames;
+      return;
+    }
+    followOutputClock(s, framePosition);
+    for (int done = 0; done < frames;) {
+      const int chunk = std::min(kChunkFrames, frames - done);
+      renderChunk(s, out + done, chunk);
+      done += chunk;
+    }
+    retireRendered(s);
+    if (s.drainOwed && unfinishedLocked(s) == 0) {
+      s.drainOwed = false;
+      drained = s.wakeOnDrain;
+    }
+  }
+  if (drained) platform::postWake();
+}
+
+// --- offline renders -------------------------------------------------------------
+
+std::int64_t renderedFrames(const std::vector<VoiceNote>& notes, int tempo, int sampleRate) {
+  double end = leadInFrames(sampleRate);
+  bool lastIsMark = false;
+  for (const VoiceNote& note : notes) {
+    end += noteFrames(note.length, tempo, sampleRate);
+    lastIsMark = note.value != 0;
+  }
+  if (lastIsMark) end += rampFrames(sampleRate) / 2;
+  return static_cast<std::int64_t>(std::ceil(end));
+}
+
+void renderNotesTo(const std::vector<VoiceNote>& notes, int tempo, int sampleRate, int volume, const SampleSink& sink,
+                   int blockFrames) {
+  if (sampleRate <= 0) return;
+  auto synth = std::make_unique<Synth>();
+  synth->wakeOnDrain = false;
+  synthConfigure(*synth, sampleRate, 0);
+  blockFrames = std::max(blockFrames, 1);
+  std::vector<float> block(static_cast<size_t>(blockFrames));
+  std::vector<QueuedNote> queued;
+  queued.reserve(notes.size());
+  for (const VoiceNote& note : notes) queued.push_back({note, tempo, volume});
+
+  const std::int64_t total = renderedFrames(notes, tempo, sampleRate);
+  size_t nextNote = 0;
+  std::int64_t position = 0;
+  while (position < total) {
+    // Keep the ring topped up so that every note follows the one before it.
+    if (nextNote < queued.size()) {
+      const int room = kSynthCapacity - synth->count;
+      const int take = static_cast<int>(std::min<size_t>(static_cast<size_t>(room), queued.size() - nextNote));
+      nextNote += static_cast<size_t>(synthAppend(*synth, queued.data() + nextNote, take).scheduled);
+    }
+    int frames = static_cast<int>(std::min<std::int64_t>(blockFrames, total - position));
+    if (nextNote < queued.size()) {
+      // Render no further than the queue reaches, less a lead-in, so that
+      // the notes still to come are scheduled back to back.
+      const double reach = synth->queueEnd - synth->leadInFrames - static_cast<double>(position);
+      frames = std::clamp(static_cast<int>(std::floor(reach)), 1, frames);
+    }
+    synthFill(block.data(), frames, position, synth.get());
+    sink(block.data(), frames);
+    position += frames;
+  }
+}
+
+std::vector<float> renderNotes(const std::vector<VoiceNote>& notes, int tempo, int sampleRate, int volume) {
+  std::vector<float> samples;
+  samples.reserve(static_cast<size_t>(std::max<std::int64_t>(renderedFrames(notes, tempo, sampleRate), 0)));
+  renderNotesTo(notes, tempo, sampleRate, volume,
+                [&samples](const float* block, int frames) { samples.insert(samples.end(), block, block + frames); });
+  return samples;
+}
+
+}  // namespace kl

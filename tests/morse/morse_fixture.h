@@ -1,0 +1,56 @@
+// A clean core on the fake platform, with every sound-service call recorded.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "morse/settings.h"
+#include "morse/sound_service.h"
+#include "morse/voice_note.h"
+#include "platform/fake/fake_platform.h"
+#include "platform/runtime.h"
+
+namespace kl::test {
+
+class MorseTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fake::reset();
+    resetRuntime();
+    resetSettings();
+    resetSoundService();
+    setSoundObserver([this](const SoundCall& call) { calls.push_back(call); });
+  }
+  void TearDown() override { setSoundObserver({}); }
+
+  // The notes queued since the last clear.
+  std::vector<VoiceNote> queuedNotes() const {
+    std::vector<VoiceNote> notes;
+    for (const SoundCall& call : calls)
+      if (call.kind == SoundCall::Note)
+        notes.push_back({static_cast<std::int16_t>(call.voice), static_cast<std::int16_t>(call.value),
+                         static_cast<std::int16_t>(call.length), static_cast<std::int16_t>(call.dots)});
+    return notes;
+  }
+
+  // The calls by kind, one letter each: O open, A accent, N note, S start,
+  // C count, P stop, X close.
+  std::string callTrace() const {
+    std::string trace;
+    for (const SoundCall& call : calls) trace += "OANSCPX"[call.kind];
+    return trace;
+  }
+
+  std::vector<SoundCall> calls;
+};
+
+// Units that a list of notes lasts: a note of length L lasts 30 / L units.
+inline double unitsOf(const std::vector<VoiceNote>& notes) {
+  double units = 0;
+  for (const VoiceNote& note : notes) units += 30.0 / note.length;
+  return units;
+}
+
+}  // namespace kl::test

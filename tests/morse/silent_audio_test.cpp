@@ -1,0 +1,64 @@
+// The Qt platform's audio output without a device, and the sound service
+// over it: real threads, the program thread woken by the audio thread.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+
+#include "morse/cwcode.h"
+#include "morse/settings.h"
+#include "morse/sound_service.h"
+#include "platform/audio_output.h"
+#include "platform/event_loop.h"
+#include "platform/runtime.h"
+
+namespace kl {
+namespace {
+
+struct Pulled {
+  std::atomic<std::int64_t> expected{0};
+  std::atomic<int> fills{0};
+  std::atomic<bool> consecutive{true};
+};
+
+void countingFill(float* out, int frames, std::int64_t position, void* user) {
+  auto& pulled = *static_cast<Pulled*>(user);
+  if (position != pulled.expected.load()) pulled.consecutive = false;
+  pulled.expected = position + frames;
+  for (int i = 0; i < frames; ++i) out[i] = 0;
+  if (++pulled.fills == 20) platform::postWake();
+}
+
+TEST(SilentOutput, givenNoDeviceWeShouldPullTheSourceInConsecutiveBuffersAndWakeTheProgram) {
+  Pulled pulled;
+  const platform::AudioFormat format = platform::startAudioOutput(countingFill, &pulled);
+  EXPECT_TRUE(format.silent);
+  EXPECT_EQ(format.sampleRate, 48000);
+  EXPECT_EQ(format.bufferFrames, 256);
+  EXPECT_GE(format.latencyFrames, format.bufferFrames);
+  // A second start keeps the first source.
+  EXPECT_EQ(platform::startAudioOutput(countingFill, nullptr).sampleRate, 48000);
+  platform::audioBeep();
+  waitUntil([&] { return pulled.fills.load() >= 20; });
+  EXPECT_TRUE(pulled.consecutive.load());
+  platform::stopAudioOutput();
+  const int fills = pulled.fills.load();
+  EXPECT_GE(fills, 20);
+}
+
+TEST(SilentOutput, givenACharacterOnTheRealPlatformWeShouldReturnOnceItHasBeenPlayed) {
+  resetSoundService();
+  resetSettings();
+  OpenSound();
+  SetVoiceAccent(1, 255, 255, 1, 200);
+  settings.currentChar = "E";
+  CWCODE();
+  EXPECT_EQ(CountVoiceNotes(1), 0);
+  EXPECT_TRUE(soundFormat().silent);
+  CloseSound();
+  platform::stopAudioOutput();
+  resetSoundService();
+}
+
+}  // namespace
+}  // namespace kl

@@ -1,0 +1,144 @@
+// The live sound service on the fake platform's virtual audio output.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "morse/cwcode.h"
+#include "morse/synth.h"
+#include "tests/morse/morse_fixture.h"
+#include "tests/morse/signal_analysis.h"
+
+namespace kl::test {
+namespace {
+
+// The fake output: 8000 Hz, fills of 40 frames, 40 frames of latency.
+constexpr int kRate = 8000;
+constexpr int kBuffer = 40;
+constexpr double kTone33Hz = 698.4564628660078;
+
+class SoundService : public MorseTest {
+ protected:
+  void SetUp() override {
+    MorseTest::SetUp();
+    fake::captureAudio(true);
+    OpenSound();
+    SetVoiceAccent(1, 140, 255, 1, 200);
+  }
+  static void play(const std::string& text) {
+    for (char c : text) {
+      settings.currentChar = std::string(1, c);
+      CWCODE();
+    }
+  }
+  int countCalls() const {
+    return static_cast<int>(std::count_if(calls.begin(), calls.end(), [](const SoundCall& c) { return c.kind == SoundCall::Count; }));
+  }
+};
+
+TEST_F(SoundService, givenACharacterWeShouldReturnAtTheExactVirtualTimeItsQueueDrains) {
+  calls.clear();
+  play("E");
+  // E starts one lead-in after the output's first frame and lasts four units
+  // of 480 frames; it counts as drained at the first fill that leaves no more
+  // than the latency plus a lead-in of it.
+  const int lead = leadInFrames(kRate);
+  const int end = lead + 4 * 480;
+  const int drainedAt = (end - (kBuffer + lead) + kBuffer - 1) / kBuffer * kBuffer;
+  EXPECT_EQ(fake::nowUs(), std::int64_t{drainedAt} * 1000000 / kRate);
+  EXPECT_EQ(fake::nowUs(), 235000);
+  // Woken once by the audio thread: asked once before the wait, once after.
+  EXPECT_EQ(countCalls(), 2);
+}
+
+TEST_F(SoundService, givenCharactersPlayedOneByOneWeShouldSoundExactlyTheOfflineRenderOfTheText) {
+  play("PARIS ");
+  std::vector<VoiceNote> notes;
+  for (char c : std::string("PARIS "))
+    for (const VoiceNote& n : notesOf(std::string(1, c), 1, 33)) notes.push_back(n);
+  const std::vector<float> offline = renderNotes(notes, 140, kRate);
+  const std::vector<float>& live = fake::audioSamples();
+  ASSERT_GE(live.size() + kBuffer + leadInFrames(kRate) + 20, offline.size());
+  const size_t common = std::min(live.size(), offline.size());
+  for (size_t i = 0; i < common; ++i) ASSERT_EQ(live[i], offline[i]) << "sample " << i;
+  // And every character followed the one before with no added gap.
+  for (const SoundCall& call : calls)
+    if (call.kind == SoundCall::Start && call.addedGapFrames >= 0) {
+      EXPECT_EQ(call.addedGapFrames, 0);
+    }
+}
+
+TEST_F(SoundService, givenTwoCharactersWeShouldSeparateThemByExactlyThreeUnitsOnTheOutput) {
+  play("AB");
+  pauseSteps(10);  // let the last character's silence play out
+  const Crossings edges = crossingsOf(envelopeOf(fake::audioSamples(), kTone33Hz, kRate), 0.25);
+  ASSERT_EQ(edges.up.size(), 6u);
+  EXPECT_NEAR(edges.up[2] - edges.down[1], 3 * 480, 0.5);
+}
+
+TEST_F(SoundService, givenAClosedDeviceWeShouldReturnAtOnceWithoutSound) {
+  CloseSound();
+  calls.clear();
+  play("PARIS");
+  EXPECT_EQ(fake::nowUs(), 0);
+  EXPECT_EQ(CountVoiceNotes(1), 0);
+  EXPECT_TRUE(fake::audioSamples().empty());
+  CloseSound();  // harmless when closed
+  EXPECT_FALSE(soundOpen());
+}
+
+TEST_F(SoundService, givenNotesQueuedButNotStartedWeShouldCountThemAndStopShouldEmptyTheQueue) {
+  SetVoiceNote(1, 33, 30, 1);
+  SetVoiceNote(1, 0, 30, 1);
+  EXPECT_EQ(CountVoiceNotes(1), 2);
+  EXPECT_EQ(CountVoiceNotes(2), 0);
+  StopSound();
+  EXPECT_EQ(CountVoiceNotes(1), 0);
+  StartSound();
+  EXPECT_EQ(CountVoiceNotes(1), 0);
+}
+
+TEST_F(SoundService, givenAStopInTheMiddleOfAMarkWeShouldBringItDownAlongItsEdgeWithoutAClick) {
+  SetVoiceNote(1, 33, 1, 1);  // thirty units
+  StartSound();
+  pauseSteps(10);
+  EXPECT_EQ(CountVoiceNotes(1), 1);
+  StopSound();
+  EXPECT_EQ(CountVoiceNotes(1), 0);
+  pauseSteps(10);
+  const std::vector<float>& samples = fake::audioSamples();
+  const size_t stoppedAt = 800;  // 100 ms
+  // Full level before the stop, silence one edge after it, and no sample
+  // jumps more than a full-level sine can move in one frame.
+  const auto peakIn = [&](size_t from, size_t to) {
+    float peak = 0;
+    for (size_t i = from; i < to; ++i) peak = std::max(peak, std::abs(samples[i]));
+    return peak;
+  };
+  EXPECT_NEAR(peakIn(stoppedAt - 40, stoppedAt), 0.5, 0.01);
+  EXPECT_EQ(peakIn(stoppedAt + 40, samples.size()), 0.0f);
+  const double maxStep = 0.5 * 2 * std::sin(std::numbers::pi * kTone33Hz / kRate) + 0.02;
+  for (size_t i = 1; i < samples.size(); ++i) ASSERT_LE(std::abs(samples[i] - samples[i - 1]), maxStep) << i;
+}
+
+TEST_F(SoundService, givenATempoBelowOneWeShouldPlayAtTempoOneAndStillEnd) {
+  SetVoiceAccent(1, -5, 255, 1, 200);
+  play("E");
+  // Four units of 8.4 s.
+  EXPECT_NEAR(static_cast<double>(fake::nowUs()), 33.6e6, 10e3);
+}
+
+TEST_F(SoundService, givenTheOutputRestartedBehindTheServiceWeShouldFollowItsClock) {
+  play("E");
+  fake::reset();  // a new output, its frame count back at 0
+  fake::captureAudio(true);
+  OpenSound();
+  const std::int64_t before = fake::nowUs();
+  play("E");
+  // One E, not a wait for the old output's frame count.
+  EXPECT_GE(fake::nowUs() - before, 235000);
+  EXPECT_LE(fake::nowUs() - before, 240000);
+}
+
+}  // namespace
+}  // namespace kl::test
