@@ -1,6 +1,7 @@
 // The voice-note sound service over the live synthesizer.
 #include "morse/sound_service.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -46,6 +47,14 @@ void ensureOutput() {
   s.format = format;
   s.outputRunning = true;
   synthConfigure(liveSynth(), format.sampleRate, std::max(format.latencyFrames, format.bufferFrames));
+}
+
+// Drops what has not been counted as finished, and what waits unstarted.
+void stopQueue() {
+  SoundService& s = service();
+  synthStop(liveSynth());
+  s.waiting.clear();
+  s.playing = false;
 }
 
 AppendResult schedule(const std::vector<QueuedNote>& notes) {
@@ -110,21 +119,14 @@ int CountVoiceNotes(int voice) {
 }
 
 int StopSound() {
-  SoundService& s = service();
-  if (s.open) {
-    synthStop(liveSynth());
-    s.waiting.clear();
-    s.playing = false;
-  }
+  if (service().open) stopQueue();
   return report({SoundCall::Stop});
 }
 
 void CloseSound() {
   SoundService& s = service();
   if (s.open) {
-    synthStop(liveSynth());
-    s.waiting.clear();
-    s.playing = false;
+    stopQueue();
     s.open = false;
   }
   report({SoundCall::Close});

@@ -45,8 +45,9 @@ std::vector<VoiceNote> notesOf(const std::string& cp932Char, int language, int t
 // --- offline renders -------------------------------------------------------------
 // The notes played back to back as one queue at `tempo`, from an idle output:
 // kLeadInSeconds of silence, the notes, and the last edge's tail. Mono floats
-// in [-1, 1]. Characters rendered this way follow one another exactly as the
-// live output plays them when the program keeps up.
+// in [-1, 1]. A text's notes rendered as one list sound, sample for sample,
+// as the live output plays the text one CWCODE call after another when the
+// program keeps up (each character starts where the one before it ended).
 std::vector<float> renderNotes(const std::vector<VoiceNote>& notes, int tempo, int sampleRate, int volume = 255);
 
 // The same, for long texts: the samples are handed to `sink` in blocks of at
