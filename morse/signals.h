@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace kl {
 
@@ -11,5 +13,12 @@ namespace kl {
 void CWSTART(std::int16_t lessonMode);
 // AR (ENGLISH) or the Wabun closing signal (JAPANESE), no space after it.
 void CWEND(std::int16_t lessonMode);
+
+// The characters that CWSTART and CWEND sound, in order, for `language`
+// (1 ENGLISH, 2 JAPANESE): for whoever renders a framed text offline.
+// Defined apart from CWSTART and CWEND (signal_characters.cpp), so that using
+// them needs no sound device.
+std::vector<std::string> openingSignal(int language);
+std::vector<std::string> closingSignal(int language);
 
 }  // namespace kl
