@@ -92,6 +92,13 @@ OutputFormat formatForPath(const std::string& path, int sampleRate) {
                     exitBadCommand);
 }
 
+OutputFormat formatForLength(const OutputFormat& format, std::int64_t frames) {
+  // A WAV file counts its bytes in 32 bits; 16-bit mono, with room for the header.
+  constexpr std::int64_t kLargestWavFrames = (0xFFFFFFFFLL - 1024) / 2;
+  if ((format.sndfileFormat & SF_FORMAT_TYPEMASK) != SF_FORMAT_WAV || frames <= kLargestWavFrames) return format;
+  return {SF_FORMAT_RF64 | SF_FORMAT_PCM_16, "RF64 (WAV beyond 4 GB)"};
+}
+
 AudioFileWriter::AudioFileWriter(const std::string& path, const OutputFormat& format, int sampleRate) : path_(path) {
   const std::filesystem::path output(path);
   const std::filesystem::path folder = output.has_parent_path() ? output.parent_path() : std::filesystem::path(".");

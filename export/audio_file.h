@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 typedef struct sf_private_tag SNDFILE;
@@ -22,6 +23,10 @@ struct OutputFormat {
 // any case). Throws ExportError for an extension without a format, or a
 // format this machine's libsndfile cannot write.
 OutputFormat formatForPath(const std::string& path, int sampleRate);
+
+// The format for a file of `frames`: a WAV too long for WAV's 32-bit sizes
+// becomes RF64, the 64-bit WAV; every other format stays as it is.
+OutputFormat formatForLength(const OutputFormat& format, std::int64_t frames);
 
 // The extensions accepted, for messages and help: ".wav, .flac, .ogg" and
 // ".mp3" when the installed libsndfile writes MP3.

@@ -95,7 +95,7 @@ std::string skippedList(const std::vector<std::string>& characters) {
 }  // namespace
 
 int runExport(const ExportRequest& request) {
-  const OutputFormat format = formatForPath(request.output, request.sampleRate);
+  OutputFormat format = formatForPath(request.output, request.sampleRate);
   const Sentences sentences =
       request.sentencesFile.empty() ? sentencesOfText(request.input) : sentencesOfFile(request.sentencesFile);
 
@@ -105,6 +105,7 @@ int runExport(const ExportRequest& request) {
     throw ExportError("nothing to send: the input has no character with Morse code");
 
   const std::int64_t totalFrames = renderedFrames(text.notes, request.tempo, request.sampleRate);
+  format = formatForLength(format, totalFrames);
   AudioFileWriter file(request.output, format, request.sampleRate);
   Progress progress = startProgress(totalFrames);
   std::int64_t framesDone = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "morse/signals.h"
 #include "morse/synth.h"
 #include "platform/text.h"
 
@@ -26,16 +27,6 @@ std::string shownForm(std::string_view cp932Char) {
   return utf8FromCp932(cp932Char);
 }
 
-// TEMPORARY until morse/ offers the signals' characters.
-std::vector<VoiceNote> openingSignalNotes(int language, int toneNote) {
-  std::vector<VoiceNote> notes;
-  for (const char* c : {"@", " ", language == 2 ? "#" : "=", " "}) append(notes, notesOf(c, language, toneNote));
-  return notes;
-}
-std::vector<VoiceNote> closingSignalNotes(int language, int toneNote) {
-  return notesOf(language == 2 ? "$" : sj("ﾝ"), language, toneNote);
-}
-
 }  // namespace
 
 std::vector<std::string_view> cp932Characters(std::string_view text) {
@@ -52,11 +43,14 @@ std::vector<std::string_view> cp932Characters(std::string_view text) {
 TextNotes notesOfText(const std::vector<std::string>& sentences, const Framing& framing) {
   TextNotes result;
   auto sound = [&](const std::string& character) { append(result.notes, notesOf(character, framing.language, framing.toneNote)); };
+  const std::vector<std::string> opening = openingSignal(framing.language);
+  const std::vector<std::string> closing = closingSignal(framing.language);
   bool first = true;
   for (const std::string& sentence : sentences) {
     if (!first) sound(" ");
     first = false;
-    if (framing.signals) append(result.notes, openingSignalNotes(framing.language, framing.toneNote));
+    if (framing.signals)
+      for (const std::string& c : opening) sound(c);
     for (std::string_view c : cp932Characters(sentence)) {
       std::string character(c);
       if (character.size() == 1 && character[0] >= 'a' && character[0] <= 'z') character[0] = static_cast<char>(character[0] - 32);
@@ -71,7 +65,8 @@ TextNotes notesOfText(const std::vector<std::string>& sentences, const Framing& 
       append(result.notes, notes);
       ++result.characters;
     }
-    if (framing.signals) append(result.notes, closingSignalNotes(framing.language, framing.toneNote));
+    if (framing.signals)
+      for (const std::string& c : closing) sound(c);
   }
   return result;
 }
