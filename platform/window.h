@@ -32,6 +32,7 @@ struct ControlLayout {
   bool border = false;
   bool enabledAtStart = true;
   const char* clickHandler = "";  // "" = the control's name followed by _ON, if it exists
+  const char* description = "";   // UTF-8; what a screen reader says the control is ("main display")
   const char* fontFace = "";      // UTF-8; "" = the system's default font
   double fontPoints = 0;          // [pt] with fontFace
   bool fixedPitch = false;        // with fontFace
@@ -60,6 +61,7 @@ struct MenuEntry {
   int command;             // item's command number; 0 for popups and separators
   const char* routing;     // routing name; an item's handler is routing + "_ON"
   std::vector<MenuEntry> children;
+  bool holdsProgram = false;  // a popup that holds the program while it is open (PAUSE)
 };
 
 // A command given by the user: a click on a control or a menu item. The
@@ -103,6 +105,10 @@ FontSpec font(const std::string& control);
 void enableMenu(const std::string& routing, bool enabled);
 // True while a popup that holds the program (the PAUSE menu) is open.
 bool menuHoldsProgram();
+
+// True while the keyboard's kana lock is on: the letter and digit keys of the
+// main window give half-width katakana of the JIS kana layout.
+bool kanaLockOn();
 
 void beep();
 

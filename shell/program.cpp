@@ -9,7 +9,9 @@
 #include "platform/window.h"
 #include "sentences/dataload.h"
 #include "sentences/sentence_handlers.h"
+#include "shell/check_handlers.h"
 #include "shell/error_report.h"
+#include "shell/language_handlers.h"
 #include "shell/layout.h"
 #include "shell/shell_handlers.h"
 
@@ -17,6 +19,8 @@ namespace kl {
 
 void bindAllHandlers() {
   bindShellHandlers();
+  bindLanguageHandlers();
+  bindCheckHandlers();
   bindSentenceHandlers();
   bindMorseHandlers();
 }

@@ -50,6 +50,7 @@ void menuAt(std::int64_t ms, const std::string& routing);
 void keysAt(std::int64_t ms, const std::string& cp932Keys);
 void closeMainWindowAt(std::int64_t ms);
 void menuHoldAt(std::int64_t ms, bool held);   // the PAUSE menu opened / closed
+void setKanaLock(bool on);                     // the keyboard's kana lock (kanaLockOn)
 
 // Immediate forms, for use inside `at` actions and dialog answers.
 void click(const std::string& control, platform::WindowId window = platform::WindowId::MainForm);

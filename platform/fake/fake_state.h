@@ -40,6 +40,7 @@ struct State {
   bool wakePosted = false;
   bool ended = false;
   bool menuHeld = false;
+  bool kanaLock = false;
 
   // windows
   std::set<platform::WindowId> windows;

@@ -82,6 +82,8 @@ void click(const std::string& name, platform::WindowId window) {
   state().commands.push_back({platform::Command::Click, window, c.name, c.handler});
 }
 
+void setKanaLock(bool on) { state().kanaLock = on; }
+
 void menu(const std::string& routing) {
   state().commands.push_back({platform::Command::Menu, platform::WindowId::MainForm, routing, ""});
 }
@@ -188,6 +190,8 @@ void enableMenu(const std::string& routing, bool enabled) {
 }
 
 bool menuHoldsProgram() { return state().menuHeld; }
+
+bool kanaLockOn() { return state().kanaLock; }
 
 void beep() {
   ++state().beeps;

@@ -1,0 +1,192 @@
+// Keys of the main window as CP932 characters, the kana lock, and the text
+// an input method commits.
+//
+// The lessons read one-byte characters: ASCII as typed, Enter 13, ESC 27,
+// Tab 9, Backspace 8, and half-width katakana for kana. Kana arrive two ways:
+// an input method commits hiragana or katakana of either width (made
+// half-width here, a voiced kana as the plain kana and its sound mark), or
+// KEYLARK's own kana lock turns the letter and digit keys into the JIS kana
+// layout, for keyboards and desktops without an input method.
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <memory>
+#include <vector>
+#include <unicode/translit.h>
+#include <unicode/unistr.h>
+
+#include "platform/qt/qt_internal.h"
+#include "platform/qt/window_internal.h"
+#include "platform/window.h"
+
+namespace kl::platform {
+namespace qt {
+namespace {
+
+bool kanaLock = false;
+
+// One key of the JIS kana layout: where it is (the Linux input key code, the
+// same whatever the keyboard layout), what a JIS keyboard prints on it
+// unshifted and shifted (for platforms that report no key position), and the
+// kana it gives, plain and with Shift (small kana and the Japanese marks).
+struct KanaKey {
+  int position;       // Linux input key code (KEY_*)
+  int plain, shifted; // Qt::Key of the JIS legends
+  const char* kana;
+  const char* shiftedKana;  // "" = the same as plain
+};
+
+// clang-format off
+const KanaKey kKanaLayout[] = {
+    {2, Qt::Key_1, Qt::Key_Exclam, "ﾇ", ""},           {3, Qt::Key_2, Qt::Key_QuoteDbl, "ﾌ", ""},
+    {4, Qt::Key_3, Qt::Key_NumberSign, "ｱ", "ｧ"},      {5, Qt::Key_4, Qt::Key_Dollar, "ｳ", "ｩ"},
+    {6, Qt::Key_5, Qt::Key_Percent, "ｴ", "ｪ"},         {7, Qt::Key_6, Qt::Key_Ampersand, "ｵ", "ｫ"},
+    {8, Qt::Key_7, Qt::Key_Apostrophe, "ﾔ", "ｬ"},      {9, Qt::Key_8, Qt::Key_ParenLeft, "ﾕ", "ｭ"},
+    {10, Qt::Key_9, Qt::Key_ParenRight, "ﾖ", "ｮ"},     {11, Qt::Key_0, Qt::Key_0, "ﾜ", "ｦ"},
+    {12, Qt::Key_Minus, Qt::Key_Equal, "ﾎ", ""},       {13, Qt::Key_AsciiCircum, Qt::Key_AsciiTilde, "ﾍ", ""},
+    {124, Qt::Key_yen, Qt::Key_Bar, "ｰ", ""},
+    {16, Qt::Key_Q, Qt::Key_Q, "ﾀ", ""},  {17, Qt::Key_W, Qt::Key_W, "ﾃ", ""},  {18, Qt::Key_E, Qt::Key_E, "ｲ", "ｨ"},
+    {19, Qt::Key_R, Qt::Key_R, "ｽ", ""},  {20, Qt::Key_T, Qt::Key_T, "ｶ", ""},  {21, Qt::Key_Y, Qt::Key_Y, "ﾝ", ""},
+    {22, Qt::Key_U, Qt::Key_U, "ﾅ", ""},  {23, Qt::Key_I, Qt::Key_I, "ﾆ", ""},  {24, Qt::Key_O, Qt::Key_O, "ﾗ", ""},
+    {25, Qt::Key_P, Qt::Key_P, "ｾ", ""},
+    {26, Qt::Key_At, Qt::Key_QuoteLeft, "ﾞ", ""},      {27, Qt::Key_BracketLeft, Qt::Key_BraceLeft, "ﾟ", "｢"},
+    {30, Qt::Key_A, Qt::Key_A, "ﾁ", ""},  {31, Qt::Key_S, Qt::Key_S, "ﾄ", ""},  {32, Qt::Key_D, Qt::Key_D, "ｼ", ""},
+    {33, Qt::Key_F, Qt::Key_F, "ﾊ", ""},  {34, Qt::Key_G, Qt::Key_G, "ｷ", ""},  {35, Qt::Key_H, Qt::Key_H, "ｸ", ""},
+    {36, Qt::Key_J, Qt::Key_J, "ﾏ", ""},  {37, Qt::Key_K, Qt::Key_K, "ﾉ", ""},  {38, Qt::Key_L, Qt::Key_L, "ﾘ", ""},
+    {39, Qt::Key_Semicolon, Qt::Key_Plus, "ﾚ", ""},    {40, Qt::Key_Colon, Qt::Key_Asterisk, "ｹ", ""},
+    {43, Qt::Key_BracketRight, Qt::Key_BraceRight, "ﾑ", "｣"},
+    {44, Qt::Key_Z, Qt::Key_Z, "ﾂ", "ｯ"}, {45, Qt::Key_X, Qt::Key_X, "ｻ", ""},  {46, Qt::Key_C, Qt::Key_C, "ｿ", ""},
+    {47, Qt::Key_V, Qt::Key_V, "ﾋ", ""},  {48, Qt::Key_B, Qt::Key_B, "ｺ", ""},  {49, Qt::Key_N, Qt::Key_N, "ﾐ", ""},
+    {50, Qt::Key_M, Qt::Key_M, "ﾓ", ""},
+    {51, Qt::Key_Comma, Qt::Key_Less, "ﾈ", "､"},       {52, Qt::Key_Period, Qt::Key_Greater, "ﾙ", "｡"},
+    {53, Qt::Key_Slash, Qt::Key_Question, "ﾒ", "･"},   {89, Qt::Key_Backslash, Qt::Key_Underscore, "ﾛ", ""},
+};
+// clang-format on
+
+// On Linux the native scan code is the XKB key code, the input key code plus
+// 8, and names the key's place whatever layout is loaded: a US keyboard's
+// "[" key is the JIS "@" key, ﾞ.
+int keyPosition(const QKeyEvent& event) {
+#ifdef Q_OS_LINUX
+  if (event.nativeScanCode() > 8) return static_cast<int>(event.nativeScanCode()) - 8;
+#endif
+  return 0;
+}
+
+const KanaKey* kanaKeyFor(const QKeyEvent& event) {
+  if (const int position = keyPosition(event)) {
+    for (const KanaKey& k : kKanaLayout)
+      if (k.position == position) return &k;
+    return nullptr;
+  }
+  for (const KanaKey& k : kKanaLayout)
+    if (event.key() == k.plain || event.key() == k.shifted) return &k;
+  return nullptr;
+}
+
+std::string kanaLockBytes(const QKeyEvent& event) {
+  const Qt::KeyboardModifiers mods = event.modifiers();
+  if (mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier | Qt::KeypadModifier)) return {};
+  const KanaKey* k = kanaKeyFor(event);
+  if (!k) return {};
+  const bool shifted = (mods & Qt::ShiftModifier) && k->shiftedKana[0];
+  return cp932FromUtf8(shifted ? k->shiftedKana : k->kana);
+}
+
+// Hiragana to katakana, then full width to half width (which also splits a
+// voiced kana into the kana and its sound mark, and makes full-width ASCII
+// plain ASCII).
+icu::Transliterator* halfWidth() {
+  static std::unique_ptr<icu::Transliterator> transliterator = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Transliterator> t(icu::Transliterator::createInstance(
+        icu::UnicodeString::fromUTF8("Hiragana-Katakana; Fullwidth-Halfwidth"), UTRANS_FORWARD, status));
+    return U_SUCCESS(status) ? std::move(t) : nullptr;
+  }();
+  return transliterator.get();
+}
+
+// The characters of a text in their half-width forms, one by one.
+std::vector<char32_t> halfWidthCharacters(const QString& text) {
+  icu::UnicodeString u(reinterpret_cast<const UChar*>(text.utf16()), static_cast<int32_t>(text.size()));
+  if (icu::Transliterator* t = halfWidth()) t->transliterate(u);
+  std::vector<char32_t> out;
+  for (int32_t i = 0; i < u.length(); i = u.moveIndex32(i, 1)) {
+    char32_t c = static_cast<char32_t>(u.char32At(i));
+    // The old kana wi and we have no half-width form; the program writes
+    // them as the small i and the small e.
+    if (c == 0x30F0) c = 0xFF68;
+    if (c == 0x30F1) c = 0xFF6A;
+    out.push_back(c);
+  }
+  return out;
+}
+
+std::string cp932Of(char32_t c) { return toCp932(QString::fromUcs4(&c, 1)); }
+
+}  // namespace
+
+std::string bytesForText(const QString& text) {
+  std::string out;
+  for (char32_t c : halfWidthCharacters(text)) {
+    if (c >= 0x20 && c <= 0x7E) {
+      out.push_back(static_cast<char>(c));
+      continue;
+    }
+    const std::string bytes = cp932Of(c);
+    const auto byte = bytes.size() == 1 ? static_cast<unsigned char>(bytes[0]) : 0;
+    if (byte >= 0xA1 && byte <= 0xDF) out.push_back(bytes[0]);  // a half-width katakana or mark
+  }
+  return out;
+}
+
+std::string cp932ForTypedText(const QString& text) {
+  std::string out;
+  for (char32_t c : halfWidthCharacters(text)) out += cp932Of(c);
+  return out;
+}
+
+std::string bytesForKey(const QKeyEvent& event) {
+  switch (event.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return "\r";
+    case Qt::Key_Escape: return "\x1b";
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return "\t";
+    case Qt::Key_Backspace: return "\b";
+    default: break;
+  }
+  if (kanaLock) {
+    const std::string kana = kanaLockBytes(event);
+    if (!kana.empty()) return kana;
+  }
+  return bytesForText(event.text());
+}
+
+bool isKanaLockKey(const QKeyEvent& event) {
+  if (event.isAutoRepeat()) return false;
+  if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+  switch (event.key()) {
+    case Qt::Key_Kana_Lock:
+    case Qt::Key_Kana_Shift:
+    case Qt::Key_Hiragana_Katakana:
+    case Qt::Key_F12: return true;
+    default: return false;
+  }
+}
+
+void setKanaLock(bool on) {
+  kanaLock = on;
+  kanaLockChanged();
+}
+
+void toggleKanaLock() { setKanaLock(!kanaLock); }
+
+QString kanaLockCaption() {
+  return kanaLock ? QStringLiteral(" かな ON  (Kana / F12) ") : QStringLiteral(" かな OFF  (Kana / F12) ");
+}
+
+}  // namespace qt
+
+bool kanaLockOn() { return qt::kanaLock; }
+
+}  // namespace kl::platform

@@ -1,0 +1,17 @@
+// Clicks on the 26ltrs, NUMBERS and SYMBOLS check boxes.
+#pragma once
+
+#include "platform/window.h"
+
+namespace kl {
+
+void bindCheckHandlers();
+
+// The boxes only show whether the letters, numbers and symbols ratios are
+// above 0 (the main loop rewrites them after every command); the ratios are
+// set through the RATIO menu. A click changes nothing.
+void CHECK1_ON(platform::WindowId source);
+void CHECK2_ON(platform::WindowId source);
+void CHECK3_ON(platform::WindowId source);
+
+}  // namespace kl

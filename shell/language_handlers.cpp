@@ -1,0 +1,17 @@
+#include "shell/language_handlers.h"
+
+#include "morse/settings.h"
+#include "platform/runtime.h"
+
+namespace kl {
+
+void ENG_ON(platform::WindowId) { settings.language = 1; }
+
+void JAP_ON(platform::WindowId) { settings.language = 2; }
+
+void bindLanguageHandlers() {
+  bindHandler("ENG_ON", ENG_ON);
+  bindHandler("JAP_ON", JAP_ON);
+}
+
+}  // namespace kl

@@ -1,0 +1,15 @@
+// The edition commands: LANG. > ENGLISH and JAPANESE, and the ENGLISH and
+// JAPANESE option buttons.
+#pragma once
+
+#include "platform/window.h"
+
+namespace kl {
+
+void bindLanguageHandlers();
+
+// They set `language` and nothing else; the main loop shows it afterwards.
+void ENG_ON(platform::WindowId source);
+void JAP_ON(platform::WindowId source);
+
+}  // namespace kl
