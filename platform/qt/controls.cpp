@@ -371,8 +371,10 @@ void setFont(const std::string& name, const FontSpec& spec) {
 FontSpec font(const std::string& name) {
   qt::BuiltControl& c = find(name);
   const QFont& f = c.programFont;
+  // A Japanese Gothic has half- and full-width characters of two fixed
+  // widths, which the font database does not call fixed pitch.
   return {c.programFace, f.pointSizeF(), f.bold(), f.italic(), f.underline(), f.strikeOut(),
-          QFontInfo(c.widget->font()).fixedPitch()};
+          f.fixedPitch() || QFontInfo(c.widget->font()).fixedPitch()};
 }
 
 }  // namespace kl::platform

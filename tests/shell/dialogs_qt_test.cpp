@@ -1,0 +1,147 @@
+// The message box and the input box on the real Qt platform.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+#include "platform/dialogs.h"
+#include "platform/text.h"
+#include "tests/shell/qt_window_fixture.h"
+
+namespace kl {
+namespace {
+
+using platform::WindowId;
+
+// Runs `answer` on the modal dialog once it is up.
+template <class Dialog>
+void whenUp(std::function<void(Dialog*)> answer) {
+  auto tries = std::make_shared<int>(0);
+  auto poll = std::make_shared<std::function<void()>>();
+  *poll = [answer, tries, poll] {
+    if (auto* d = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
+      answer(d);
+      return;
+    }
+    if (++*tries < 200) QTimer::singleShot(10, *poll);
+  };
+  QTimer::singleShot(0, *poll);
+}
+
+struct SetCase {
+  int set;
+  std::vector<QMessageBox::StandardButton> buttons;
+  std::vector<int> answers;  // for each button, in order
+  int onEscape;              // -1: Escape does nothing
+};
+
+const SetCase kSets[] = {
+    {0, {QMessageBox::Ok}, {0}, 0},
+    {1, {QMessageBox::Ok, QMessageBox::Cancel}, {0, 1}, 1},
+    {2, {QMessageBox::Abort, QMessageBox::Retry, QMessageBox::Ignore}, {2, 3, 4}, -1},
+    {3, {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel}, {5, 6, 1}, 1},
+    {4, {QMessageBox::Yes, QMessageBox::No}, {5, 6}, -1},
+    {5, {QMessageBox::Retry, QMessageBox::Cancel}, {3, 1}, 1},
+};
+
+class QtDialogBoxes : public QtWindowFixture {};
+
+TEST_F(QtDialogBoxes, GivenEachButtonSetWeShouldShowItsButtonsAndAnswerWithTheirCodes) {
+  for (const SetCase& c : kSets) {
+    for (std::size_t i = 0; i < c.buttons.size(); ++i) {
+      SCOPED_TRACE("set " + std::to_string(c.set) + " button " + std::to_string(i));
+      std::vector<QMessageBox::StandardButton> shown;
+      QMessageBox::StandardButton byDefault = QMessageBox::NoButton;
+      whenUp<QMessageBox>([&, i](QMessageBox* box) {
+        for (QAbstractButton* b : box->buttons()) shown.push_back(box->standardButton(b));
+        byDefault = box->standardButton(box->defaultButton());
+        box->button(c.buttons[i])->click();
+      });
+      EXPECT_EQ(platform::messageBox(WindowId::MainForm, "PAUSE", "Are you ready?", c.set, 0), c.answers[i]);
+      std::sort(shown.begin(), shown.end());
+      std::vector<QMessageBox::StandardButton> expected = c.buttons;
+      std::sort(expected.begin(), expected.end());
+      EXPECT_EQ(shown, expected);
+      EXPECT_EQ(byDefault, c.buttons.front());  // the first button is the default
+    }
+  }
+}
+
+TEST_F(QtDialogBoxes, GivenEscapeWeShouldCancelWhereTheBoxHasCancelOrOnlyOk) {
+  for (const SetCase& c : kSets) {
+    SCOPED_TRACE("set " + std::to_string(c.set));
+    bool stillUp = false;
+    whenUp<QMessageBox>([&](QMessageBox* box) {
+      QTest::keyClick(box, Qt::Key_Escape);
+      box->close();  // the close box, too
+      stillUp = box->isVisible();
+      if (stillUp) box->button(c.buttons.front())->click();
+    });
+    const int answer = platform::messageBox(WindowId::MainForm, "x", "y", c.set, 4);
+    EXPECT_EQ(stillUp, c.onEscape < 0);
+    EXPECT_EQ(answer, c.onEscape < 0 ? c.answers.front() : c.onEscape);
+  }
+}
+
+TEST_F(QtDialogBoxes, GivenEachIconWeShouldShowItAndTheTextAsPlainLines) {
+  const QMessageBox::Icon icons[] = {QMessageBox::Critical, QMessageBox::Question, QMessageBox::Warning,
+                                     QMessageBox::Information, QMessageBox::NoIcon};
+  for (int icon = 0; icon <= 4; ++icon) {
+    QMessageBox::Icon shown = QMessageBox::NoIcon;
+    QString title, text;
+    Qt::TextFormat format = Qt::AutoText;
+    whenUp<QMessageBox>([&](QMessageBox* box) {
+      shown = box->icon();
+      title = box->windowTitle();
+      text = box->text();
+      format = box->textFormat();
+      box->button(QMessageBox::Ok)->click();
+    });
+    platform::messageBox(WindowId::MainForm, "information", sj(" KEYLARK for Windows  ENGLISH Version1.03E\r\r<b>x</b>"), 0, icon);
+    EXPECT_EQ(shown, icons[icon]);
+    EXPECT_EQ(title, QStringLiteral("information"));
+    EXPECT_EQ(text, QStringLiteral(" KEYLARK for Windows  ENGLISH Version1.03E\n\n<b>x</b>"));
+    EXPECT_EQ(format, Qt::PlainText);
+  }
+}
+
+TEST_F(QtDialogBoxes, GivenTheInputBoxWeShouldReturnAtMost64CharactersOrEscOnCancel) {
+  QString title, prompt, initial;
+  whenUp<QDialog>([&](QDialog* box) {
+    title = box->windowTitle();
+    auto* field = box->findChild<QLineEdit*>(QStringLiteral("InputBoxText"));
+    initial = field->text();
+    prompt = field->accessibleName();
+    field->clear();
+    QTest::keyClicks(field, QString(70, QLatin1Char('7')));
+    box->accept();
+  });
+  const std::string typed =
+      platform::inputBox(WindowId::MainForm, "Practice level", sj("Enter starting level(1～7)"), "1");
+  EXPECT_EQ(title, QStringLiteral("Practice level"));
+  EXPECT_EQ(prompt, QStringLiteral("Enter starting level(1～7)"));
+  EXPECT_EQ(initial, QStringLiteral("1"));
+  EXPECT_EQ(typed, std::string(64, '7'));
+
+  whenUp<QDialog>([](QDialog* box) { box->reject(); });
+  EXPECT_EQ(platform::inputBox(WindowId::MainForm, "Practice level", "level", "1"), "\x1b");
+  whenUp<QDialog>([](QDialog* box) { QTest::keyClick(box, Qt::Key_Escape); });
+  EXPECT_EQ(platform::inputBox(WindowId::MainForm, "Practice level", "level", "1"), "\x1b");
+
+  // Digits typed full-width through an input method count as digits.
+  whenUp<QDialog>([](QDialog* box) {
+    box->findChild<QLineEdit*>(QStringLiteral("InputBoxText"))->setText(QStringLiteral("３"));
+    box->accept();
+  });
+  EXPECT_EQ(platform::inputBox(WindowId::MainForm, "Practice level", "level", "1"), "3");
+}
+
+}  // namespace
+}  // namespace kl
