@@ -209,6 +209,7 @@ int scaled(int designPx, double factor) { return static_cast<int>(std::lround(de
 }  // namespace
 
 void buildControls(QWidget* client, const WindowLayout& layout) {
+  installOptionButtonAccessibility();
   QWidget* previousStop = nullptr;
   for (const ControlLayout& c : layout.controls) {
     QWidget* w = makeWidget(client, c);

@@ -55,6 +55,9 @@ Scale scaleFor(QSize client);
 // Puts every control of the window where the scale puts it, with its font.
 void placeControls(WindowId window, const Scale& scale);
 
+// Option buttons read out as radio buttons (option_accessibility.cpp).
+void installOptionButtonAccessibility();
+
 // --- fonts (font_faces.cpp) -----------------------------------------------------
 // The installed face for a face name the program uses ("ＭＳ ゴシック",
 // "FixedSys"); other names are passed through.

@@ -234,6 +234,13 @@ TEST_F(QtMainWindow, GivenAScreenReaderWeShouldNameEveryLabelByItsTextAndDescrib
     ASSERT_NE(a, nullptr) << e.name;
     EXPECT_FALSE(a->text(QAccessible::Description).isEmpty()) << e.name;
   }
+  // The option buttons are radio buttons, though they keep in step
+  // themselves.
+  platform::setChecked("Radio2", true);
+  QAccessibleInterface* japanese = QAccessible::queryAccessibleInterface(widget("Radio2"));
+  EXPECT_EQ(japanese->role(), QAccessible::RadioButton);
+  EXPECT_EQ(japanese->text(QAccessible::Name), QStringLiteral("JAPANESE"));
+  EXPECT_TRUE(japanese->state().checked);
   QAccessibleInterface* kana = QAccessible::queryAccessibleInterface(widget("KanaLock"));
   EXPECT_TRUE(kana->text(QAccessible::Name).contains(QStringLiteral("かな")));
 }
