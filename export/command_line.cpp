@@ -29,7 +29,7 @@ CLI::Validator speedValidator() {
       [](std::string& text) -> std::string {
         const std::optional<double> lpm = numberArgument(text);
         if (!lpm) return text + " is not a number of letters per minute";
-        if (!speedAccepted(*lpm)) return text + " is out of range: give more than 22 and less than 182 letters per minute";
+        if (!typedSpeedAccepted(*lpm)) return text + " is out of range: give more than 22 and less than 182 letters per minute";
         return {};
       },
       "", "speed");
@@ -72,10 +72,6 @@ class UsageFormatter : public CLI::Formatter {
 
 }  // namespace
 
-bool speedAccepted(double lpm) { return lpm > 22 && lpm < 182; }
-
-int tempoForSpeed(double lpm) { return static_cast<int>(roundHalfAway(lpm * 7 / 5)); }
-
 std::optional<int> noteForHz(double hz) {
   if (!(hz > 0) || !std::isfinite(hz)) return std::nullopt;
   const double note = roundHalfAway(1 + 12 * std::log2(hz / 110));
@@ -83,7 +79,7 @@ std::optional<int> noteForHz(double hz) {
   return static_cast<int>(note);
 }
 
-int shownHz(int note) { return static_cast<int>(std::floor(110 * std::pow(2.0, (note - 1) / 12.0))); }
+int shownHz(int note) { return shownHzForNote(note); }
 
 std::optional<ExportRequest> parseCommandLine(int argc, const char* const* argv, int& exitCode) {
   ExportRequest request;

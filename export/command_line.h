@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "morse/speed_units.h"
+
 namespace kl::exporter {
 
 struct ExportRequest {
@@ -21,13 +23,11 @@ struct ExportRequest {
 
 constexpr int kLowestRate = 8000;     // [Hz]
 constexpr int kHighestRate = 192000;  // [Hz]
-constexpr int kLowestNote = 1;
-constexpr int kHighestNote = 80;
+constexpr int kLowestNote = lowestToneNote;
+constexpr int kHighestNote = highestToneNote;
 
-// The speed box takes more than 22 and less than 182 letters per minute.
-bool speedAccepted(double lpm);
-// tempo = lpm * 7 / 5, rounded, halves away from zero.
-int tempoForSpeed(double lpm);
+// The speed box's rules (more than 22, less than 182 letters per minute;
+// tempo = lpm x 7 / 5) are the trainer's own: morse/speed_units.h.
 // The nearest note to `hz` (in semitones), or nothing when that falls outside
 // notes 1 to 80.
 std::optional<int> noteForHz(double hz);

@@ -29,6 +29,21 @@ void whenOpen(std::function<void(T*)> answer) {
     }
   });
   poll->start(20);
+  // A test must never hang on a dialog it did not expect (a nested "file not
+  // found" box, say): after ten seconds every modal dialog is turned down.
+  auto* watchdog = new QTimer;
+  watchdog->setSingleShot(true);
+  QObject::connect(watchdog, &QTimer::timeout, [watchdog] {
+    watchdog->deleteLater();
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+      ADD_FAILURE() << "a dialog was still open after ten seconds: " << modal->windowTitle().toStdString();
+      if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+      else modal->close();
+      QApplication::processEvents();
+      if (QApplication::activeModalWidget() == modal) break;
+    }
+  });
+  watchdog->start(10000);
 }
 
 const platform::OpenFileRequest sentenceFileRequest{"Open file", "*.DAT", "text (*.DAT) ", "*.DAT", true};

@@ -1,0 +1,26 @@
+// Speed and tone in the user's units (letters per minute, hertz) and in the
+// sound device's (tempo, note value). Pure arithmetic, shared by the speed
+// and tone boxes and by the audio export.
+#pragma once
+
+#include <cstdint>
+
+namespace kl {
+
+inline constexpr std::int16_t defaultTempo = 140;     // 100 letters per minute
+inline constexpr std::int16_t defaultToneNote = 33;   // 698 Hz
+inline constexpr std::int16_t lowestToneNote = 1;     // 110 Hz
+inline constexpr std::int16_t highestToneNote = 80;   // 10548 Hz
+
+// A typed speed is taken when it lies strictly between 22 and 182 letters
+// per minute.
+bool typedSpeedAccepted(double lettersPerMinute);
+// tempo = letters per minute x 7 / 5, halves away from zero.
+std::int16_t tempoForSpeed(double lettersPerMinute);
+// Letters per minute shown for a tempo: tempo x 5 / 7, halves away from zero.
+std::int16_t speedForTempo(int tempo);
+// Hertz shown for a note: INT(110 x 2^((note - 1) / 12)). Fails with
+// errOverflow when it does not fit 16 bits (a note above 99).
+std::int16_t shownHzForNote(int toneNote);
+
+}  // namespace kl
