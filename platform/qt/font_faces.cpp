@@ -1,7 +1,7 @@
 // The faces the program names, mapped to faces a Linux desktop has.
 #include <QFontDatabase>
 
-#include "platform/qt/window_internal.h"
+#include "platform/qt/qt_internal.h"
 
 namespace kl::platform::qt {
 

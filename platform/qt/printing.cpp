@@ -19,13 +19,6 @@ namespace kl::platform {
 
 namespace {
 
-// Faces of the Windows desktop the program names, and the installed faces
-// that stand in for them (fonts-ipafont-gothic).
-QString installedFace(const std::string& face) {
-  if (face == sj("ＭＳ ゴシック")) return QStringLiteral("IPAGothic");
-  return qt::fromCp932(face);
-}
-
 bool askForPrinter(QPrinter& printer) {
   QPrintDialog dialog(&printer, QApplication::activeWindow());
   // No selection, no page range, no collate box. Printing to a file stays:
@@ -59,7 +52,7 @@ PrintResult printDocument(const PrintJob& job, std::string* failure) {
 
   QPainter painter;
   if (!painter.begin(&printer)) return refuse(failure, "the printer refused to start the document");
-  QFont font(installedFace(job.fontFace));
+  QFont font = qt::mappedFont(qt::fromCp932(job.fontFace), true);
   font.setPointSizeF(job.fontPoints);
   font.setStyleHint(QFont::Monospace);
   painter.setFont(font);

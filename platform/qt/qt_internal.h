@@ -1,6 +1,7 @@
 // Shared inside the Qt platform only.
 #pragma once
 
+#include <QFont>
 #include <QString>
 #include <string>
 
@@ -12,6 +13,11 @@ void requestEnd();
 
 // Wakes a blocked pumpEvents (any thread).
 void wakeProgramThread();
+
+// The installed face for a face name the program uses ("ＭＳ ゴシック" is
+// IPAGothic, "FixedSys" the system's fixed font); other names pass through
+// (font_faces.cpp).
+QFont mappedFont(const QString& face, bool fixedPitch);
 
 inline QString fromCp932(const std::string& bytes);
 inline std::string toCp932(const QString& text);

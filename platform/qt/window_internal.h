@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/qt/qt_internal.h"
 #include "platform/window.h"
 
 class QKeyEvent;
@@ -57,11 +58,6 @@ void placeControls(WindowId window, const Scale& scale);
 
 // Option buttons read out as radio buttons (option_accessibility.cpp).
 void installOptionButtonAccessibility();
-
-// --- fonts (font_faces.cpp) -----------------------------------------------------
-// The installed face for a face name the program uses ("ＭＳ ゴシック",
-// "FixedSys"); other names are passed through.
-QFont mappedFont(const QString& face, bool fixedPitch);
 
 // --- keyboard (keyboard.cpp) ----------------------------------------------------
 // The CP932 bytes a key press in the main window gives, or "" when it gives
