@@ -147,7 +147,6 @@ TEST_F(Dispatcher, GivenACommandDuringANonHandlerWaitWeShouldRunItAtOnce) {
 }
 
 TEST_F(Dispatcher, GivenAFailureInAHandlerWeShouldReportItsNumberAndKeepItsLocation) {
-  RunError caught(0, 0);
   setErrorHandler([](const RunError& failure) { reportedErrors.push_back(failure.location); });
   fake::clickAt(0, "Failing");
   fake::closeMainWindowAt(500);

@@ -34,9 +34,10 @@ TEST(Cp932, GivenFullWidthMarksWeShouldUseTheMicrosoftMapping) {
 }
 
 TEST(Cp932, GivenALiteralWeShouldConvertItOnceAndKeepIt) {
-  const std::string& first = sj("ＭＳ ゴシック");
+  const char* literal = "ＭＳ ゴシック";
+  const std::string& first = sj(literal);
   EXPECT_EQ(first, "\x82\x6C\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4E");
-  EXPECT_EQ(&sj("ＭＳ ゴシック") == &first || sj("ＭＳ ゴシック") == first, true);
+  EXPECT_EQ(&sj(literal), &first);  // the same string, not a new conversion
 }
 
 TEST(Cp932, GivenTextTheCodePageLacksWeShouldReplaceItNotDropIt) {
