@@ -115,6 +115,12 @@ void beep();
 // --- input -----------------------------------------------------------------
 // The next character typed into the main window, if any (CP932, one byte).
 std::optional<std::uint8_t> takeKey();
+// When the key that takeKey returned last was typed [ms, monotonicMs's
+// clock]; empty before the first key.
+std::optional<std::int64_t> lastKeyTypedMs();
+// Puts characters at the end of the main window's key queue, exactly as if
+// the user had typed them now (CP932, one byte each).
+void typeKeys(const std::string& cp932Keys);
 // The next queued command, if any.
 std::optional<Command> takeCommand();
 

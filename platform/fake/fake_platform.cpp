@@ -45,7 +45,10 @@ void menuHoldAt(std::int64_t ms, bool held) {
 }
 
 void keys(const std::string& cp932Keys) {
-  for (char c : cp932Keys) state().keys.push_back(static_cast<std::uint8_t>(c));
+  for (char c : cp932Keys) {
+    state().keys.push_back(static_cast<std::uint8_t>(c));
+    state().keyTimesUs.push_back(state().nowUs);
+  }
 }
 
 void closeMainWindow() {

@@ -50,6 +50,8 @@ struct State {
   std::map<platform::WindowId, std::vector<std::string>> printed;
   std::string focus;
   std::deque<std::uint8_t> keys;
+  std::deque<std::int64_t> keyTimesUs;              // when each of `keys` was typed
+  std::optional<std::int64_t> lastKeyTypedUs;
   std::deque<platform::Command> commands;
   std::vector<std::string> log;
   int beeps = 0;

@@ -202,8 +202,20 @@ std::optional<std::uint8_t> takeKey() {
   if (state().keys.empty()) return std::nullopt;
   std::uint8_t key = state().keys.front();
   state().keys.pop_front();
+  state().lastKeyTypedUs.reset();
+  if (!state().keyTimesUs.empty()) {
+    state().lastKeyTypedUs = state().keyTimesUs.front();
+    state().keyTimesUs.pop_front();
+  }
   return key;
 }
+
+std::optional<std::int64_t> lastKeyTypedMs() {
+  if (!state().lastKeyTypedUs) return std::nullopt;
+  return *state().lastKeyTypedUs / 1000;
+}
+
+void typeKeys(const std::string& cp932Keys) { fake::keys(cp932Keys); }
 
 std::optional<Command> takeCommand() {
   if (state().commands.empty()) return std::nullopt;

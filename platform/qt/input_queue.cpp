@@ -4,6 +4,7 @@
 
 #include "platform/qt/qt_internal.h"
 #include "platform/qt/window_internal.h"
+#include "platform/clock.h"
 #include "platform/window.h"
 
 namespace kl::platform {
@@ -11,6 +12,8 @@ namespace {
 
 std::deque<Command> commands;
 std::deque<std::uint8_t> keys;
+std::deque<std::int64_t> keyTimes;  // [ms, monotonicMs] when each of `keys` was typed
+std::optional<std::int64_t> lastKeyTime;
 
 }  // namespace
 
@@ -23,13 +26,19 @@ void queueCommand(Command command) {
 
 void queueKeys(const std::string& cp932Bytes) {
   if (cp932Bytes.empty()) return;
-  for (char c : cp932Bytes) keys.push_back(static_cast<std::uint8_t>(c));
+  const std::int64_t now = monotonicMs();
+  for (char c : cp932Bytes) {
+    keys.push_back(static_cast<std::uint8_t>(c));
+    keyTimes.push_back(now);
+  }
   wakeProgramThread();
 }
 
 void clearQueues() {
   commands.clear();
   keys.clear();
+  keyTimes.clear();
+  lastKeyTime.reset();
 }
 
 }  // namespace qt
@@ -38,8 +47,14 @@ std::optional<std::uint8_t> takeKey() {
   if (keys.empty()) return std::nullopt;
   const std::uint8_t key = keys.front();
   keys.pop_front();
+  lastKeyTime = keyTimes.front();
+  keyTimes.pop_front();
   return key;
 }
+
+std::optional<std::int64_t> lastKeyTypedMs() { return lastKeyTime; }
+
+void typeKeys(const std::string& cp932Keys) { qt::queueKeys(cp932Keys); }
 
 std::optional<Command> takeCommand() {
   if (commands.empty()) return std::nullopt;

@@ -1,0 +1,64 @@
+#include "record/answers.h"
+
+#include <sqlite3.h>
+
+#include "record/record_db.h"
+
+namespace kl {
+namespace {
+
+struct Statement {
+  sqlite3_stmt* stmt = nullptr;
+  ~Statement() { sqlite3_finalize(stmt); }
+};
+
+}  // namespace
+
+void addAnswer(sqlite3* db, const Answer& a) {
+  Statement s;
+  if (sqlite3_prepare_v2(db,
+                         "INSERT INTO answers (answered_at, language, tempo, expected, typed, right, replays, reaction_ms)"
+                         " VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                         -1, &s.stmt, nullptr) != SQLITE_OK)
+    failRecord(db, "cannot be written");
+  sqlite3_bind_text(s.stmt, 1, a.answeredAt.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_int(s.stmt, 2, a.language);
+  sqlite3_bind_int(s.stmt, 3, a.tempo);
+  sqlite3_bind_int(s.stmt, 4, a.expected);
+  sqlite3_bind_int(s.stmt, 5, a.typed);
+  sqlite3_bind_int(s.stmt, 6, a.right ? 1 : 0);
+  sqlite3_bind_int(s.stmt, 7, a.replays);
+  if (a.reactionMs)
+    sqlite3_bind_int(s.stmt, 8, *a.reactionMs);
+  else
+    sqlite3_bind_null(s.stmt, 8);
+  // Outside an explicit transaction the insert is one: committed (and synced)
+  // when the step returns, or not at all.
+  if (sqlite3_step(s.stmt) != SQLITE_DONE) failRecord(db, "cannot be written");
+}
+
+void forEachAnswer(sqlite3* db, const std::function<void(const Answer&)>& visit) {
+  Statement s;
+  if (sqlite3_prepare_v2(db,
+                         "SELECT answered_at, language, tempo, expected, typed, right, replays, reaction_ms"
+                         " FROM answers ORDER BY id",
+                         -1, &s.stmt, nullptr) != SQLITE_OK)
+    failRecord(db, "cannot be read");
+  int rc;
+  while ((rc = sqlite3_step(s.stmt)) == SQLITE_ROW) {
+    Answer a;
+    const unsigned char* at = sqlite3_column_text(s.stmt, 0);
+    a.answeredAt = at ? reinterpret_cast<const char*>(at) : "";
+    a.language = sqlite3_column_int(s.stmt, 1);
+    a.tempo = sqlite3_column_int(s.stmt, 2);
+    a.expected = static_cast<std::uint8_t>(sqlite3_column_int(s.stmt, 3));
+    a.typed = static_cast<std::uint8_t>(sqlite3_column_int(s.stmt, 4));
+    a.right = sqlite3_column_int(s.stmt, 5) != 0;
+    a.replays = sqlite3_column_int(s.stmt, 6);
+    if (sqlite3_column_type(s.stmt, 7) != SQLITE_NULL) a.reactionMs = sqlite3_column_int(s.stmt, 7);
+    visit(a);
+  }
+  if (rc != SQLITE_DONE) failRecord(db, "cannot be read");
+}
+
+}  // namespace kl

@@ -1,0 +1,120 @@
+#include "record/record_db.h"
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace kl {
+namespace {
+
+// How long a write waits for another program that holds the file (a second
+// KEYLARK in the same folder, an sqlite3 shell) before it counts as failed.
+constexpr int kBusyTimeoutMs = 1000;  // [ms]
+
+// migrations[v] takes a database from schema version v to v + 1. A new
+// version appends one step here and raises kRecordSchemaVersion; steps are
+// never edited once released, so every old file takes the same road.
+const char* const kMigrations[kRecordSchemaVersion] = {
+    // 0 -> 1: one row per judged answer.
+    "CREATE TABLE answers ("
+    "  id INTEGER PRIMARY KEY,"
+    "  answered_at TEXT NOT NULL,"                          // local time 'YYYY-MM-DD HH:MM:SS'
+    "  language INTEGER NOT NULL CHECK (language IN (1, 2)),"  // 1 ENGLISH, 2 JAPANESE
+    "  tempo INTEGER NOT NULL,"                             // tempo the question sounded at
+    "  expected INTEGER NOT NULL CHECK (expected BETWEEN 0 AND 255),"  // CP932 byte of the question
+    "  typed INTEGER NOT NULL CHECK (typed BETWEEN 0 AND 255),"        // CP932 byte as judged
+    "  right INTEGER NOT NULL CHECK (right IN (0, 1)),"
+    "  replays INTEGER NOT NULL CHECK (replays >= 0),"      // '*' replays before the answer
+    "  reaction_ms INTEGER"                                 // [ms] mark end to key; NULL unknown
+    ");"
+    "CREATE INDEX answers_by_language_time ON answers (language, answered_at);",
+};
+
+std::string fileName(sqlite3* db) {
+  const char* name = db ? sqlite3_db_filename(db, "main") : nullptr;
+  return name && *name ? std::filesystem::path(name).filename().string() : std::string("the practice record");
+}
+
+bool hasForeignTables(sqlite3* db) {
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master", -1, &stmt, nullptr) != SQLITE_OK)
+    failRecord(db, "cannot be read");
+  const int step = sqlite3_step(stmt);
+  const int count = step == SQLITE_ROW ? sqlite3_column_int(stmt, 0) : -1;
+  sqlite3_finalize(stmt);
+  if (count < 0) failRecord(db, "cannot be read");
+  return count > 0;
+}
+
+void migrate(sqlite3* db) {
+  // The version check and the steps in one write transaction, so that two
+  // programs opening a new file at once cannot both create the table.
+  execute(db, "BEGIN IMMEDIATE", "cannot be opened");
+  try {
+    const int version = schemaVersion(db);
+    if (version > kRecordSchemaVersion)
+      throw RecordFailure(fileName(db) + " was written by a newer version of KEYLARK (schema " +
+                          std::to_string(version) + ")");
+    if (version == 0 && hasForeignTables(db))
+      throw RecordFailure(fileName(db) + " is a database of another program, not a practice record");
+    for (int v = version; v < kRecordSchemaVersion; ++v) execute(db, kMigrations[v], "cannot be written");
+    if (version != kRecordSchemaVersion)
+      execute(db, ("PRAGMA user_version = " + std::to_string(kRecordSchemaVersion)).c_str(), "cannot be written");
+    execute(db, "COMMIT", "cannot be written");
+  } catch (...) {
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+}
+
+}  // namespace
+
+void RecordCloser::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+
+void failRecord(sqlite3* db, const char* what) {
+  std::string reason = db ? sqlite3_errmsg(db) : "out of memory";
+  throw RecordFailure(fileName(db) + " " + what + ": " + reason);
+}
+
+void execute(sqlite3* db, const char* sql, const char* what) {
+  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) failRecord(db, what);
+}
+
+int schemaVersion(sqlite3* db) {
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &stmt, nullptr) != SQLITE_OK) failRecord(db, "cannot be read");
+  const int step = sqlite3_step(stmt);
+  const int version = step == SQLITE_ROW ? sqlite3_column_int(stmt, 0) : -1;
+  sqlite3_finalize(stmt);
+  if (version < 0) failRecord(db, "cannot be read");
+  return version;
+}
+
+RecordDb openRecord(const std::string& path) {
+  const std::string name = std::filesystem::path(path).filename().string();
+  // SQLite would open a FIFO or a device as readily as a file and then block
+  // or read nonsense: only a regular file (or none yet) is a record.
+  std::error_code error;
+  const auto status = std::filesystem::status(path, error);
+  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+    throw RecordFailure(name + " is not a regular file");
+
+  sqlite3* raw = nullptr;
+  const int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  RecordDb db(raw);
+  if (rc != SQLITE_OK) {
+    const std::string reason = raw ? sqlite3_errmsg(raw) : "out of memory";
+    throw RecordFailure(name + " cannot be opened: " + reason);
+  }
+  sqlite3_extended_result_codes(raw, 1);
+  sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+  // Each answer is its own transaction; with the rollback journal and full
+  // syncs a crash loses at most the answer being written.
+  execute(raw, "PRAGMA synchronous = FULL", "cannot be opened");
+  migrate(raw);
+  return db;
+}
+
+}  // namespace kl

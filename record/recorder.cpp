@@ -1,0 +1,91 @@
+#include "record/recorder.h"
+
+#include <cstdio>
+
+#include "morse/settings.h"
+#include "platform/dialogs.h"
+#include "platform/text.h"
+#include "platform/window.h"
+#include "record/answers.h"
+
+namespace kl {
+
+RecorderState recorder;
+
+void resetRecorder() { recorder = RecorderState{}; }
+
+namespace {
+
+// The one box of a run that says the record cannot be used.
+void recordFailed(const RecordFailure& failure) {
+  recorder.db.reset();
+  if (recorder.off) return;
+  recorder.off = true;
+  const std::string text = cp932FromUtf8(failure.what()) + "\r" +
+                           sj("The lesson goes on; your answers are not recorded until KEYLARK is started again.");
+  platform::messageBox(platform::WindowId::MainForm, sj("Practice record"), text, 0, 2);
+}
+
+}  // namespace
+
+sqlite3* recordDatabase() {
+  if (recorder.off) return nullptr;
+  if (!recorder.db) {
+    try {
+      recorder.db = openRecord(recorder.path);
+    } catch (const RecordFailure& failure) {
+      recordFailed(failure);
+      return nullptr;
+    }
+  }
+  return recorder.db.get();
+}
+
+// Until the audio output can tell when a queued sample reaches the speaker,
+// the moment CWCODE returned stands for the end of the last mark.
+std::int64_t markEndAtSpeakerMs() { return platform::monotonicMs(); }
+
+std::string recordTimeText(const platform::LocalDateTime& t) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
+                t.second);
+  return text;
+}
+
+std::string recordDateText(const platform::LocalDateTime& t) { return recordTimeText(t).substr(0, 10); }
+
+void recordPassStart() {
+  recorder.replays = 0;
+  recorder.markEndMs.reset();
+}
+
+void recordSounded() {
+  recorder.markEndMs = markEndAtSpeakerMs();
+  recorder.language = settings.language;
+  recorder.tempo = settings.tempo;
+}
+
+void recordReplay() { ++recorder.replays; }
+
+void recordAnswer(const std::string& expected, const std::string& typed, bool right) {
+  Answer answer;
+  answer.answeredAt = recordTimeText(platform::localNow());
+  answer.language = recorder.language;
+  answer.tempo = recorder.tempo;
+  answer.expected = expected.empty() ? 0 : static_cast<std::uint8_t>(expected[0]);
+  answer.typed = typed.empty() ? 0 : static_cast<std::uint8_t>(typed[0]);
+  answer.right = right;
+  answer.replays = recorder.replays;
+  const std::optional<std::int64_t> keyMs = platform::lastKeyTypedMs();
+  if (keyMs && recorder.markEndMs) answer.reactionMs = static_cast<int>(*keyMs - *recorder.markEndMs);
+  recordPassStart();  // the next question starts afresh
+  sqlite3* db = recordDatabase();
+  if (!db) return;
+  try {
+    addAnswer(db, answer);
+  } catch (const RecordFailure& failure) {
+    recordFailed(failure);
+  }
+}
+
+}  // namespace kl

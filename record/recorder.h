@@ -1,0 +1,53 @@
+// The practice record as the typing lesson feeds it. The lesson calls these
+// at its steps; they only watch: they never change what the lesson shows,
+// sounds or waits for. A record that cannot be used is said so once in a box,
+// and the rest of the run goes on without it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/clock.h"
+#include "record/record_db.h"
+
+namespace kl {
+
+struct RecorderState {
+  std::string path = "keylark.db";        // in the working folder, beside para.ini
+  RecordDb db;                            // opened with the first answer kept
+  bool off = false;                       // failed once this run: said so, keeps nothing more
+  int replays = 0;                        // "*" replays of the current question
+  std::optional<std::int64_t> markEndMs;  // [ms, monotonic] end of the question's last mark at the speaker
+  int language = 1;                       // the language and tempo the question last sounded in
+  int tempo = 0;
+};
+
+extern RecorderState recorder;
+
+// Closes the database and forgets everything (for tests and the record's own users).
+void resetRecorder();
+
+// A new pass of questions begins: no replays counted yet.
+void recordPassStart();
+// The question's character has just sounded (CWCODE has returned).
+void recordSounded();
+// The user typed "*": the question sounds again.
+void recordReplay();
+// A judged answer (right or wrong): kept with the time, language, tempo,
+// replays and the reaction from the end of the last sounding to the key the
+// lesson read last. `expected` and `typed` are one CP932 character each.
+void recordAnswer(const std::string& expected, const std::string& typed, bool right);
+
+// Opens the record for reading or writing; on failure says so once (if the
+// record is still on) and gives nothing. Used by the lesson and the progress window.
+sqlite3* recordDatabase();
+
+// When the last mark of the character just sounded left the speaker [ms, monotonic].
+std::int64_t markEndAtSpeakerMs();
+
+// "YYYY-MM-DD HH:MM:SS" and "YYYY-MM-DD" of a local time.
+std::string recordTimeText(const platform::LocalDateTime& t);
+std::string recordDateText(const platform::LocalDateTime& t);
+
+}  // namespace kl
