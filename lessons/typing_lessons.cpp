@@ -17,6 +17,7 @@
 #include "platform/basic.h"
 #include "platform/text.h"
 #include "platform/window.h"
+#include "record/recorder.h"
 
 namespace kl {
 namespace {
@@ -47,6 +48,7 @@ void answerPass() {
   OFBTN();
   CWMAKE(kAnswerMode);
   const std::string lessonText = lesson.playText;  // the lesson's own copy
+  recordPassStart();
   int correctCount = 0;
   platform::setText("Text9", sj(" [*]REPEAT") + lesson.quitPrompt);
 
@@ -56,6 +58,7 @@ void answerPass() {
     // settings.currentChar while the question sounds or waits can change it.
     const std::string question = lessonText.substr(position, 1);
     soundQuestion(question);
+    recordSounded();
     platform::setText("Text10", "  ");
 
     const TypedKey key = waitTypedKey();
@@ -64,7 +67,10 @@ void answerPass() {
       endLesson();
     }
     const std::string keyIn = foldedAnswer(key.text, key.code);
-    if (keyIn == "*") continue;  // the same character sounds again
+    if (keyIn == "*") {  // the same character sounds again
+      recordReplay();
+      continue;
+    }
 
     const Judgement judgement = judgeAnswer(keyIn, key.code, question);
     platform::setFontSize("Text10", kVerdictPoints);
@@ -87,6 +93,7 @@ void answerPass() {
         showVerdict(keyIn, sj("      Wrong！ Answer is") + question);
         break;
     }
+    recordAnswer(question, keyIn, judgement == judgedRight);
     ++position;  // the verdict stays on screen while the next one sounds
   }
   platform::setText("Text10", numberText(correctCount) + "letters OK of" +

@@ -29,7 +29,7 @@ void recordFailed(const RecordFailure& failure) {
 }  // namespace
 
 sqlite3* recordDatabase() {
-  if (recorder.off) return nullptr;
+  if (recorder.off || recorder.path.empty()) return nullptr;
   if (!recorder.db) {
     try {
       recorder.db = openRecord(recorder.path);
@@ -54,14 +54,22 @@ std::string recordTimeText(const platform::LocalDateTime& t) {
 
 std::string recordDateText(const platform::LocalDateTime& t) { return recordTimeText(t).substr(0, 10); }
 
-void recordPassStart() {
+namespace {
+
+void forgetQuestion() {
   recorder.replays = 0;
   recorder.markEndMs.reset();
 }
 
+}  // namespace
+
+void recordPassStart() {
+  forgetQuestion();
+  recorder.language = settings.language;
+}
+
 void recordSounded() {
   recorder.markEndMs = markEndAtSpeakerMs();
-  recorder.language = settings.language;
   recorder.tempo = settings.tempo;
 }
 
@@ -78,7 +86,7 @@ void recordAnswer(const std::string& expected, const std::string& typed, bool ri
   answer.replays = recorder.replays;
   const std::optional<std::int64_t> keyMs = platform::lastKeyTypedMs();
   if (keyMs && recorder.markEndMs) answer.reactionMs = static_cast<int>(*keyMs - *recorder.markEndMs);
-  recordPassStart();  // the next question starts afresh
+  forgetQuestion();  // the next question starts afresh
   sqlite3* db = recordDatabase();
   if (!db) return;
   try {

@@ -13,14 +13,17 @@
 
 namespace kl {
 
+// In the working folder, beside para.ini.
+constexpr const char* kRecordFileName = "keylark.db";
+
 struct RecorderState {
-  std::string path = "keylark.db";        // in the working folder, beside para.ini
+  std::string path;                       // "" keeps no record; start-up sets kRecordFileName
   RecordDb db;                            // opened with the first answer kept
   bool off = false;                       // failed once this run: said so, keeps nothing more
   int replays = 0;                        // "*" replays of the current question
   std::optional<std::int64_t> markEndMs;  // [ms, monotonic] end of the question's last mark at the speaker
-  int language = 1;                       // the language and tempo the question last sounded in
-  int tempo = 0;
+  int language = 1;                       // the language of the pass's questions
+  int tempo = 0;                          // the tempo the question last sounded at
 };
 
 extern RecorderState recorder;
@@ -28,7 +31,7 @@ extern RecorderState recorder;
 // Closes the database and forgets everything (for tests and the record's own users).
 void resetRecorder();
 
-// A new pass of questions begins: no replays counted yet.
+// A new pass of questions begins, in the current language: no replays yet.
 void recordPassStart();
 // The question's character has just sounded (CWCODE has returned).
 void recordSounded();

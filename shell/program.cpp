@@ -8,6 +8,7 @@
 #include "platform/app.h"
 #include "platform/runtime.h"
 #include "platform/window.h"
+#include "record/recorder.h"
 #include "sentences/dataload.h"
 #include "sentences/sentence_handlers.h"
 #include "shell/check_handlers.h"
@@ -41,6 +42,7 @@ void mainFlow() { MAINLOOP(); }
 
 int programMain(int argc, char** argv) {
   platform::startPlatform(argc, argv);
+  recorder.path = kRecordFileName;  // the practice record, in the working folder
   int exitCode = 0;
   try {
     startUp();

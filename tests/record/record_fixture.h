@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "record/answers.h"
@@ -13,16 +15,26 @@
 
 namespace kl {
 
+// A folder of its own under the system's temporary folder, for as long as it lives.
+struct TempFolder {
+  TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "keylark-record-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder");
+    path = pattern;
+  }
+  ~TempFolder() { std::filesystem::remove_all(path); }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  std::string pathOf(const char* name) const { return (path / name).string(); }
+  std::filesystem::path path;
+};
+
 class RecordFolder : public ::testing::Test {
  public:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "keylark-record-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(folder); }
+  void SetUp() override { temp = std::make_unique<TempFolder>(); }
+  void TearDown() override { temp.reset(); }
 
-  std::string pathOf(const char* name) const { return (folder / name).string(); }
+  std::string pathOf(const char* name) const { return temp->pathOf(name); }
 
   // An answer at `at` with what matters to the figures; the rest plain.
   static Answer answer(const char* at, char expected, char typed, std::optional<int> reactionMs = 500,
@@ -51,7 +63,7 @@ class RecordFolder : public ::testing::Test {
     return value;
   }
 
-  std::filesystem::path folder;
+  std::unique_ptr<TempFolder> temp;
 };
 
 }  // namespace kl
