@@ -20,6 +20,7 @@ struct LessonState {
   std::int16_t savedFontSize = 14; // Text10's size [pt], read once at start-up
   std::string quitPrompt = "  Press [Enter] for quit";  // suffix of the typing lessons' prompts
   bool playing = false;            // CWSOUND is under way
+  bool inLesson = false;           // an interactive lesson (modes 4 to 7) is under way
 };
 
 extern LessonState lesson;

@@ -51,10 +51,18 @@ void refreshControls() {
   if (lesson.lessonMode == 3) platform::enableMenu("DUMMY2", true);
 }
 
+// While it lives, lesson.inLesson tells the commands run meanwhile that a
+// lesson reads the keys.
+struct LessonUnderWay {
+  LessonUnderWay() { lesson.inLesson = true; }
+  ~LessonUnderWay() { lesson.inLesson = false; }
+};
+
 // Step 8: the interactive lesson of the mode, if it has one. Returns false
 // for the modes that wait for a command instead. A lesson that returns
 // normally is ended as endLesson ends it.
 bool runInteractiveLesson() {
+  const LessonUnderWay underWay;
   switch (lesson.lessonMode) {
     case 4:
       LBK_ON(kMain);

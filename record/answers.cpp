@@ -37,6 +37,14 @@ void addAnswer(sqlite3* db, const Answer& a) {
   if (sqlite3_step(s.stmt) != SQLITE_DONE) failRecord(db, "cannot be written");
 }
 
+int answerCount(sqlite3* db) {
+  Statement s;
+  if (sqlite3_prepare_v2(db, "SELECT count(*) FROM answers", -1, &s.stmt, nullptr) != SQLITE_OK ||
+      sqlite3_step(s.stmt) != SQLITE_ROW)
+    failRecord(db, "cannot be read");
+  return sqlite3_column_int(s.stmt, 0);
+}
+
 void forEachAnswer(sqlite3* db, const std::function<void(const Answer&)>& visit) {
   Statement s;
   if (sqlite3_prepare_v2(db,

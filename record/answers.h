@@ -24,6 +24,9 @@ struct Answer {
 // Appends one answer in a transaction of its own. Throws RecordFailure.
 void addAnswer(sqlite3* db, const Answer& answer);
 
+// How many answers the record holds, of every language. Throws RecordFailure.
+int answerCount(sqlite3* db);
+
 // Every answer, oldest first. Throws RecordFailure.
 void forEachAnswer(sqlite3* db, const std::function<void(const Answer&)>& visit);
 

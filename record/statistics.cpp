@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <string_view>
 #include <utility>
 
 #include "platform/basic.h"
@@ -53,6 +54,8 @@ ProgressFigures progressFigures(sqlite3* db, int language, Period period, const 
   std::array<Tally, 256> byCharacter;
   std::map<std::string, Tally> byDay;
   std::map<std::pair<int, int>, int> confusions;
+  std::string lastDay;
+  Tally* dayTally = nullptr;
   int rc;
   while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     const int expected = sqlite3_column_int(stmt, 0) & 0xFF;
@@ -60,9 +63,15 @@ ProgressFigures progressFigures(sqlite3* db, int language, Period period, const 
     const bool right = sqlite3_column_int(stmt, 2) != 0;
     const bool timed = sqlite3_column_type(stmt, 3) != SQLITE_NULL;
     const int reaction = sqlite3_column_int(stmt, 3);
-    const unsigned char* day = sqlite3_column_text(stmt, 4);
+    const unsigned char* dayText = sqlite3_column_text(stmt, 4);
+    const std::string_view day = dayText ? reinterpret_cast<const char*>(dayText) : "";
+    // The rows of one day mostly come together: look the day up only when it changes.
+    if (!dayTally || day != lastDay) {
+      lastDay = day;
+      dayTally = &byDay[lastDay];
+    }
     Tally& c = byCharacter[expected];
-    Tally& d = byDay[day ? reinterpret_cast<const char*>(day) : ""];
+    Tally& d = *dayTally;
     ++figures.answers;
     for (Tally* t : {&c, &d}) {
       ++t->answers;

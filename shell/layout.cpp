@@ -159,6 +159,7 @@ const std::vector<platform::MenuEntry>& formMenu() {
        {
            {Item, "HELP(&H)", 318, "HLP", {}},
            {Item, " about KEYLARK...", 320, "CW", {}},
+           {Item, "PROGRESS(&P)", 322, "PROGRESS", {}},
        }},
       {Popup, "PAUSE", 0, "DUMMY2",
        {

@@ -15,6 +15,7 @@
 #include "shell/error_report.h"
 #include "shell/language_handlers.h"
 #include "shell/layout.h"
+#include "shell/progress_on.h"
 #include "shell/shell_handlers.h"
 
 namespace kl {
@@ -26,6 +27,7 @@ void bindAllHandlers() {
   bindSentenceHandlers();
   bindMorseHandlers();
   bindLessonHandlers();
+  bindProgressHandlers();
 }
 
 void startUp() {

@@ -24,6 +24,7 @@
 
 #include "platform/audio_output.h"
 #include "platform/printing.h"
+#include "platform/progress_window.h"
 #include "platform/window.h"
 
 namespace kl::fake {
@@ -66,6 +67,15 @@ void answerInputBox(const std::string& cp932Text);      // "\x1b" for Cancel
 void answerOpenFile(std::optional<std::string> path);    // nullopt for Cancel
 void answerFont(std::optional<platform::FontSpec> font);
 void answerPrint(platform::PrintResult result, std::string failure = {});
+
+// --- the progress window ------------------------------------------------------
+// What the user asks of the open window, taken in order; and the answers of
+// its export dialog (nullopt for Cancel).
+void answerProgress(platform::ProgressRequest request);
+void answerExportFile(std::optional<std::string> path);
+// Every view the window was shown with, in order (kept after it closed).
+const std::vector<platform::ProgressView>& progressViews();
+bool progressOpen();
 
 // --- virtual file system --------------------------------------------------------
 void putFile(const std::string& path, const std::string& bytes);

@@ -13,6 +13,7 @@
 #include "platform/audio_output.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/printing.h"
+#include "platform/progress_window.h"
 #include "platform/window.h"
 
 namespace kl::fake {
@@ -63,6 +64,12 @@ struct State {
   std::deque<std::optional<platform::FontSpec>> fontAnswers;
   std::deque<std::pair<platform::PrintResult, std::string>> printAnswers;
   std::vector<platform::PrintJob> printJobs;
+
+  // the progress window
+  bool progressOpen = false;
+  std::deque<platform::ProgressRequest> progressRequests;
+  std::vector<platform::ProgressView> progressViews;
+  std::deque<std::optional<std::string>> exportFileAnswers;
 
   // files
   std::map<std::string, std::string> files;

@@ -83,7 +83,7 @@ std::vector<std::string> expectedMenu() {
                    std::to_string(n));
   rows.push_back("SPC > RANDOM(&R) | 317 | SP10");
   rows.insert(rows.end(), {" > VER(&V) | 0 | VER", "VER > HELP(&H) | 318 | HLP", "VER >  about KEYLARK... | 320 | CW",
-                           " > PAUSE | 0 | DUMMY2", "DUMMY2 > Now pausing... | 321 | DUMMY3"});
+                           "VER > PROGRESS(&P) | 322 | PROGRESS", " > PAUSE | 0 | DUMMY2", "DUMMY2 > Now pausing... | 321 | DUMMY3"});
   return rows;
 }
 

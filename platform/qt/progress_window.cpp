@@ -1,0 +1,357 @@
+// The progress window in Qt: the figures of the practice record in two
+// tables, accuracy and median reaction by day as a chart, and the buttons.
+// Its handlers only queue a request and wake the program thread.
+#include <QApplication>
+#include <QChart>
+#include <QChartView>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDateTimeAxis>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineSeries>
+#include <QPointer>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QValueAxis>
+#include <QVBoxLayout>
+#include <deque>
+
+#include "platform/progress_window.h"
+#include "platform/qt/qt_internal.h"
+#include "platform/qt/window_internal.h"
+
+namespace kl::platform {
+namespace {
+
+std::deque<ProgressRequest> requests;
+
+void queueRequest(ProgressRequest request) {
+  requests.push_back(request);
+  qt::wakeProgramThread();
+}
+
+// A table cell that sorts by a number and shows a text.
+class NumberItem : public QTableWidgetItem {
+ public:
+  NumberItem(const QString& text, double value) : QTableWidgetItem(text) {
+    setData(Qt::UserRole, value);
+    setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  }
+  bool operator<(const QTableWidgetItem& other) const override {
+    return data(Qt::UserRole).toDouble() < other.data(Qt::UserRole).toDouble();
+  }
+};
+
+QString percentText(int right, int answers) {
+  return answers > 0 ? QString::number(100.0 * right / answers, 'f', 0) + QStringLiteral(" %") : QStringLiteral("–");
+}
+double percentOf(int right, int answers) { return answers > 0 ? 100.0 * right / answers : 0; }
+QString reactionText(const std::optional<int>& ms) {
+  return ms ? QString::number(*ms) + QStringLiteral(" ms") : QStringLiteral("–");
+}
+
+class ProgressDialog : public QDialog {
+ public:
+  explicit ProgressDialog(QWidget* owner) : QDialog(owner) {
+    setObjectName(QStringLiteral("ProgressWindow"));
+    setWindowTitle(QStringLiteral("PROGRESS"));
+    setWindowModality(Qt::ApplicationModal);
+    resize(900, 640);
+
+    language_ = new QComboBox(this);
+    language_->setObjectName(QStringLiteral("ProgressLanguage"));
+    language_->addItems({QStringLiteral("ENGLISH"), QStringLiteral("JAPANESE")});
+    language_->setAccessibleName(QStringLiteral("language"));
+    period_ = new QComboBox(this);
+    period_->setObjectName(QStringLiteral("ProgressPeriod"));
+    period_->addItems({QStringLiteral("today"), QStringLiteral("the last 7 days"), QStringLiteral("all")});
+    period_->setAccessibleName(QStringLiteral("period"));
+    answers_ = new QLabel(this);
+    answers_->setObjectName(QStringLiteral("ProgressAnswers"));
+    auto* choice = new QHBoxLayout;
+    choice->addWidget(new QLabel(QStringLiteral("Language:"), this));
+    choice->addWidget(language_);
+    choice->addSpacing(16);
+    choice->addWidget(new QLabel(QStringLiteral("Period:"), this));
+    choice->addWidget(period_);
+    choice->addSpacing(16);
+    choice->addWidget(answers_, 1);
+
+    notice_ = new QLabel(this);
+    notice_->setObjectName(QStringLiteral("ProgressNotice"));
+    notice_->setWordWrap(true);
+    notice_->setAlignment(Qt::AlignCenter);
+    notice_->setTextFormat(Qt::PlainText);
+    notice_->setMargin(40);
+
+    characters_ = makeTable(QStringLiteral("ProgressCharacters"),
+                            {QStringLiteral("Character"), QStringLiteral("Answers"), QStringLiteral("Accuracy"),
+                             QStringLiteral("Median reaction (right answers)")});
+    confusions_ = makeTable(QStringLiteral("ProgressConfusions"),
+                            {QStringLiteral("Heard"), QStringLiteral("Typed"), QStringLiteral("Times")});
+    chart_ = new QChartView(this);
+    chart_->setObjectName(QStringLiteral("ProgressChart"));
+    chart_->setRenderHint(QPainter::Antialiasing);
+    chart_->setMinimumHeight(220);
+
+    auto* tables = new QSplitter(Qt::Horizontal, this);
+    auto* left = new QWidget(tables);
+    auto* leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    leftLayout->addWidget(new QLabel(QStringLiteral("Per character"), left));
+    leftLayout->addWidget(characters_);
+    auto* right = new QWidget(tables);
+    auto* rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    rightLayout->addWidget(new QLabel(QStringLiteral("The ten most frequent confusions"), right));
+    rightLayout->addWidget(confusions_);
+    tables->addWidget(left);
+    tables->addWidget(right);
+    tables->setStretchFactor(0, 3);
+    tables->setStretchFactor(1, 2);
+    auto* figures = new QSplitter(Qt::Vertical, this);
+    figures->addWidget(tables);
+    figures->addWidget(chart_);
+
+    pages_ = new QStackedWidget(this);
+    pages_->addWidget(notice_);
+    pages_->addWidget(figures);
+
+    cram_ = new QPushButton(QStringLiteral("Cram the weakest"), this);
+    cram_->setObjectName(QStringLiteral("ProgressCram"));
+    cramLetters_ = new QLabel(this);
+    cramLetters_->setObjectName(QStringLiteral("ProgressCramLetters"));
+    cramLetters_->setTextFormat(Qt::PlainText);
+    cramLetters_->setFont(qt::mappedFont(qt::fromCp932(sj("ＭＳ ゴシック")), true));
+    cramNote_ = new QLabel(this);
+    cramNote_->setObjectName(QStringLiteral("ProgressCramNote"));
+    export_ = new QPushButton(QStringLiteral("Export CSV..."), this);
+    export_->setObjectName(QStringLiteral("ProgressExport"));
+    auto* close = new QPushButton(QStringLiteral("Close"), this);
+    close->setObjectName(QStringLiteral("ProgressClose"));
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("ProgressStatus"));
+    status_->setTextFormat(Qt::PlainText);
+    auto* cramRow = new QHBoxLayout;
+    cramRow->addWidget(cram_);
+    cramRow->addWidget(cramLetters_);
+    cramRow->addWidget(cramNote_, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(status_, 1);
+    buttons->addWidget(export_);
+    buttons->addWidget(close);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(choice);
+    layout->addWidget(pages_, 1);
+    layout->addLayout(cramRow);
+    layout->addLayout(buttons);
+
+    connect(language_, &QComboBox::activated, this, [this] { queueChoice(); });
+    connect(period_, &QComboBox::activated, this, [this] { queueChoice(); });
+    connect(cram_, &QPushButton::clicked, this, [] { queueRequest({ProgressAction::Cram}); });
+    connect(export_, &QPushButton::clicked, this, [] { queueRequest({ProgressAction::Export}); });
+    connect(close, &QPushButton::clicked, this, [] { queueRequest({ProgressAction::Close}); });
+  }
+
+  void show(const ProgressView& view) {
+    language_->setCurrentIndex(view.language == 2 ? 1 : 0);
+    period_->setCurrentIndex(view.period >= 0 && view.period <= 2 ? view.period : 2);
+    answers_->setText(view.notice.empty() ? QString::number(view.answers) + QStringLiteral(" answers") : QString());
+    status_->setText(qt::fromCp932(view.status));
+    cram_->setEnabled(view.cramEnabled);
+    cramLetters_->setText(qt::fromCp932(view.cramLetters));
+    cramNote_->setText(qt::fromCp932(view.cramNote));
+    export_->setEnabled(view.exportEnabled);
+    if (!view.notice.empty()) {
+      notice_->setText(qt::withLineBreaks(qt::fromCp932(view.notice)));
+      pages_->setCurrentWidget(notice_);
+      return;
+    }
+    fillCharacters(view);
+    fillConfusions(view);
+    fillChart(view);
+    pages_->setCurrentIndex(1);
+  }
+
+ protected:
+  // The frame's close box and Escape ask the program to close it.
+  void closeEvent(QCloseEvent* event) override {
+    event->ignore();
+    queueRequest({ProgressAction::Close});
+  }
+  void reject() override { queueRequest({ProgressAction::Close}); }
+
+ private:
+  QTableWidget* makeTable(const QString& name, const QStringList& headers) {
+    auto* table = new QTableWidget(0, static_cast<int>(headers.size()), this);
+    table->setObjectName(name);
+    table->setHorizontalHeaderLabels(headers);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->verticalHeader()->setVisible(false);
+    table->horizontalHeader()->setStretchLastSection(true);
+    return table;
+  }
+
+  QTableWidgetItem* characterItem(const std::string& cp932) {
+    auto* item = new QTableWidgetItem(qt::fromCp932(cp932));
+    item->setFont(qt::mappedFont(qt::fromCp932(sj("ＭＳ ゴシック")), true));
+    item->setTextAlignment(Qt::AlignCenter);
+    return item;
+  }
+
+  void fillCharacters(const ProgressView& view) {
+    characters_->setSortingEnabled(false);
+    characters_->setRowCount(static_cast<int>(view.characters.size()));
+    int row = 0;
+    for (const ProgressCharacterRow& c : view.characters) {
+      characters_->setItem(row, 0, characterItem(c.character));
+      characters_->setItem(row, 1, new NumberItem(QString::number(c.answers), c.answers));
+      characters_->setItem(row, 2, new NumberItem(percentText(c.right, c.answers), percentOf(c.right, c.answers)));
+      characters_->setItem(row, 3, new NumberItem(reactionText(c.medianReactionMs),
+                                                  c.medianReactionMs ? *c.medianReactionMs : 1e9));
+      ++row;
+    }
+    characters_->setSortingEnabled(true);
+    characters_->resizeColumnsToContents();
+  }
+
+  void fillConfusions(const ProgressView& view) {
+    confusions_->setRowCount(static_cast<int>(view.confusions.size()));
+    int row = 0;
+    for (const ProgressConfusionRow& c : view.confusions) {
+      confusions_->setItem(row, 0, characterItem(c.heard));
+      confusions_->setItem(row, 1, characterItem(c.typed));
+      confusions_->setItem(row, 2, new NumberItem(QString::number(c.count), c.count));
+      ++row;
+    }
+    confusions_->resizeColumnsToContents();
+  }
+
+  void fillChart(const ProgressView& view) {
+    auto* chart = new QChart;
+    chart->setTitle(QStringLiteral("By day"));
+    auto* accuracy = new QLineSeries(chart);
+    accuracy->setName(QStringLiteral("accuracy [%]"));
+    accuracy->setPointsVisible(true);
+    auto* reaction = new QLineSeries(chart);
+    reaction->setName(QStringLiteral("median reaction [ms]"));
+    reaction->setPointsVisible(true);
+    int slowest = 0;
+    QDateTime first, last;
+    for (const ProgressDayRow& d : view.days) {
+      const QDateTime noon(QDate(d.year, d.month, d.day), QTime(12, 0));
+      if (!first.isValid()) first = noon;
+      last = noon;
+      const double x = static_cast<double>(noon.toMSecsSinceEpoch());
+      accuracy->append(x, percentOf(d.right, d.answers));
+      if (d.medianReactionMs) {
+        reaction->append(x, *d.medianReactionMs);
+        slowest = std::max(slowest, *d.medianReactionMs);
+      }
+    }
+    chart->addSeries(accuracy);
+    chart->addSeries(reaction);
+    auto* days = new QDateTimeAxis(chart);
+    days->setFormat(QStringLiteral("yyyy-MM-dd"));
+    days->setTitleText(QStringLiteral("day"));
+    // A single day still gets a day either side, so that its point shows.
+    days->setRange(first.addDays(-1), last.addDays(1));
+    days->setTickCount(std::min(8, static_cast<int>(first.daysTo(last)) + 3));
+    auto* percent = new QValueAxis(chart);
+    percent->setRange(0, 100);
+    percent->setTitleText(QStringLiteral("accuracy [%]"));
+    percent->setLabelFormat(QStringLiteral("%d"));
+    auto* ms = new QValueAxis(chart);
+    ms->setRange(0, std::max(500, (slowest / 250 + 1) * 250));
+    ms->setTitleText(QStringLiteral("median reaction [ms]"));
+    ms->setLabelFormat(QStringLiteral("%d"));
+    chart->addAxis(days, Qt::AlignBottom);
+    chart->addAxis(percent, Qt::AlignLeft);
+    chart->addAxis(ms, Qt::AlignRight);
+    accuracy->attachAxis(days);
+    accuracy->attachAxis(percent);
+    reaction->attachAxis(days);
+    reaction->attachAxis(ms);
+    QChart* old = chart_->chart();
+    chart_->setChart(chart);
+    delete old;
+  }
+
+  void queueChoice() {
+    ProgressRequest request{ProgressAction::Choose, language_->currentIndex() == 1 ? 2 : 1, period_->currentIndex()};
+    queueRequest(request);
+  }
+
+  QComboBox* language_;
+  QComboBox* period_;
+  QLabel* answers_;
+  QLabel* notice_;
+  QTableWidget* characters_;
+  QTableWidget* confusions_;
+  QChartView* chart_;
+  QStackedWidget* pages_;
+  QPushButton* cram_;
+  QLabel* cramLetters_;
+  QLabel* cramNote_;
+  QPushButton* export_;
+  QLabel* status_;
+};
+
+QPointer<ProgressDialog> dialog;
+
+}  // namespace
+
+void showProgressWindow(const ProgressView& view) {
+  if (!dialog) {
+    requests.clear();
+    dialog = new ProgressDialog(qt::mainWindowWidget());
+    dialog->show(view);
+    dialog->QDialog::show();
+    dialog->raise();
+    dialog->activateWindow();
+    return;
+  }
+  dialog->show(view);
+}
+
+bool progressWindowOpen() { return dialog != nullptr; }
+
+void closeProgressWindow() {
+  requests.clear();
+  if (!dialog) return;
+  dialog->hide();
+  dialog->deleteLater();
+  dialog = nullptr;
+}
+
+std::optional<ProgressRequest> takeProgressRequest() {
+  if (requests.empty()) return std::nullopt;
+  const ProgressRequest request = requests.front();
+  requests.pop_front();
+  return request;
+}
+
+std::optional<std::string> exportFileDialog(const std::string& suggestedName) {
+  QFileDialog save(dialog ? static_cast<QWidget*>(dialog.data()) : qt::mainWindowWidget(),
+                   QStringLiteral("Export the practice record"), QDir::currentPath());
+  save.setAcceptMode(QFileDialog::AcceptSave);
+  save.setFileMode(QFileDialog::AnyFile);
+  save.setNameFilter(QStringLiteral("CSV (*.csv)"));
+  save.setDefaultSuffix(QStringLiteral("csv"));
+  save.selectFile(qt::fromCp932(suggestedName));
+  if (save.exec() != QDialog::Accepted || save.selectedFiles().isEmpty()) return std::nullopt;
+  return QFile::encodeName(save.selectedFiles().front()).toStdString();
+}
+
+}  // namespace kl::platform

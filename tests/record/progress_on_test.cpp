@@ -1,0 +1,182 @@
+// VER > PROGRESS on the fake platform, over real record files: the figures
+// of a prepared record as the window gets them, the explanation of an empty
+// or unreadable record, another period, the CSV export, and the cram button
+// starting the cram lesson with the weakest characters typed in.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "record/csv_export.h"
+#include "record/recorder.h"
+#include "shell/progress_on.h"
+#include "tests/lessons/interactive_lesson_fixture.h"
+#include "tests/record/record_fixture.h"
+
+namespace kl::test {
+namespace {
+
+using platform::ProgressAction;
+using platform::ProgressRequest;
+
+class ProgressWindow : public InteractiveLessonTest {
+ public:
+  void SetUp() override {
+    InteractiveLessonTest::SetUp();
+    resetRecorder();
+    recorder.path = temp.pathOf("keylark.db");
+  }
+  void TearDown() override {
+    resetRecorder();
+    InteractiveLessonTest::TearDown();
+  }
+
+  // A record of two days: E and T sure and quick, Q slow,
+  // ﾇ heard as ﾒ once in JAPANESE.
+  void prepare() {
+    RecordDb db = openRecord(recorder.path);
+    for (const Answer& a : {
+             RecordFolder::answer("2026-12-19 21:00:00", 'E', 'E', 300),
+             RecordFolder::answer("2026-12-19 21:00:04", 'T', 'T', 350),
+             RecordFolder::answer("2026-12-20 09:00:00", 'E', 'E', 320),
+             RecordFolder::answer("2026-12-20 09:00:03", 'Q', 'Y', 900),
+             RecordFolder::answer("2026-12-20 09:00:07", 'Q', 'Q', 1100),
+             RecordFolder::answer("2026-12-20 09:10:00", '\xC7', '\xD2', 700, 2),  // ﾇ heard as ﾒ
+             RecordFolder::answer("2026-12-20 09:10:04", '\xC7', '\xC7', 800, 2),
+             RecordFolder::answer("2026-12-20 09:10:08", '\xD2', '\xD2', 400, 2),
+             RecordFolder::answer("2026-12-20 09:10:12", '5', '5', 500, 2),
+         })
+      addAnswer(db.get(), a);
+  }
+
+  static void open() { PROGRESS_ON(platform::WindowId::MainForm); }
+  static const platform::ProgressView& lastView() { return fake::progressViews().back(); }
+
+  TempFolder temp;
+};
+
+std::string shown(const std::vector<platform::ProgressCharacterRow>& rows) {
+  std::string s;
+  for (const auto& r : rows)
+    s += (s.empty() ? "" : " ") + utf8FromCp932(r.character) + ":" + std::to_string(r.answers) + "/" +
+         std::to_string(r.right) + "/" + (r.medianReactionMs ? std::to_string(*r.medianReactionMs) : "-");
+  return s;
+}
+
+TEST_F(ProgressWindow, GivenAPreparedRecordWeShouldShowItsFiguresInTheDisplaysForms) {
+  prepare();
+  settings.language = 2;
+  fake::answerProgress({ProgressAction::Choose, 1, platform::periodToday});
+  fake::answerProgress({ProgressAction::Close});
+  open();
+
+  ASSERT_EQ(fake::progressViews().size(), 2u);
+  const platform::ProgressView& japanese = fake::progressViews()[0];
+  EXPECT_EQ(japanese.language, 2);
+  EXPECT_EQ(japanese.period, platform::periodAll);
+  EXPECT_EQ(japanese.answers, 4);
+  EXPECT_EQ(japanese.notice, "");
+  EXPECT_EQ(shown(japanese.characters), "５:1/1/500 ヌ:2/1/800 メ:1/1/400");  // full-width, as the display shows them
+  ASSERT_EQ(japanese.confusions.size(), 1u);
+  EXPECT_EQ(utf8FromCp932(japanese.confusions[0].heard) + ">" + utf8FromCp932(japanese.confusions[0].typed) + "*" +
+                std::to_string(japanese.confusions[0].count),
+            "ヌ>メ*1");
+  ASSERT_EQ(japanese.days.size(), 1u);
+  EXPECT_EQ(japanese.days[0].day, 20);
+  EXPECT_EQ(japanese.days[0].right, 3);
+  EXPECT_EQ(utf8FromCp932(japanese.cramLetters), "ヌ５メ");  // ﾇ 50 %; then 5 slower than ﾒ
+  EXPECT_TRUE(japanese.cramEnabled);
+  EXPECT_TRUE(japanese.exportEnabled);
+
+  const platform::ProgressView& englishToday = fake::progressViews()[1];
+  EXPECT_EQ(englishToday.language, 1);
+  EXPECT_EQ(englishToday.period, platform::periodToday);
+  EXPECT_EQ(shown(englishToday.characters), "E:1/1/320 Q:2/1/1100");
+  EXPECT_EQ(utf8FromCp932(englishToday.cramLetters), "QE");
+  EXPECT_FALSE(fake::progressOpen());
+  EXPECT_EQ(settings.language, 2);  // looking changes nothing
+}
+
+TEST_F(ProgressWindow, GivenNoRecordOrAnUnreadableOneWeShouldExplainInsteadOfFigures) {
+  fake::answerProgress({ProgressAction::Choose, 1, platform::periodToday});
+  fake::answerProgress({ProgressAction::Close});
+  open();
+  ASSERT_EQ(fake::progressViews().size(), 2u);
+  for (const auto& view : fake::progressViews()) {
+    EXPECT_TRUE(view.characters.empty() && view.days.empty());
+    EXPECT_FALSE(view.cramEnabled);
+    EXPECT_FALSE(view.exportEnabled);
+  }
+  EXPECT_EQ(utf8FromCp932(fake::progressViews()[0].notice).substr(0, 46), "No answers in ENGLISH recorded yet.\r\rChoose ME");
+  EXPECT_EQ(utf8FromCp932(fake::progressViews()[1].notice).substr(0, 37), "No answers in ENGLISH recorded today.");
+  EXPECT_FALSE(std::filesystem::exists(recorder.path));  // looking makes no file
+
+  std::ofstream(recorder.path, std::ios::binary) << std::string(1024, '\x13');
+  fake::answerProgress({ProgressAction::Close});
+  open();
+  EXPECT_EQ(utf8FromCp932(lastView().notice).substr(0, 53), "keylark.db cannot be opened: file is not a database\r\r");
+  EXPECT_TRUE(fake::logLines("msgbox").empty());
+}
+
+TEST_F(ProgressWindow, GivenTheExportWeShouldWriteTheWholeRecordAsCsvAndSaySo) {
+  prepare();
+  fake::answerProgress({ProgressAction::Export});
+  fake::answerExportFile("progress.csv");
+  fake::answerProgress({ProgressAction::Export});
+  fake::answerExportFile(std::nullopt);  // Cancel
+  fake::answerProgress({ProgressAction::Export});
+  fake::answerExportFile("progress.csv");  // again: replaces the first
+  fake::answerProgress({ProgressAction::Close});
+  open();
+  RecordDb db = openRecord(recorder.path);
+  EXPECT_EQ(fake::fileBytes("progress.csv"), answersCsv(db.get()));
+  ASSERT_EQ(fake::progressViews().size(), 4u);
+  EXPECT_EQ(fake::progressViews()[1].status, "Exported 9 answers to progress.csv.");
+  EXPECT_EQ(fake::progressViews()[2].status, "");
+  EXPECT_EQ(fake::progressViews()[3].status, "Exported 9 answers to progress.csv.");
+
+  fake::makeWritesFail(true);
+  fake::answerProgress({ProgressAction::Export});
+  fake::answerExportFile("elsewhere.csv");
+  fake::answerProgress({ProgressAction::Close});
+  open();
+  EXPECT_EQ(lastView().status, "The export failed: Read-only file system");
+}
+
+TEST_F(ProgressWindow, GivenTheCramButtonWeShouldStartTheCramLessonWithTheWeakestEnteredAsTyped) {
+  prepare();
+  fake::answerProgress({ProgressAction::Choose, 2, platform::periodAll});
+  fake::answerProgress({ProgressAction::Cram});
+  open();
+  EXPECT_FALSE(fake::progressOpen());
+  EXPECT_EQ(lesson.lessonMode, 6);
+  EXPECT_EQ(settings.language, 2);  // the figures' language
+
+  // The lesson itself, unchanged, reads them as typed keys; ESC after them.
+  fake::keysAt(fake::nowMs() + 1000, "\x1b");
+  EXPECT_TRUE(run(CRAMLESSON));
+  EXPECT_EQ(texts("Text10").back(), "ﾇ5ﾒ");
+  EXPECT_EQ(fake::beepCount(), 0);
+}
+
+TEST_F(ProgressWindow, GivenALessonUnderWayWeShouldGreyTheCramButton) {
+  prepare();
+  lesson.inLesson = true;
+  fake::answerProgress({ProgressAction::Cram});
+  fake::answerProgress({ProgressAction::Close});
+  open();
+  EXPECT_FALSE(fake::progressViews()[0].cramEnabled);
+  EXPECT_EQ(fake::progressViews()[0].cramNote, "Leave the lesson under way to cram these.");
+  EXPECT_EQ(fake::beepCount(), 1);
+  EXPECT_EQ(lesson.lessonMode, 1);
+  EXPECT_FALSE(platform::takeKey());
+}
+
+TEST_F(ProgressWindow, GivenTheMainWindowClosedWhileItIsOpenWeShouldEndWithItClosed) {
+  prepare();
+  fake::closeMainWindowAt(5000);
+  EXPECT_THROW(open(), ProgramEnd);
+  EXPECT_FALSE(fake::progressOpen());
+}
+
+}  // namespace
+}  // namespace kl::test
