@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFont>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -50,6 +51,13 @@ class NumberItem : public QTableWidgetItem {
     return data(Qt::UserRole).toDouble() < other.data(Qt::UserRole).toDouble();
   }
 };
+
+// The main display's face, large enough to tell 0 from O.
+QFont characterFont() {
+  QFont font = qt::mappedFont(qt::fromCp932(sj("ＭＳ ゴシック")), true);
+  font.setPointSizeF(13);
+  return font;
+}
 
 QString percentText(int right, int answers) {
   return answers > 0 ? QString::number(100.0 * right / answers, 'f', 0) + QStringLiteral(" %") : QStringLiteral("–");
@@ -96,6 +104,9 @@ class ProgressDialog : public QDialog {
     characters_ = makeTable(QStringLiteral("ProgressCharacters"),
                             {QStringLiteral("Character"), QStringLiteral("Answers"), QStringLiteral("Accuracy"),
                              QStringLiteral("Median reaction (right answers)")});
+    // By character at first; a click on a heading sorts by that column, and
+    // the choice holds when other figures come.
+    characters_->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
     confusions_ = makeTable(QStringLiteral("ProgressConfusions"),
                             {QStringLiteral("Heard"), QStringLiteral("Typed"), QStringLiteral("Times")});
     chart_ = new QChartView(this);
@@ -131,7 +142,7 @@ class ProgressDialog : public QDialog {
     cramLetters_ = new QLabel(this);
     cramLetters_->setObjectName(QStringLiteral("ProgressCramLetters"));
     cramLetters_->setTextFormat(Qt::PlainText);
-    cramLetters_->setFont(qt::mappedFont(qt::fromCp932(sj("ＭＳ ゴシック")), true));
+    cramLetters_->setFont(characterFont());
     cramNote_ = new QLabel(this);
     cramNote_->setObjectName(QStringLiteral("ProgressCramNote"));
     export_ = new QPushButton(QStringLiteral("Export CSV..."), this);
@@ -205,7 +216,7 @@ class ProgressDialog : public QDialog {
 
   QTableWidgetItem* characterItem(const std::string& cp932) {
     auto* item = new QTableWidgetItem(qt::fromCp932(cp932));
-    item->setFont(qt::mappedFont(qt::fromCp932(sj("ＭＳ ゴシック")), true));
+    item->setFont(characterFont());
     item->setTextAlignment(Qt::AlignCenter);
     return item;
   }
@@ -272,9 +283,14 @@ class ProgressDialog : public QDialog {
     percent->setRange(0, 100);
     percent->setTitleText(QStringLiteral("accuracy [%]"));
     percent->setLabelFormat(QStringLiteral("%d"));
+    // Both value axes have five ticks, so the grid fits both: 0 to 100 % in
+    // steps of 25, and 0 ms up in steps of a multiple of 50 ms.
+    percent->setTickCount(5);
+    const int step = std::max(50, (slowest + 199) / 200 * 50);  // [ms]
     auto* ms = new QValueAxis(chart);
-    ms->setRange(0, std::max(500, (slowest / 250 + 1) * 250));
-    ms->setTitleText(QStringLiteral("median reaction [ms]"));
+    ms->setRange(0, 4 * step);
+    ms->setTickCount(5);
+    ms->setTitleText(QStringLiteral("reaction [ms]"));
     ms->setLabelFormat(QStringLiteral("%d"));
     chart->addAxis(days, Qt::AlignBottom);
     chart->addAxis(percent, Qt::AlignLeft);

@@ -1,0 +1,165 @@
+// The progress window on Qt's offscreen platform, driven by PROGRESS_ON over
+// a prepared record: it opens, shows the figures, its chart and its notice,
+// and its cram button starts the cram lesson with the expected letters.
+#include <gtest/gtest.h>
+
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineSeries>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <fstream>
+#include <functional>
+#include <memory>
+
+#include "lessons/interactive_lessons.h"
+#include "lessons/lesson_state.h"
+#include "lessons/main_loop.h"
+#include "morse/settings.h"
+#include "record/recorder.h"
+#include "shell/progress_on.h"
+#include "tests/record/record_fixture.h"
+#include "tests/shell/qt_window_fixture.h"
+
+namespace kl {
+namespace {
+
+template <class W>
+W* find(const char* name) {
+  for (QWidget* w : QApplication::allWidgets())
+    if (w->objectName() == QLatin1String(name) && w->isVisible()) return qobject_cast<W*>(w);
+  return nullptr;
+}
+
+// Runs `look` once the progress window is up; gives up after 2 s.
+void whenUp(std::function<void(QWidget*)> look) {
+  auto tries = std::make_shared<int>(0);
+  auto poll = std::make_shared<std::function<void()>>();
+  *poll = [look, tries, poll] {
+    if (QWidget* w = find<QWidget>("ProgressWindow")) {
+      look(w);
+      return;
+    }
+    if (++*tries < 200) QTimer::singleShot(10, *poll);
+  };
+  QTimer::singleShot(0, *poll);
+}
+
+QStringList column(QTableWidget* table, int c) {
+  QStringList cells;
+  for (int r = 0; r < table->rowCount(); ++r) cells << table->item(r, c)->text();
+  return cells;
+}
+
+class QtProgressWindow : public QtWindowFixture {
+ protected:
+  void SetUp() override {
+    QtWindowFixture::SetUp();
+    resetSettings();
+    resetLessonState();
+    resetRecorder();
+    recorder.path = temp.pathOf("keylark.db");
+    mainWindow()->show();
+  }
+  void TearDown() override {
+    resetRecorder();
+    QtWindowFixture::TearDown();
+  }
+
+  void prepare() {
+    RecordDb db = openRecord(recorder.path);
+    for (const Answer& a : {
+             RecordFolder::answer("2026-12-18 21:00:00", 'E', 'E', 300),
+             RecordFolder::answer("2026-12-19 21:00:04", 'T', 'T', 350),
+             RecordFolder::answer("2026-12-19 21:00:08", 'Q', 'Y', 900),
+             RecordFolder::answer("2026-12-20 09:00:00", 'E', 'E', 320),
+             RecordFolder::answer("2026-12-20 09:00:07", 'Q', 'Q', 1100),
+             RecordFolder::answer("2026-12-20 09:10:00", '\xC7', '\xD2', 700, 2),  // ﾇ heard as ﾒ
+         })
+      addAnswer(db.get(), a);
+  }
+
+  TempFolder temp;
+};
+
+TEST_F(QtProgressWindow, GivenAPreparedRecordWeShouldShowItsFiguresAndCramTheWeakest) {
+  prepare();
+  bool looked = false;
+  whenUp([&looked](QWidget*) {
+    looked = true;
+    EXPECT_EQ(find<QLabel>("ProgressNotice"), nullptr);
+    auto* characters = find<QTableWidget>("ProgressCharacters");
+    ASSERT_NE(characters, nullptr);
+    EXPECT_EQ(column(characters, 0), (QStringList{"E", "Q", "T"}));
+    EXPECT_EQ(column(characters, 2), (QStringList{"100 %", "50 %", "100 %"}));
+    EXPECT_EQ(column(characters, 3), (QStringList{"310 ms", "1100 ms", "350 ms"}));
+    auto* confusions = find<QTableWidget>("ProgressConfusions");
+    EXPECT_EQ(column(confusions, 0) + column(confusions, 1) + column(confusions, 2), (QStringList{"Q", "Y", "1"}));
+    auto* chart = find<QChartView>("ProgressChart");
+    ASSERT_NE(chart, nullptr);
+    ASSERT_EQ(chart->chart()->series().size(), 2);
+    EXPECT_EQ(static_cast<QLineSeries*>(chart->chart()->series()[0])->count(), 3);  // accuracy on 3 days
+    EXPECT_EQ(find<QLabel>("ProgressCramLetters")->text(), QString("QTE"));
+
+    // JAPANESE: the kana full-width, as the display shows them.
+    auto* language = find<QComboBox>("ProgressLanguage");
+    language->setCurrentIndex(1);
+    emit language->activated(1);
+    QTimer::singleShot(50, [] {
+      EXPECT_EQ(column(find<QTableWidget>("ProgressCharacters"), 0), QStringList{QString::fromUtf8("ヌ")});
+      EXPECT_EQ(find<QLabel>("ProgressCramLetters")->text(), QString::fromUtf8("ヌ"));
+      auto* language = find<QComboBox>("ProgressLanguage");
+      language->setCurrentIndex(0);
+      emit language->activated(0);
+      QTimer::singleShot(50, [] {
+        auto* cram = find<QPushButton>("ProgressCram");
+        EXPECT_TRUE(cram->isEnabled());
+        cram->click();
+      });
+    });
+  });
+  PROGRESS_ON(platform::WindowId::MainForm);
+  EXPECT_TRUE(looked);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(find<QWidget>("ProgressWindow"), nullptr);
+  EXPECT_EQ(lesson.lessonMode, 6);
+
+  // The cram lesson, as it is, takes the letters as typed keys.
+  platform::typeKeys("\x1b");  // ESC after them ends it
+  bool ended = false;
+  try {
+    CRAMLESSON();
+  } catch (const LessonEnd&) {
+    ended = true;
+  }
+  EXPECT_TRUE(ended);
+  // What the display shows of the entry: the three letters, in order.
+  EXPECT_EQ(qobject_cast<QLabel*>(widget("Text10"))->text(), QString("QTE"));
+}
+
+TEST_F(QtProgressWindow, GivenAnEmptyRecordWeShouldExplainHowToFillIt) {
+  bool looked = false;
+  whenUp([&looked](QWidget* window) {
+    looked = true;
+    auto* notice = find<QLabel>("ProgressNotice");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->text().startsWith("No answers in ENGLISH recorded yet.\n\nChoose MENU > \"5:ANSWER by typing\""))
+        << notice->text().toStdString();
+    EXPECT_EQ(find<QChartView>("ProgressChart"), nullptr);
+    EXPECT_FALSE(find<QPushButton>("ProgressCram")->isEnabled());
+    EXPECT_FALSE(find<QPushButton>("ProgressExport")->isEnabled());
+    window->close();  // the frame's close box
+  });
+  PROGRESS_ON(platform::WindowId::MainForm);
+  EXPECT_TRUE(looked);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(find<QWidget>("ProgressWindow"), nullptr);
+  EXPECT_EQ(lesson.lessonMode, 1);
+}
+
+}  // namespace
+}  // namespace kl
