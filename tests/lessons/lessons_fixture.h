@@ -40,6 +40,8 @@ class LessonsTest : public ::testing::Test {
   void SetUp() override {
     sounded.clear();
     deviceOpens = 0;
+    units = 0;
+    onSoundCall = {};
     fake::reset();
     resetRuntime();
     resetSettings();
@@ -84,13 +86,18 @@ class LessonsTest : public ::testing::Test {
 
   std::vector<Sounded> sounded;
   int deviceOpens = 0;
+  double units = 0;  // that the notes queued while the device was open last
+  // Called with every sound call before it is traced (a test's own probe).
+  SoundObserver onSoundCall;
 
  private:
   void observe(const SoundCall& call) {
+    if (onSoundCall) onSoundCall(call);
     if (call.kind == SoundCall::Open) ++deviceOpens;
     if (!soundOpen()) return;
     if (call.kind == SoundCall::Start) sounded.push_back({settings.currentChar, fake::nowMs(), 0});
     if (call.kind == SoundCall::Stop && !sounded.empty() && sounded.back().endMs == 0) sounded.back().endMs = fake::nowMs();
+    if (call.kind == SoundCall::Note && call.length > 0) units += 30.0 / call.length;
   }
 };
 

@@ -15,22 +15,10 @@ class Playback : public LessonsTest {
   void SetUp() override {
     LessonsTest::SetUp();
     shownAtEachStart.clear();
-    units = 0;
-    setSoundObserver([this, inner = soundObserverOfFixture()](const SoundCall& call) {
+    onSoundCall = [this](const SoundCall& call) {
       if (call.kind == SoundCall::Start && soundOpen()) shownAtEachStart.push_back(utf8FromCp932(fake::control("Text10").text));
-      inner(call);
-    });
-  }
-  SoundObserver soundObserverOfFixture() {
-    return [this](const SoundCall& call) {
-      if (call.kind == SoundCall::Open) ++deviceOpens;
-      if (!soundOpen()) return;
-      if (call.kind == SoundCall::Start) sounded.push_back({settings.currentChar, fake::nowMs(), 0});
-      if (call.kind == SoundCall::Stop && !sounded.empty() && sounded.back().endMs == 0) sounded.back().endMs = fake::nowMs();
-      if (call.kind == SoundCall::Note && call.length > 0) units += 30.0 / call.length;
     };
   }
-  double units = 0;  // of every note queued while the device was open
 };
 
 TEST_F(Playback, GivenStartInSentenceModeWeShouldSoundTheFramedSentenceAndShowEachCharacterOnceItHasSounded) {
@@ -117,13 +105,12 @@ TEST_F(Playback, GivenTheSpeedTestInJapaneseWeShouldSwitchToEnglishPlayParisTwen
   bool radio1AtFirstSound = false, radio2AtFirstSound = true;
   std::string secondsWhileBoxOpen;
   fake::answerMessageBox(platform::ansOk, [&] { secondsWhileBoxOpen = fake::control("Text2").text; });
-  setSoundObserver([&, inner = soundObserverOfFixture()](const SoundCall& call) {
+  onSoundCall = [&](const SoundCall& call) {
     if (call.kind == SoundCall::Start && sounded.empty()) {
       radio1AtFirstSound = fake::control("Radio1").checked;
       radio2AtFirstSound = fake::control("Radio2").checked;
     }
-    inner(call);
-  });
+  };
   fake::menuAt(0, "TEST");
   fake::clickAt(10, "Button1");
   runMainLoopUntil(600000);
