@@ -46,6 +46,9 @@ void showVerdict(const std::string& keyIn, const std::string& verdict) {
 // question ends the lesson at once, with no score.
 void answerPass() {
   OFBTN();
+  // The disabled START button held the focus: keys typed (the kana lock
+  // among them) while the first question sounds go to the window.
+  platform::focusWindow(platform::WindowId::MainForm);
   CWMAKE(kAnswerMode);
   const std::string lessonText = lesson.playText;  // the lesson's own copy
   recordPassStart();

@@ -7,7 +7,7 @@ set -eu
 packages="build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev libsdl2-dev libgtest-dev libsndfile1-dev libcli11-dev libicu-dev libsqlite3-dev
   fonts-ipafont-gothic
-  xvfb xauth python3-xlib imagemagick poppler-utils python3-pyatspi at-spi2-core dbus-x11"
+  xvfb xauth python3-xlib imagemagick poppler-utils python3-pyatspi at-spi2-core dbus-x11 xdotool"
 
 missing=""
 for p in $packages; do

@@ -156,6 +156,19 @@ TEST_F(TypingLessons, GivenCommandsDuringAQuestionWeShouldStillJudgeTheRightAnsw
   EXPECT_EQ(count(SoundCall::Start), 3);  // one per question sounded, no signal
 }
 
+TEST_F(TypingLessons, GivenANewPassWeShouldGiveTheWindowTheKeysBeforeTheFirstQuestionSounds) {
+  // START had the focus and is disabled: the kana lock key pressed while the
+  // first question sounds must reach the window.
+  platform::setFocus("Button1");
+  std::string focusAtFirstSound = "(none)";
+  setSoundObserver([&](const SoundCall& call) {
+    if (call.kind == SoundCall::Open && focusAtFirstSound == "(none)") focusAtFirstSound = fake::focused();
+  });
+  fake::keysAt(0, "\r");
+  EXPECT_TRUE(run(ANSWERTYPE));
+  EXPECT_EQ(focusAtFirstSound, "");  // the main window itself
+}
+
 TEST_F(TypingLessons, GivenKeysInLearnByTypingWeShouldSoundAndShowEachLarge) {
   fake::keysAt(0, "a");
   fake::keysAt(3000, "A");
