@@ -29,7 +29,10 @@ const char* const kMigrations[kRecordSchemaVersion] = {
     "  replays INTEGER NOT NULL CHECK (replays >= 0),"      // '*' replays before the answer
     "  reaction_ms INTEGER"                                 // [ms] mark end to key; NULL unknown
     ");"
-    "CREATE INDEX answers_by_language_time ON answers (language, answered_at);",
+    // The progress window reads one language from a day on: the index
+    // holds every column it reads, so the table itself is never visited.
+    "CREATE INDEX answers_by_language_time"
+    "  ON answers (language, answered_at, expected, typed, right, reaction_ms);",
 };
 
 std::string fileName(sqlite3* db) {
@@ -102,7 +105,9 @@ RecordDb openRecord(const std::string& path) {
     throw RecordFailure(name + " is not a regular file");
 
   sqlite3* raw = nullptr;
-  const int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  // One thread uses a connection: no locking around every call.
+  const int rc =
+      sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   RecordDb db(raw);
   if (rc != SQLITE_OK) {
     const std::string reason = raw ? sqlite3_errmsg(raw) : "out of memory";

@@ -41,7 +41,7 @@ ProgressFigures progressFigures(sqlite3* db, int language, Period period, const 
   // finds them. Medians need the values themselves, so the sums are ours.
   sqlite3_stmt* stmt = nullptr;
   if (sqlite3_prepare_v2(db,
-                         "SELECT expected, typed, right, reaction_ms, substr(answered_at, 1, 10) FROM answers"
+                         "SELECT expected, typed, right, reaction_ms, answered_at FROM answers"
                          " WHERE language = ?1 AND answered_at >= CASE ?3 WHEN 0 THEN ?2"
                          " WHEN 1 THEN date(?2, '-6 days') ELSE '' END",
                          -1, &stmt, nullptr) != SQLITE_OK)
@@ -64,7 +64,8 @@ ProgressFigures progressFigures(sqlite3* db, int language, Period period, const 
     const bool timed = sqlite3_column_type(stmt, 3) != SQLITE_NULL;
     const int reaction = sqlite3_column_int(stmt, 3);
     const unsigned char* dayText = sqlite3_column_text(stmt, 4);
-    const std::string_view day = dayText ? reinterpret_cast<const char*>(dayText) : "";
+    // "YYYY-MM-DD HH:MM:SS": the day is the first ten characters.
+    const std::string_view day = std::string_view(dayText ? reinterpret_cast<const char*>(dayText) : "").substr(0, 10);
     // The rows of one day mostly come together: look the day up only when it changes.
     if (!dayTally || day != lastDay) {
       lastDay = day;
