@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
   }
 
   std::printf("output: %s, %d Hz, %d-frame buffers (%.2f ms), latency %d frames (%.2f ms)\n",
-              format.silent ? "silent real-time stand-in (no device)" : "SDL2 device", format.sampleRate,
+              format.silent ? "silent real-time stand-in (no device)" : "sound device", format.sampleRate,
               format.bufferFrames, format.bufferFrames * 1000.0 / rate, format.latencyFrames,
               format.latencyFrames * 1000.0 / rate);
   std::printf("text: %zu characters at tempo %d (%.1f letters/min)\n", text.size(), tempo, tempo * 5.0 / 7.0);

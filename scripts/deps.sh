@@ -5,8 +5,10 @@ set -eu
 
 # (qt6-charts-dev's CMake package looks for Qt6OpenGL, which libqt6opengl6-dev holds.)
 packages="build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-charts-dev libqt6opengl6-dev libsdl2-dev libgtest-dev libsndfile1-dev libcli11-dev libicu-dev libsqlite3-dev
+  qt6-base-dev qt6-charts-dev libqt6opengl6-dev libpulse-dev libasound2-dev libgtest-dev libsndfile1-dev libcli11-dev
+  libicu-dev libsqlite3-dev
   fonts-ipafont-gothic
+  pulseaudio pulseaudio-utils
   xvfb xauth python3-xlib imagemagick poppler-utils python3-pyatspi at-spi2-core dbus-x11 xdotool"
 
 missing=""

@@ -21,12 +21,13 @@ struct Pulled {
   std::atomic<bool> consecutive{true};
 };
 
-void countingFill(float* out, int frames, std::int64_t position, void* user) {
+bool countingFill(float* out, int frames, std::int64_t position, void* user) {
   auto& pulled = *static_cast<Pulled*>(user);
   if (position != pulled.expected.load()) pulled.consecutive = false;
   pulled.expected = position + frames;
   for (int i = 0; i < frames; ++i) out[i] = 0;
   if (++pulled.fills == 20) platform::postWake();
+  return true;
 }
 
 TEST(SilentOutput, givenNoDeviceWeShouldPullTheSourceInConsecutiveBuffersAndWakeTheProgram) {
@@ -34,8 +35,7 @@ TEST(SilentOutput, givenNoDeviceWeShouldPullTheSourceInConsecutiveBuffersAndWake
   const platform::AudioFormat format = platform::startAudioOutput(countingFill, &pulled);
   EXPECT_TRUE(format.silent);
   EXPECT_EQ(format.sampleRate, 48000);
-  EXPECT_EQ(format.bufferFrames, 256);
-  EXPECT_GE(format.latencyFrames, format.bufferFrames);
+  EXPECT_EQ(format.bufferFrames, 1024);
   // A second start keeps the first source.
   EXPECT_EQ(platform::startAudioOutput(countingFill, nullptr).sampleRate, 48000);
   platform::audioBeep();

@@ -36,23 +36,25 @@ class SoundService : public MorseTest {
   }
 };
 
-TEST_F(SoundService, givenACharacterWeShouldReturnAtTheExactVirtualTimeItsQueueDrains) {
+TEST_F(SoundService, givenACharacterWeShouldReturnAtTheFirstFillAfterItsMarkEndedAtTheSpeaker) {
   calls.clear();
   play("E");
-  // E starts one lead-in after the output's first frame and lasts four units
-  // of 480 frames; it counts as drained at the first fill that leaves no more
-  // than the latency plus a lead-in of it.
-  const int lead = leadInFrames(kRate);
-  const int end = lead + 4 * 480;
-  const int drainedAt = (end - (kBuffer + lead) + kBuffer - 1) / kBuffer * kBuffer;
-  EXPECT_EQ(fake::nowUs(), std::int64_t{drainedAt} * 1000000 / kRate);
-  EXPECT_EQ(fake::nowUs(), 235000);
-  // Woken once by the audio thread: asked once before the wait, once after.
-  EXPECT_EQ(countCalls(), 2);
+  // E's mark starts one lead-in after the output's first frame and lasts one
+  // unit of 480 frames; the speaker is 40 frames behind the fill, so it has
+  // been heard at frame 540 (67.5 ms), and the first fill after that ends at
+  // 70 ms. The three units of silence after it stay queued.
+  const int heardAt = leadInFrames(kRate) + 480 + kBuffer;
+  EXPECT_EQ(heardAt, 540);
+  ASSERT_TRUE(lastMarkHeardAtUs().has_value());
+  EXPECT_EQ(*lastMarkHeardAtUs(), 67500);
+  EXPECT_EQ(fake::nowUs(), 70000);
+  EXPECT_EQ(*queueHeardAtUs(), 67500 + 3 * 60000);
+  EXPECT_LE(countCalls(), 3);  // before the wait, at the deadline, and after
 }
 
 TEST_F(SoundService, givenCharactersPlayedOneByOneWeShouldSoundExactlyTheOfflineRenderOfTheText) {
   play("PARIS ");
+  pauseSteps(60);  // the word space still queued plays out
   std::vector<VoiceNote> notes;
   for (char c : std::string("PARIS "))
     for (const VoiceNote& n : notesOf(std::string(1, c), 1, 33)) notes.push_back(n);
@@ -124,20 +126,21 @@ TEST_F(SoundService, givenAStopInTheMiddleOfAMarkWeShouldBringItDownAlongItsEdge
 TEST_F(SoundService, givenATempoBelowOneWeShouldPlayAtTempoOneAndStillEnd) {
   SetVoiceAccent(1, -5, 255, 1, 200);
   play("E");
-  // Four units of 8.4 s.
-  EXPECT_NEAR(static_cast<double>(fake::nowUs()), 33.6e6, 10e3);
+  // A mark of one unit of 8.4 s, heard.
+  EXPECT_NEAR(static_cast<double>(fake::nowUs()), 8.4e6, 10e3);
 }
 
 TEST_F(SoundService, givenTheOutputRestartedBehindTheServiceWeShouldFollowItsClock) {
   play("E");
+  pauseSteps(30);  // its silence played out
   fake::reset();  // a new output, its frame count back at 0
   fake::captureAudio(true);
   OpenSound();
   const std::int64_t before = fake::nowUs();
   play("E");
-  // One E, not a wait for the old output's frame count.
-  EXPECT_GE(fake::nowUs() - before, 235000);
-  EXPECT_LE(fake::nowUs() - before, 240000);
+  // One E's mark, not a wait for the old output's frame count.
+  EXPECT_GE(fake::nowUs() - before, 67500);
+  EXPECT_LE(fake::nowUs() - before, 72500);
 }
 
 }  // namespace
