@@ -115,9 +115,9 @@ void beep();
 // --- input -----------------------------------------------------------------
 // The next character typed into the main window, if any (CP932, one byte).
 std::optional<std::uint8_t> takeKey();
-// When the key that takeKey returned last was typed [ms, monotonicMs's
+// When the key that takeKey returned last was typed [us, monotonicUs's
 // clock]; empty before the first key.
-std::optional<std::int64_t> lastKeyTypedMs();
+std::optional<std::int64_t> lastKeyTypedUs();
 // Puts characters at the end of the main window's key queue, exactly as if
 // the user had typed them now (CP932, one byte each).
 void typeKeys(const std::string& cp932Keys);

@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "morse/settings.h"
+#include "morse/sound_service.h"
+#include "platform/basic.h"
 #include "platform/dialogs.h"
 #include "platform/text.h"
 #include "platform/window.h"
@@ -41,9 +43,12 @@ sqlite3* recordDatabase() {
   return recorder.db.get();
 }
 
-// Until the audio output can tell when a queued sample reaches the speaker,
-// the moment CWCODE returned stands for the end of the last mark.
-std::int64_t markEndAtSpeakerMs() { return platform::monotonicMs(); }
+// By the output's audio clock. While it cannot tell (the output has just
+// started or been woken), the moment CWCODE returned stands for it.
+std::int64_t markEndAtSpeakerUs() {
+  if (const std::optional<std::int64_t> heard = lastMarkHeardAtUs()) return *heard;
+  return platform::monotonicUs();
+}
 
 std::string recordTimeText(const platform::LocalDateTime& t) {
   char text[32];
@@ -58,7 +63,7 @@ namespace {
 
 void forgetQuestion() {
   recorder.replays = 0;
-  recorder.markEndMs.reset();
+  recorder.markEndUs.reset();
 }
 
 }  // namespace
@@ -69,7 +74,7 @@ void recordPassStart() {
 }
 
 void recordSounded() {
-  recorder.markEndMs = markEndAtSpeakerMs();
+  recorder.markEndUs = markEndAtSpeakerUs();
   recorder.tempo = settings.tempo;
 }
 
@@ -84,8 +89,9 @@ void recordAnswer(const std::string& expected, const std::string& typed, bool ri
   answer.typed = typed.empty() ? 0 : static_cast<std::uint8_t>(typed[0]);
   answer.right = right;
   answer.replays = recorder.replays;
-  const std::optional<std::int64_t> keyMs = platform::lastKeyTypedMs();
-  if (keyMs && recorder.markEndMs) answer.reactionMs = static_cast<int>(*keyMs - *recorder.markEndMs);
+  const std::optional<std::int64_t> keyUs = platform::lastKeyTypedUs();
+  if (keyUs && recorder.markEndUs)
+    answer.reactionMs = static_cast<int>(roundHalfAway(static_cast<double>(*keyUs - *recorder.markEndUs) / 1000));
   forgetQuestion();  // the next question starts afresh
   sqlite3* db = recordDatabase();
   if (!db) return;

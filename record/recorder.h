@@ -21,7 +21,7 @@ struct RecorderState {
   RecordDb db;                            // opened with the first answer kept
   bool off = false;                       // failed once this run: said so, keeps nothing more
   int replays = 0;                        // "*" replays of the current question
-  std::optional<std::int64_t> markEndMs;  // [ms, monotonic] end of the question's last mark at the speaker
+  std::optional<std::int64_t> markEndUs;  // [us, monotonic] end of the question's last mark at the speaker
   int language = 1;                       // the language of the pass's questions
   int tempo = 0;                          // the tempo the question last sounded at
 };
@@ -46,8 +46,9 @@ void recordAnswer(const std::string& expected, const std::string& typed, bool ri
 // record is still on) and gives nothing. Used by the lesson and the progress window.
 sqlite3* recordDatabase();
 
-// When the last mark of the character just sounded left the speaker [ms, monotonic].
-std::int64_t markEndAtSpeakerMs();
+// When the last mark of the character just sounded ended at the speaker
+// [us, monotonicUs's clock].
+std::int64_t markEndAtSpeakerUs();
 
 // "YYYY-MM-DD HH:MM:SS" and "YYYY-MM-DD" of a local time.
 std::string recordTimeText(const platform::LocalDateTime& t);

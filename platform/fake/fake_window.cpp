@@ -210,10 +210,7 @@ std::optional<std::uint8_t> takeKey() {
   return key;
 }
 
-std::optional<std::int64_t> lastKeyTypedMs() {
-  if (!state().lastKeyTypedUs) return std::nullopt;
-  return *state().lastKeyTypedUs / 1000;
-}
+std::optional<std::int64_t> lastKeyTypedUs() { return state().lastKeyTypedUs; }
 
 void typeKeys(const std::string& cp932Keys) { fake::keys(cp932Keys); }
 

@@ -12,7 +12,7 @@ namespace {
 
 std::deque<Command> commands;
 std::deque<std::uint8_t> keys;
-std::deque<std::int64_t> keyTimes;  // [ms, monotonicMs] when each of `keys` was typed
+std::deque<std::int64_t> keyTimes;  // [us, monotonicUs] when each of `keys` was typed
 std::optional<std::int64_t> lastKeyTime;
 
 }  // namespace
@@ -26,7 +26,7 @@ void queueCommand(Command command) {
 
 void queueKeys(const std::string& cp932Bytes) {
   if (cp932Bytes.empty()) return;
-  const std::int64_t now = monotonicMs();
+  const std::int64_t now = monotonicUs();
   for (char c : cp932Bytes) {
     keys.push_back(static_cast<std::uint8_t>(c));
     keyTimes.push_back(now);
@@ -52,7 +52,7 @@ std::optional<std::uint8_t> takeKey() {
   return key;
 }
 
-std::optional<std::int64_t> lastKeyTypedMs() { return lastKeyTime; }
+std::optional<std::int64_t> lastKeyTypedUs() { return lastKeyTime; }
 
 void typeKeys(const std::string& cp932Keys) { qt::queueKeys(cp932Keys); }
 

@@ -45,6 +45,11 @@ class AnswerRecord : public InteractiveLessonTest {
       Reply reply = std::move(pending->front());
       pending->pop_front();
       const std::int64_t at = fake::nowMs() + kReactionMs;
+      // What the record should measure: from the end of the mark at the
+      // speaker, by the audio clock, to the key.
+      const std::optional<std::int64_t> heardUs = lastMarkHeardAtUs();
+      EXPECT_TRUE(heardUs);
+      reactions.push_back(static_cast<int>(roundHalfAway((at * 1000 - heardUs.value_or(0)) / 1000.0)));
       if (!reply.keys.empty()) fake::keysAt(at, reply.keys);
       if (reply.action) fake::at(at, reply.action);
     });
@@ -58,6 +63,7 @@ class AnswerRecord : public InteractiveLessonTest {
   }
 
   TempFolder temp;
+  std::vector<int> reactions;  // [ms] measured from each sounding's mark end to the key typed for it
 };
 
 std::string otherKana(const std::string& c) { return c == sj("ｱ") ? sj("ｲ") : sj("ｱ"); }
@@ -95,7 +101,11 @@ TEST_F(AnswerRecord, GivenAPassInJapaneseWeShouldKeepOneRowPerJudgedAnswer) {
     EXPECT_EQ(kept[i].expected, static_cast<unsigned char>(q[i]));
     EXPECT_EQ(kept[i].right, i != 2);
     EXPECT_EQ(kept[i].replays, i == 1 ? 1 : 0);
-    EXPECT_EQ(kept[i].reactionMs, kReactionMs);
+    // Soundings: 0, 1 (the replay) and 2, 3 (the lock message) and 4, then one each.
+    const std::size_t sounding = i == 0 ? 0 : i == 1 ? 2 : i + 2;
+    EXPECT_EQ(kept[i].reactionMs, reactions.at(sounding));
+    EXPECT_GE(*kept[i].reactionMs, kReactionMs);      // the mark ended before CWCODE returned,
+    EXPECT_LE(*kept[i].reactionMs, kReactionMs + 6);  // by no more than the output's latency
     EXPECT_EQ(kept[i].language, 2);
     EXPECT_EQ(kept[i].tempo, 140);
     EXPECT_EQ(kept[i].answeredAt.substr(0, 14), "2026-12-20 10:");
