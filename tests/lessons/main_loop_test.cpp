@@ -182,3 +182,28 @@ TEST_F(MainLoop, GivenThePauseMenuOpenedDuringTheLearnLettersPauseWeShouldSoundN
 
 }  // namespace
 }  // namespace kl::test
+
+namespace kl::test {
+namespace {
+
+std::vector<int> reported;
+
+TEST_F(MainLoop, GivenAFailureOfTheLoopsOwnWaitWeShouldReportItAndStartAgainAtTheTop) {
+  reported.clear();
+  setErrorHandler([](const RunError& failure) { reported.push_back(failure.number); });
+  sentenceStore.slots[1] = "E";
+  scriptRandom({0.0});
+  fake::menuAt(0, "LBK");
+  fake::at(50, [] { fail(errDevice, "a failure inside the lesson's key wait"); });
+  fake::clickAt(100, "Button1");
+  runMainLoopUntil(10000);
+  EXPECT_EQ(reported, std::vector<int>{errDevice});
+  // The loop started again at its top and entered the lesson of mode 4 anew
+  // (the command, the first pass, the pass after the failure); the controls
+  // stayed locked, so the click on START was refused.
+  EXPECT_EQ(fake::logLines("text Text1= 4:LEARN by typing").size(), 3u);
+  EXPECT_TRUE(sounded.empty());
+}
+
+}  // namespace
+}  // namespace kl::test
