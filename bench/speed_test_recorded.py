@@ -8,7 +8,8 @@ compares the time from the first key-down to the last key-up with the ideal
 (993 units: the 996 units of the test less the 3-unit gap after the last S).
 
 Usage: speed_test_recorded.py BENCH_BINARY [tempo ...]    (default tempi 140 253)
-Needs a running PulseAudio server; the null sink is loaded and unloaded here.
+Starts a PulseAudio server of its own (a private socket, the null sink) and
+stops it at the end.
 """
 import array
 import os
@@ -39,12 +40,12 @@ def marks(samples, threshold, merge_gap):
     return runs
 
 
-def measure(binary, tempo):
+def measure(binary, tempo, env):
     raw = tempfile.NamedTemporaryFile(suffix=".raw", delete=False).name
     rec = subprocess.Popen(["parec", "-d", SINK + ".monitor", "--format=s16le", f"--rate={RATE}", "--channels=1",
-                            "--latency-msec=10", raw])
+                            "--latency-msec=10", raw], env=env)
     time.sleep(0.5)
-    env = dict(os.environ, SDL_AUDIODRIVER="pulseaudio", PULSE_SINK=SINK, QT_QPA_PLATFORM="offscreen")
+    env = dict(env, SDL_AUDIODRIVER="pulseaudio", PULSE_SINK=SINK, QT_QPA_PLATFORM="offscreen")
     env.pop("KEYLARK_AUDIO", None)
     out = subprocess.run([binary, str(tempo)], env=env, capture_output=True, text=True, check=True).stdout
     time.sleep(0.5)
@@ -70,12 +71,22 @@ def measure(binary, tempo):
 def main():
     binary = os.path.abspath(sys.argv[1])
     tempi = [int(t) for t in sys.argv[2:]] or [140, 253]
-    module = subprocess.run(["pactl", "load-module", "module-null-sink", f"sink_name={SINK}",
-                             f"rate={RATE}", "channels=1"], capture_output=True, text=True, check=True).stdout.strip()
+    folder = tempfile.mkdtemp(prefix="keylark-speedtest-")
+    socket = os.path.join(folder, "native")
+    server = subprocess.Popen(["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+                               f"--log-target=file:{folder}/server.log",
+                               f"--load=module-null-sink sink_name={SINK} rate={RATE} channels=1",
+                               f"--load=module-native-protocol-unix auth-anonymous=1 socket={socket}"])
+    env = dict(os.environ, PULSE_SERVER=f"unix:{socket}")
     try:
-        ok = all([measure(binary, t) for t in tempi])
+        for _ in range(50):
+            if subprocess.run(["pactl", "info"], env=env, capture_output=True).returncode == 0:
+                break
+            time.sleep(0.1)
+        ok = all([measure(binary, t, env) for t in tempi])
     finally:
-        subprocess.run(["pactl", "unload-module", module], check=False)
+        server.terminate()
+        server.wait()
     return 0 if ok else 1
 
 
