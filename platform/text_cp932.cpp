@@ -99,6 +99,31 @@ std::string utf8FromCp932(std::string_view cp932) {
   return converter.run(cp932, "\xEF\xBF\xBD", false);
 }
 
+std::string shownFileName(std::string_view native) {
+  std::string shown;
+  std::size_t i = 0;
+  while (i < native.size()) {
+    const auto byte = static_cast<unsigned char>(native[i]);
+    const std::size_t length = wellFormedUtf8Length(native.substr(i));
+    const bool control = byte < 0x20 || byte == 0x7F ||
+                         (length == 2 && byte == 0xC2 && static_cast<unsigned char>(native[i + 1]) < 0xA0);
+    if (length == 0 || control) {
+      static const char hex[] = "0123456789ABCDEF";
+      for (std::size_t k = 0; k < std::max<std::size_t>(length, 1); ++k) {
+        const auto b = static_cast<unsigned char>(native[i + k]);
+        shown += "\\x";
+        shown += hex[b >> 4];
+        shown += hex[b & 15];
+      }
+      i += std::max<std::size_t>(length, 1);
+      continue;
+    }
+    shown.append(native.substr(i, length));
+    i += length;
+  }
+  return shown;
+}
+
 const std::string& sj(const char* utf8Literal) {
   // One program thread uses this; literals have stable addresses.
   static std::map<const char*, std::string> cache;

@@ -58,7 +58,7 @@ TEST(Cp932, GivenMalformedUtf8WeShouldReplaceEachBadByteAndKeepWhatFollows) {
       {"a three-byte lead before ASCII", "\xE3" "AB", "?AB"},
       {"a lead cut short by ASCII", "\xE3\x81" "A", "??A"},
       {"a stray continuation byte", "A\x80" "B", "A?B"},
-      {"an overlong slash", "\xC0\xAF" "/", "??/"},
+      {"an overlong slash", "\xC0\xAF" "/", "\?\?/"},
       {"a surrogate", "\xED\xA0\x80" "Z", "???Z"},
       {"a lead at the very end", "AB\xE3", "AB?"},
       {"a bad byte before kana", "\xFF" "ｱ", "?\xB1"},
