@@ -37,10 +37,11 @@ struct FilePiece {
   std::string bytes;       // the next bytes; empty at the end of the file
   std::string message;     // UTF-8, when error is not 0
 };
-// At most `maxBytes` of the next bytes. With `squeezeHoles`, a hole of a
+// Reads at most `maxBytes` of the next bytes into `piece`, whose buffer is
+// used again from one piece to the next. With `squeezeHoles`, a hole of a
 // sparse file, which would read as NUL bytes, comes as one NUL byte: for
 // readers to which a run of NUL bytes means no more than one does.
-FilePiece readFilePiece(int handle, std::size_t maxBytes, bool squeezeHoles = false);
+void readFilePiece(int handle, std::size_t maxBytes, FilePiece& piece, bool squeezeHoles = false);
 void closeFile(int handle);
 
 // Creates `path` with `bytes`. Never overwrites: an existing file gives

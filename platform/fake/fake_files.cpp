@@ -62,8 +62,8 @@ OpenedFile openFileForReading(const std::string& path) {
   return opened;
 }
 
-FilePiece readFilePiece(int handle, std::size_t maxBytes, bool) {
-  FilePiece piece;
+void readFilePiece(int handle, std::size_t maxBytes, FilePiece& piece, bool) {
+  piece = FilePiece{};
   auto open = state().openFiles.find(handle);
   if (open == state().openFiles.end()) throw fake::ScriptError("read from a file that is not open");
   fake::State::OpenFile& file = open->second;
@@ -74,13 +74,12 @@ FilePiece readFilePiece(int handle, std::size_t maxBytes, bool) {
     if (file.position >= fails->second) {
       piece.error = errBadFile;
       piece.message = "Input/output error";
-      return piece;
+      return;
     }
     end = std::min(end, fails->second);
   }
   piece.bytes = bytes.substr(file.position, end - file.position);
   file.position = end;
-  return piece;
 }
 
 void closeFile(int handle) { state().openFiles.erase(handle); }

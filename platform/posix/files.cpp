@@ -65,15 +65,16 @@ OpenedFile openFileForReading(const std::string& path) {
   return file;
 }
 
-FilePiece readFilePiece(int handle, std::size_t maxBytes, bool squeezeHoles) {
-  FilePiece piece;
+void readFilePiece(int handle, std::size_t maxBytes, FilePiece& piece, bool squeezeHoles) {
+  piece.error = 0;
+  piece.message.clear();
   if (squeezeHoles) {
     const off_t at = ::lseek(handle, 0, SEEK_CUR);
     off_t data = at < 0 ? -1 : ::lseek(handle, at, SEEK_DATA);
     if (data < 0 && errno == ENXIO) data = ::lseek(handle, 0, SEEK_END);  // a hole up to the end
     if (data > at) {
       piece.bytes.assign(1, '\0');
-      return piece;
+      return;
     }
     if (data < 0 && at >= 0) ::lseek(handle, at, SEEK_SET);  // no holes known here: read on
   }
@@ -85,10 +86,10 @@ FilePiece readFilePiece(int handle, std::size_t maxBytes, bool squeezeHoles) {
       piece.error = errBadFile;
       piece.message = std::strerror(errno);
       piece.bytes.clear();
-      return piece;
+      return;
     }
     piece.bytes.resize(static_cast<std::size_t>(n));
-    return piece;
+    return;
   }
 }
 
@@ -104,8 +105,9 @@ FileRead readFile(const std::string& path) {
     result.message = file.message;
     return result;
   }
+  FilePiece piece;
   for (;;) {
-    FilePiece piece = readFilePiece(file.handle, 65536);
+    readFilePiece(file.handle, 65536, piece);
     if (piece.error != 0) {
       result.error = piece.error;
       result.message = piece.message;

@@ -87,17 +87,20 @@ platform::PrintJob jobOfStore() {
 class PrintToPdf : public ::testing::Test {
  protected:
   void SetUp() override {
-    pdf = std::filesystem::temp_directory_path() / ("keylark_print_" + std::to_string(getpid()) + ".pdf");
-    std::filesystem::remove(pdf);
+    // A folder of its own, so that what a test finds beside its PDF is its own.
+    folder = std::filesystem::temp_directory_path() / ("keylark_print_" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    pdf = folder / "CWTEXT.pdf";
     setenv("KEYLARK_PRINT_TO_PDF", pdf.c_str(), 1);
     resetSentenceStore();
     DATALOAD();
   }
   void TearDown() override {
     unsetenv("KEYLARK_PRINT_TO_PDF");
-    std::filesystem::remove(pdf);
+    std::filesystem::remove_all(folder);
   }
-  std::filesystem::path pdf;
+  std::filesystem::path folder, pdf;
 };
 
 TEST_F(PrintToPdf, GivenTheBuiltInStoreWeShouldPrintItsLinesReadably) {
