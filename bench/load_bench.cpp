@@ -21,6 +21,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/bench_clock.h"
 #include "platform/app.h"
 #include "platform/window.h"
 #include "sentences/dataload.h"
@@ -37,11 +38,7 @@
 
 namespace {
 
-double seconds(clockid_t clock) {
-  timespec t{};
-  clock_gettime(clock, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
+using kl::bench::seconds;
 
 long peakRssKiB() {
   rusage usage{};

@@ -34,16 +34,11 @@ using fake::state;
 
 FileRead readFile(const std::string& path) {
   FileRead result;
-  auto it = state().files.find(path);
-  if (it == state().files.end()) {
-    result.error = errFileNotFound;
-    result.message = "No such file or directory";
-  } else if (state().unreadable.count(path)) {
-    result.error = errBadFile;
-    result.message = "Permission denied";
-  } else {
-    result.bytes = it->second;
-  }
+  const OpenedFile opened = openFileForReading(path);
+  result.error = opened.error;
+  result.message = opened.message;
+  if (opened.error == 0) result.bytes = state().files[path];
+  closeFile(opened.handle);
   return result;
 }
 
