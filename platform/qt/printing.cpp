@@ -85,6 +85,7 @@ std::string temporaryBeside(const std::string& target) {
   if (::stat(target.c_str(), &old) == 0) {
     mode = old.st_mode & 07777;
   } else {
+    // Reading the mask sets it; only this thread ever creates files.
     const mode_t mask = ::umask(0);
     ::umask(mask);
     mode = 0666 & ~mask;
@@ -119,9 +120,10 @@ bool completePdf(const std::string& path, std::string& reason) {
         startxref != std::string::npos && eof != std::string::npos && eof > startxref &&
         end.find_first_not_of(" \r\n", eof + 5) == std::string::npos) {
       const long long xrefAt = std::atoll(end.c_str() + startxref + 9);
+      // A table ("xref") or a cross-reference stream, which is an object ("12 0 obj").
       char xref[4] = {};
       whole = xrefAt > 0 && xrefAt < info.st_size && ::pread(fd, xref, sizeof xref, xrefAt) == sizeof xref &&
-              std::memcmp(xref, "xref", 4) == 0;
+              (std::memcmp(xref, "xref", 4) == 0 || (xref[0] >= '1' && xref[0] <= '9'));
     }
     if (!whole) reason = "the PDF file was not written completely (is the disk full?)";
   } else {
