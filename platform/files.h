@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace kl::platform {
@@ -21,7 +22,10 @@ struct FileRead {
   std::string message;     // the system's reason, in UTF-8, when error is not 0
 };
 
-FileRead readFile(const std::string& path);
+// The whole file. One longer than `maxBytes` is not read: errBadFile with
+// the system's "File too large", so that a small file (the settings) that
+// turned out huge costs no memory.
+FileRead readFile(const std::string& path, std::size_t maxBytes = SIZE_MAX);
 
 // A file opened for reading piece by piece, so that what a reader keeps is
 // its own choice and not the file's size.

@@ -32,12 +32,17 @@ namespace kl::platform {
 
 using fake::state;
 
-FileRead readFile(const std::string& path) {
+FileRead readFile(const std::string& path, std::size_t maxBytes) {
   FileRead result;
   const OpenedFile opened = openFileForReading(path);
   result.error = opened.error;
   result.message = opened.message;
-  if (opened.error == 0) result.bytes = state().files[path];
+  if (opened.error == 0 && state().files[path].size() > maxBytes) {
+    result.error = errBadFile;
+    result.message = "File too large";
+  } else if (opened.error == 0) {
+    result.bytes = state().files[path];
+  }
   closeFile(opened.handle);
   return result;
 }

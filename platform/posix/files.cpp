@@ -97,7 +97,7 @@ void closeFile(int handle) {
   if (handle >= 0) ::close(handle);
 }
 
-FileRead readFile(const std::string& path) {
+FileRead readFile(const std::string& path, std::size_t maxBytes) {
   FileRead result;
   const OpenedFile file = openFileForReading(path);
   if (file.error != 0) {
@@ -115,6 +115,12 @@ FileRead readFile(const std::string& path) {
       break;
     }
     if (piece.bytes.empty()) break;
+    if (piece.bytes.size() > maxBytes - result.bytes.size()) {
+      result.error = errBadFile;
+      result.message = std::strerror(EFBIG);
+      result.bytes.clear();
+      break;
+    }
     result.bytes += piece.bytes;
   }
   closeFile(file.handle);
