@@ -6,9 +6,6 @@
 // recording of what the output actually played.
 //
 //   keylark_bench_speedtest [tempo]     (default 140: 100 letters per minute)
-#include <sys/resource.h>
-#include <time.h>
-
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -17,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "bench/bench_clock.h"
 #include "morse/settings.h"
 #include "morse/speed_tone.h"
 #include "platform/app.h"
@@ -26,24 +24,7 @@
 
 namespace {
 
-double monotonicSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-double threadCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-double processCpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
-}
+using kl::bench::seconds;
 
 template <typename T>
 T* findNamed(const char* name) {
@@ -69,9 +50,9 @@ int main(int argc, char** argv) {
       if (QAction* test = findNamed<QAction>("TEST")) test->trigger();
     });
     QTimer::singleShot(1500, [&] {
-      cpuAtStart = processCpuSeconds();
-      threadAtStart = threadCpuSeconds();
-      startClicked = monotonicSeconds();
+      cpuAtStart = seconds(CLOCK_PROCESS_CPUTIME_ID);
+      threadAtStart = seconds(CLOCK_THREAD_CPUTIME_ID);
+      startClicked = seconds(CLOCK_MONOTONIC);
       if (auto* start = findNamed<QAbstractButton>("Button1")) start->click();
     });
     // The closing "PAUSE" box: note when it appears, then close it and the window.
@@ -79,9 +60,9 @@ int main(int argc, char** argv) {
     QObject::connect(watch, &QTimer::timeout, [&, watch] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       if (!box || boxShown != 0) return;
-      boxShown = monotonicSeconds();
-      cpuAtBox = processCpuSeconds();
-      threadAtBox = threadCpuSeconds();
+      boxShown = seconds(CLOCK_MONOTONIC);
+      cpuAtBox = seconds(CLOCK_PROCESS_CPUTIME_ID);
+      threadAtBox = seconds(CLOCK_THREAD_CPUTIME_ID);
       watch->stop();
       QTimer::singleShot(300, box, [box] { box->accept(); });
       QTimer::singleShot(800, [] { kl::platform::closeWindow(kl::platform::WindowId::MainForm); });

@@ -92,7 +92,10 @@ TEST_F(RandomGroups, GivenLearnLettersWeShouldTakeEachLetterOfTheLanguageOnceWit
       ASSERT_EQ(text.size(), c.length);
       EXPECT_EQ(distinct(text), c.length);
       EXPECT_EQ(text.find(' '), std::string::npos);
-      if (c.length == 48) EXPECT_EQ(std::set<char>(text.begin(), text.end()), std::set<char>(sentenceStore.slots[100].begin(), sentenceStore.slots[100].end()));
+      if (c.length == 48) {
+        const std::string& kana = sentenceStore.slots[100];
+        EXPECT_EQ(std::set<char>(text.begin(), text.end()), std::set<char>(kana.begin(), kana.end()));
+      }
     }
   }
 }
