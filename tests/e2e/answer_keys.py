@@ -13,7 +13,7 @@ back through the accessibility bus (AT-SPI).
   sign ､ typed with the lock on (Shift+,) is judged right once a ､ is asked
   (which question that is cannot be known from outside).
 
-The lesson is run at 40 letters per minute so that a verdict stays on screen
+The lesson is run at 60 letters per minute so that a verdict stays on screen
 long enough to be read on a busy machine.
 
 Usage: answer_keys.py PROGRAM   (run under xvfb-run and dbus-run-session)
@@ -32,7 +32,7 @@ RELEASE_SUFFIX = "   かなキーを解除してください"
 RIGHT = "        You're right！"
 WRONG = "      Wrong！ Answer is"
 QUESTION_BLANK = "  "
-SLOW_SPEED = "40"  # letters per minute
+SLOW_SPEED = "60"  # letters per minute
 
 
 class Failure(Exception):
