@@ -8,6 +8,7 @@
 #include "lessons/interactive_lessons.h"
 #include "lessons/lesson_state.h"
 #include "lessons/main_loop.h"
+#include "lessons/total_lesson.h"
 #include "lessons/playback.h"
 #include "lessons/random_groups.h"
 #include "morse/settings.h"
@@ -43,11 +44,16 @@ const Edition& editionOf(int language) { return language == 2 ? kJapanese : kEng
 // end, by a failure, or by the window closing in the middle of it.
 class UserSpeedKept {
  public:
-  UserSpeedKept() : tempo_(settings.tempo), spacing_(settings.spacing) {}
+  UserSpeedKept() : tempo_(settings.tempo), spacing_(settings.spacing) { active = this; }
   UserSpeedKept(const UserSpeedKept&) = delete;
   UserSpeedKept& operator=(const UserSpeedKept&) = delete;
 
+  // The one that is keeping the user's speed now, if any.
+  static inline const UserSpeedKept* active = nullptr;
+  std::int16_t tempo() const { return tempo_; }
+
   void restore() {
+    active = nullptr;
     restored_ = true;
     settings.tempo = tempo_;
     SPEED();
@@ -55,6 +61,7 @@ class UserSpeedKept {
   }
 
   ~UserSpeedKept() {
+    active = nullptr;
     if (restored_) return;
     settings.tempo = tempo_;
     settings.spacing = spacing_;
@@ -117,6 +124,8 @@ void drillLevel(int level, const std::string& learningOrder, int lastLevel) {
 }
 
 }  // namespace
+
+std::int16_t userTempo() { return UserSpeedKept::active ? UserSpeedKept::active->tempo() : settings.tempo; }
 
 void TOTALLESSON() {
   int startLevel = askStartLevel();

@@ -9,8 +9,12 @@ back through the accessibility bus (AT-SPI).
   kana: right, or wrong with the answer shown, never a kana-lock message.
 - A key whose text is a kana (what an input method commits: here あ) is
   judged as the half-width ｱ.
-- With only the Japanese signs to answer (RATIO: letters 0, symbols 10), a
-  sign typed with the lock on (Shift+, gives ､) is judged right.
+- With only the Japanese signs to answer (RATIO: letters 0, symbols 10), the
+  sign ､ typed with the lock on (Shift+,) is judged right once a ､ is asked
+  (which question that is cannot be known from outside).
+
+The lesson is run at 60 letters per minute so that a verdict stays on screen
+long enough to be read on a busy machine.
 
 Usage: answer_keys.py PROGRAM   (run under xvfb-run and dbus-run-session)
 """
@@ -21,12 +25,14 @@ import tempfile
 import time
 
 import pyatspi
+from gi.repository import Atspi
 
 LOCK_MESSAGE = "→A   かなキーを押してください！"
 RELEASE_SUFFIX = "   かなキーを解除してください"
 RIGHT = "        You're right！"
 WRONG = "      Wrong！ Answer is"
 QUESTION_BLANK = "  "
+SLOW_SPEED = "60"  # letters per minute
 
 
 class Failure(Exception):
@@ -47,6 +53,14 @@ def find(node, description):
     return None
 
 
+def read_text(accessible):
+    """A label's text, asked of the program each time: the client library
+    caches names and refreshes them only from events handled in a main loop,
+    which this script does not run."""
+    accessible.clearCache()
+    return accessible.name or ""
+
+
 def find_application(timeout):
     deadline = time.time() + timeout
     while time.time() < deadline:
@@ -54,61 +68,65 @@ def find_application(timeout):
         for i in range(desktop.childCount):
             app = desktop.getChildAtIndex(i)
             if app is not None and "keylark" in (app.name or "").lower():
-                display, status = find(app, "main display"), find(app, "status line")
-                if display is not None and status is not None:
-                    return display, status
+                app.setCacheMask(Atspi.Cache.NONE)
+                found = [find(app, d) for d in ("main display", "status line", "speed in letters per minute",
+                                                "apply the speed typed in the speed box")]
+                if all(f is not None for f in found):
+                    return found
         time.sleep(0.2)
     raise Failure("the main window did not appear on the accessibility bus")
 
 
 class Window:
-    def __init__(self, window_id, display, status):
-        self.window_id = window_id
+    """The main window as a user drives it: keys through xdotool, the main
+    display read back over the accessibility bus as often as it answers."""
+
+    def __init__(self, display, status):
         self.display = display
         self.status = status
-        self.seen = []  # every distinct text the main display showed, in order
+        self.seen = []  # every distinct text the main display showed since the last key
 
     def key(self, *keys):
-        subprocess.run(["xdotool", "windowfocus", "--sync", self.window_id], check=True)
         subprocess.run(["xdotool", "key", "--delay", "150", *keys], check=True)
 
     def type_text(self, text):
-        subprocess.run(["xdotool", "windowfocus", "--sync", self.window_id], check=True)
         subprocess.run(["xdotool", "type", "--delay", "150", text], check=True)
 
-    def shown(self):
-        text = self.display.name or ""
-        if not self.seen or self.seen[-1] != text:
-            self.seen.append(text)
-        return text
-
-    def wait_display(self, accept, what, timeout=10):
-        """Polls the main display until accept(text); returns the text."""
+    def wait_display(self, accept, what, timeout=20, missing_ok=False):
+        """Polls the main display until accept(text); returns the text (None
+        after the timeout when missing_ok)."""
         deadline = time.time() + timeout
         while time.time() < deadline:
-            text = self.shown()
+            text = read_text(self.display)
+            if not self.seen or self.seen[-1] != text:
+                self.seen.append(text)
             if accept(text):
                 return text
             time.sleep(0.01)
+        if missing_ok:
+            return None
         raise Failure(f"the main display never showed {what}; it showed {self.seen[-6:]!r}")
 
-    def wait_status(self, expected, timeout=10):
+    def wait_status(self, expected, timeout=20):
         deadline = time.time() + timeout
         while time.time() < deadline:
-            if (self.status.name or "") == expected:
+            if read_text(self.status) == expected:
                 return
             time.sleep(0.05)
-        raise Failure(f"the status line never showed {expected!r}; it shows {self.status.name!r}")
+        raise Failure(f"the status line never showed {expected!r}; it shows {read_text(self.status)!r}")
 
-    def answer(self, *keys, typed=None):
-        """Types an answer once the question has sounded; returns the verdict."""
+    def answer(self, *keys, typed=None, missing_ok=False):
+        """Types an answer once the question has sounded; returns the verdict.
+        A verdict stays on screen while the next question sounds; when that
+        one has no code ("｡"), it is gone at once, and missing_ok returns None."""
         self.wait_display(lambda t: t == QUESTION_BLANK, "a question")
         self.seen.clear()
         if typed is None:
             self.key(*keys)
         else:
             self.type_text(typed)
-        return self.wait_display(lambda t: t.startswith("→"), "a verdict")
+        return self.wait_display(lambda t: t.startswith("→"), "a verdict",
+                                 timeout=3 if missing_ok else 20, missing_ok=missing_ok)
 
 
 def start_lesson(win):
@@ -131,10 +149,17 @@ def run(program):
     try:
         time.sleep(0.5)
         proc = subprocess.Popen([program], cwd=workdir, env=env)
-        display, status = find_application(30)
+        display, status, speed_box, speed_button = find_application(30)
         window_id = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "KEYLARK"],
                                    capture_output=True, text=True, check=True).stdout.split()[0]
-        win = Window(window_id, display, status)
+        win = Window(display, status)
+        # A slow speed keeps each verdict on screen for the length of the
+        # next question (at least half a second), long enough to be read
+        # however busy the machine is.
+        speed_box.queryEditableText().setTextContents(SLOW_SPEED)
+        speed_button.queryAction().doAction(0)
+        # No window manager: the keyboard focus is given once and stays.
+        subprocess.run(["xdotool", "windowfocus", "--sync", window_id], check=True)
 
         win.key("alt+l", "j")  # LANG. > JAPANESE
         time.sleep(0.3)
@@ -169,11 +194,17 @@ def run(program):
         start_lesson(win)
         win.key("F12")
         locked = True
-        for question in range(50):
+        for answer in range(50):
             keys = ["shift+comma"] if locked else ["shift+9"]
-            verdict = win.answer(*keys)
+            verdict = win.answer(*keys, missing_ok=True)
+            if verdict is None:
+                # Followed by a "｡", which sounds nothing: its verdict was gone at once.
+                if not locked:
+                    win.key("F12")
+                    locked = True
+                continue
             if verdict == "→､" + RIGHT + "､":
-                print(f"､ with the kana lock judged right at question {question + 1}")
+                print(f"､ with the kana lock judged right at answer {answer + 1}")
                 break
             if verdict == "→､" + RELEASE_SUFFIX or (not locked):
                 # "(" or ")" asked: answer it without the lock, then lock again.

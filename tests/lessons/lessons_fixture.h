@@ -54,6 +54,7 @@ class LessonsTest : public ::testing::Test {
     bindAllHandlers();
     setErrorHandler([](const RunError& failure) { ADD_FAILURE() << "run-time failure " << failure.number << " " << failure.detail; });
     DATALOAD();
+    lesson.savedFontSize = 14;  // as start-up reads it off the layout
     setSoundObserver([this](const SoundCall& call) { observe(call); });
     fake::clearLog();
   }

@@ -1,6 +1,7 @@
 // The main loop: its passes, the modes, the controls around the interactive
 // lessons, the PAUSE menu, and the waits that take one command at a time.
 #include <algorithm>
+#include <cstdint>
 
 #include "tests/lessons/lessons_fixture.h"
 
@@ -87,7 +88,9 @@ TEST_F(MainLoop, GivenEachModeFromTheMenuWeShouldShowItsCaptionAndOfferThePauseM
     EXPECT_EQ(captionInLesson, c.caption);
     EXPECT_EQ(pauseMenuInLesson, c.pauseMenu);
     EXPECT_EQ(lesson.lessonMode, c.lesson ? 1 : c.mode) << "a lesson ends in mode 1";
-    if (c.lesson) EXPECT_EQ(caption(), " 1:RECEIVE SENTENCE");
+    if (c.lesson) {
+      EXPECT_EQ(caption(), " 1:RECEIVE SENTENCE");
+    }
   }
 }
 
@@ -107,16 +110,16 @@ TEST_F(MainLoop, GivenLearnByTypingWeShouldDisableTheControlsInOrderAndEnableThe
 }
 
 // Runs in the idle wait: where the main loop's stack stands.
-const char* probeAddress = nullptr;
+std::uintptr_t probeAddress = 0;
 void PROBE_ON(platform::WindowId) {
   const char here = 0;
-  probeAddress = &here;
+  probeAddress = reinterpret_cast<std::uintptr_t>(&here);
 }
 
 TEST_F(MainLoop, GivenAThousandLessonExitsWeShouldBeBackAtTheTopOfOneLoopWithTheStackWhereItWas) {
   bindHandler("PROBE_ON", PROBE_ON);
   fake::menuAt(0, "PROBE");
-  const char* before = nullptr;
+  std::uintptr_t before = 0;
   fake::at(1, [&] { before = probeAddress; });
   for (int i = 0; i < 1000; ++i) {
     fake::menuAt(10 + 20 * i, "LBK");
@@ -124,7 +127,7 @@ TEST_F(MainLoop, GivenAThousandLessonExitsWeShouldBeBackAtTheTopOfOneLoopWithThe
   }
   fake::menuAt(30000, "PROBE");
   runMainLoopUntil(30100);
-  ASSERT_NE(before, nullptr);
+  ASSERT_NE(before, 0u);
   EXPECT_EQ(probeAddress, before);
   EXPECT_EQ(fake::logLines("text Text1= 1:RECEIVE SENTENCE").size(), 1000u);
 }
@@ -182,6 +185,31 @@ TEST_F(MainLoop, GivenThePauseMenuOpenedDuringTheLearnLettersPauseWeShouldSoundN
   ASSERT_EQ(sounded.size(), 26u);
   EXPECT_GE(sounded[3].startMs, openedMs + 5000) << "no character starts while the menu is open";
   EXPECT_LT(sounded[3].startMs, openedMs + 5100);
+}
+
+}  // namespace
+}  // namespace kl::test
+
+namespace kl::test {
+namespace {
+
+std::vector<int> reported;
+
+TEST_F(MainLoop, GivenAFailureOfTheLoopsOwnWaitWeShouldReportItAndStartAgainAtTheTop) {
+  reported.clear();
+  setErrorHandler([](const RunError& failure) { reported.push_back(failure.number); });
+  sentenceStore.slots[1] = "E";
+  scriptRandom({0.0});
+  fake::menuAt(0, "LBK");
+  fake::at(50, [] { fail(errDevice, "a failure inside the lesson's key wait"); });
+  fake::clickAt(100, "Button1");
+  runMainLoopUntil(10000);
+  EXPECT_EQ(reported, std::vector<int>{errDevice});
+  // The loop started again at its top and entered the lesson of mode 4 anew
+  // (the command, the first pass, the pass after the failure); the controls
+  // stayed locked, so the click on START was refused.
+  EXPECT_EQ(fake::logLines("text Text1= 4:LEARN by typing").size(), 3u);
+  EXPECT_TRUE(sounded.empty());
 }
 
 }  // namespace

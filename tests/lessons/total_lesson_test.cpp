@@ -5,6 +5,7 @@
 
 #include <set>
 
+#include "lessons/total_lesson.h"
 #include "morse/speed_units.h"
 #include "platform/dialogs.h"
 #include "tests/lessons/interactive_lesson_fixture.h"
@@ -88,6 +89,20 @@ TEST_F(TotalLesson, GivenLevelOneInEnglishWeShouldDrillThirteenPartsOfThreeThenA
   expectUserSpeedBack();
   EXPECT_EQ(fake::control("Text1").text, " 1:RECEIVE SENTENCE");
   EXPECT_TRUE(controlsEnabled());
+}
+
+TEST_F(TotalLesson, GivenTheLessonRunningWeShouldTellTheUsersOwnTempoForStoring) {
+  EXPECT_EQ(userTempo(), kUserTempo);
+  std::int16_t duringTempo = 0, duringUserTempo = 0;
+  fake::answerInputBox("5");
+  fake::answerMessageBox(platform::ansNo, [&] {  // QUIT from the menu would run about here
+    duringTempo = settings.tempo;
+    duringUserTempo = userTempo();
+  });
+  EXPECT_TRUE(run(TOTALLESSON));
+  EXPECT_EQ(duringTempo, 140);
+  EXPECT_EQ(duringUserTempo, kUserTempo);
+  EXPECT_EQ(userTempo(), kUserTempo);
 }
 
 TEST_F(TotalLesson, GivenLevelSevenInEnglishWeShouldRunLevelSixOnlyWithoutALevelQuestion) {
