@@ -106,5 +106,29 @@ TEST_F(Recorder, GivenARecordThatCannotBeUsedWeShouldSaySoOnceAndGoOnWithoutIt) 
   }
 }
 
+TEST_F(Recorder, GivenAWriteThatFailsMidPassWeShouldSaySoOnceAndKeepTheAnswersBefore) {
+  fake::answerMessageBox(0);
+  for (int i = 0; i < 5; ++i) {
+    if (i == 2) {
+      // As a full disk would: every later write of this file fails.
+      sqlite3* other = nullptr;
+      ASSERT_EQ(sqlite3_open(recorder.path.c_str(), &other), SQLITE_OK);
+      ASSERT_EQ(sqlite3_exec(other,
+                             "CREATE TRIGGER full BEFORE INSERT ON answers BEGIN SELECT RAISE(ABORT, 'database or "
+                             "disk is full'); END",
+                             nullptr, nullptr, nullptr),
+                SQLITE_OK);
+      sqlite3_close(other);
+    }
+    recordSounded();
+    recordAnswer("E", "E", true);
+  }
+  EXPECT_EQ(fake::logLines("msgbox"),
+            std::vector<std::string>{"msgbox Practice record|keylark.db cannot be written: database or disk is full"
+                                     "\rThe lesson goes on; your answers are not recorded until KEYLARK is started "
+                                     "again.|0|2 -> 0"});
+  EXPECT_EQ(scalar(recorder.path, "SELECT count(*) FROM answers"), 2);
+}
+
 }  // namespace
 }  // namespace kl
