@@ -1,0 +1,115 @@
+#!/usr/bin/python3
+"""The practice record of the real program on an X display: three answers
+typed into "5:ANSWER by typing" (MENU, then the A key) with xdotool are in
+keylark.db in the working folder, each with a reaction time from the end of
+its question's sound; VER > PROGRESS opens its window over them and Escape
+closes it; the program then ends normally when its window is closed.
+
+Usage: practice_record.py PROGRAM   (run under xvfb-run)
+"""
+import os
+import shutil
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import time
+
+from Xlib import X, display, protocol
+
+
+def find_window(disp, fragment, timeout):
+    deadline = time.time() + timeout
+    atom_name = disp.intern_atom("_NET_WM_NAME")
+    utf8 = disp.intern_atom("UTF8_STRING")
+    while time.time() < deadline:
+        stack = [disp.screen().root]
+        while stack:
+            window = stack.pop()
+            try:
+                prop = window.get_full_property(atom_name, utf8)
+                name = prop.value.decode("utf-8", "replace") if prop else (window.get_wm_name() or "")
+                if fragment in name and window.get_attributes().map_state == X.IsViewable:
+                    return window
+                stack.extend(window.query_tree().children)
+            except Exception:
+                pass
+        time.sleep(0.1)
+    return None
+
+
+def key(window, *keys):
+    subprocess.run(["xdotool", "windowfocus", "--sync", str(window.id)], check=True)
+    subprocess.run(["xdotool", "key", "--delay", "150", *keys], check=True)
+
+
+def main():
+    program = os.path.abspath(sys.argv[1])
+    workdir = tempfile.mkdtemp(prefix="keylark-record-")
+    env = dict(os.environ, KEYLARK_AUDIO="silent", QT_QPA_PLATFORM="xcb")
+    proc = subprocess.Popen([program], cwd=workdir, env=env)
+    try:
+        disp = display.Display()
+        main_window = find_window(disp, "KEYLARK", 20)
+        if main_window is None:
+            print("FAIL: the main window did not appear", file=sys.stderr)
+            return 1
+        time.sleep(1.0)
+        key(main_window, "alt+m", "a")  # MENU > 5:ANSWER by typing
+        # Each question sounds for at most 1.5 s at 100 letters a minute; the
+        # answer comes well after, so every reaction time is positive, and
+        # shorter than the 2.5 s from the key before (which the question
+        # followed at once).
+        for answer in ["e", "t", "q"]:
+            time.sleep(2.5)
+            key(main_window, answer)
+        time.sleep(2.5)
+        key(main_window, "Return")  # leaves the lesson
+        time.sleep(0.5)
+
+        db = sqlite3.connect(f"file:{os.path.join(workdir, 'keylark.db')}?mode=ro", uri=True)
+        rows = db.execute("SELECT language, tempo, typed, right, replays, reaction_ms FROM answers ORDER BY id").fetchall()
+        db.close()
+        print(f"recorded: {rows}")
+        if [r[2] for r in rows] != [ord("E"), ord("T"), ord("Q")]:
+            print("FAIL: keylark.db does not hold the three answers", file=sys.stderr)
+            return 1
+        if not all(r[0] == 1 and r[1] == 140 and r[4] == 0 and r[5] is not None and 0 < r[5] < 2500 for r in rows):
+            print("FAIL: an answer's language, tempo, replays or reaction time is off", file=sys.stderr)
+            return 1
+
+        key(main_window, "alt+v", "p")  # VER > PROGRESS
+        progress = find_window(disp, "PROGRESS", 10)
+        if progress is None:
+            print("FAIL: the progress window did not open", file=sys.stderr)
+            return 1
+        print("progress window up")
+        key(progress, "Escape")
+        deadline = time.time() + 5
+        while time.time() < deadline and find_window(disp, "PROGRESS", 0.1) is not None:
+            time.sleep(0.1)
+        if find_window(disp, "PROGRESS", 0.1) is not None:
+            print("FAIL: Escape did not close the progress window", file=sys.stderr)
+            return 1
+        print("progress window closed")
+
+        wm_protocols = disp.intern_atom("WM_PROTOCOLS")
+        wm_delete = disp.intern_atom("WM_DELETE_WINDOW")
+        main_window.send_event(protocol.event.ClientMessage(window=main_window, client_type=wm_protocols,
+                                                            data=(32, [wm_delete, X.CurrentTime, 0, 0, 0])))
+        disp.flush()
+        code = proc.wait(timeout=5)
+        if code != 0:
+            print(f"FAIL: exit code {code}", file=sys.stderr)
+            return 1
+        print("ended normally")
+        return 0
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+        shutil.rmtree(workdir, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
