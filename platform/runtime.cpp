@@ -21,6 +21,7 @@ struct Runtime {
   std::map<std::string, Handler> handlers;  // upper-case name -> procedure
   int handlerDepth = 0;       // > 0 while a handler runs or commands are blocked
   long handlersRun = 0;       // counts finished handlers, for the idle wait
+  long commandsTaken = 0;     // counts every command taken from the queue
   ErrorHandler onError = nullptr;
 };
 
@@ -58,10 +59,13 @@ ErrorHandler errorHandler() { return rt().onError; }
 NoCommands::NoCommands() { ++rt().handlerDepth; }
 NoCommands::~NoCommands() { --rt().handlerDepth; }
 
+long commandsTaken() { return rt().commandsTaken; }
+
 bool runQueuedCommand() {
   if (inHandler()) return false;
   std::optional<platform::Command> command = platform::takeCommand();
   if (!command) return false;
+  ++rt().commandsTaken;
   Handler handler = handlerFor(*command);
   if (handler) {
     try {
@@ -145,6 +149,7 @@ void resetRuntime() {
   state.handlers.clear();
   state.handlerDepth = 0;
   state.handlersRun = 0;
+  state.commandsTaken = 0;
   state.onError = nullptr;
 }
 

@@ -47,6 +47,11 @@ using ErrorHandler = void (*)(const RunError& failure);
 void setErrorHandler(ErrorHandler handler);
 ErrorHandler errorHandler();
 
+// How many commands have been taken from the queue so far, with a handler
+// or without, finished or failed: main-flow code can tell whether the user
+// did something else while it waited.
+long commandsTaken();
+
 // Runs the next queued command if one waits and no handler is running.
 // Returns true if a command was taken (even one without a handler).
 bool runQueuedCommand();

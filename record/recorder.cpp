@@ -6,6 +6,7 @@
 #include "morse/sound_service.h"
 #include "platform/basic.h"
 #include "platform/dialogs.h"
+#include "platform/runtime.h"
 #include "platform/text.h"
 #include "platform/window.h"
 #include "record/answers.h"
@@ -76,6 +77,7 @@ void recordPassStart() {
 void recordSounded() {
   recorder.markEndUs = markEndAtSpeakerUs();
   recorder.tempo = settings.tempo;
+  recorder.commandsAtSounding = commandsTaken();
 }
 
 void recordReplay() { ++recorder.replays; }
@@ -90,7 +92,10 @@ void recordAnswer(const std::string& expected, const std::string& typed, bool ri
   answer.right = right;
   answer.replays = recorder.replays;
   const std::optional<std::int64_t> keyUs = platform::lastKeyTypedUs();
-  if (keyUs && recorder.markEndUs)
+  // A command run between the sounding and the key (a menu, the progress
+  // window) took some of that time: it was not all reaction, so none is kept.
+  const bool undisturbed = commandsTaken() == recorder.commandsAtSounding;
+  if (keyUs && recorder.markEndUs && undisturbed)
     answer.reactionMs = static_cast<int>(roundHalfAway(static_cast<double>(*keyUs - *recorder.markEndUs) / 1000));
   forgetQuestion();  // the next question starts afresh
   sqlite3* db = recordDatabase();

@@ -24,6 +24,7 @@ struct RecorderState {
   std::optional<std::int64_t> markEndUs;  // [us, monotonic] end of the question's last mark at the speaker
   int language = 1;                       // the language of the pass's questions
   int tempo = 0;                          // the tempo the question last sounded at
+  long commandsAtSounding = 0;            // commandsTaken() when it sounded
 };
 
 extern RecorderState recorder;

@@ -51,10 +51,13 @@ TEST_F(Recorder, GivenJudgedAnswersWeShouldKeepARowEachWithItsReplaysAndReaction
   // typed while the mark still sounded; a language change after the sounding is not the question's
   question(3000, 2990, "\xD2", [] { settings.language = 1; });
   recordAnswer("\xC8", "\xD2", false);
+  // a menu command between the sounding and the key: no reaction time
+  question(4000, 4600, "E", [] { fake::menuAt(4300, "HLP"); });
+  recordAnswer("E", "E", true);
 
   std::vector<Answer> rows;
   forEachAnswer(recorder.db.get(), [&rows](const Answer& a) { rows.push_back(a); });
-  ASSERT_EQ(rows.size(), 2u);
+  ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[0].answeredAt, "2026-12-20 10:00:02");
   EXPECT_EQ(rows[0].language, 2);
   EXPECT_EQ(rows[0].tempo, 180);
@@ -67,6 +70,8 @@ TEST_F(Recorder, GivenJudgedAnswersWeShouldKeepARowEachWithItsReplaysAndReaction
   EXPECT_EQ(rows[1].replays, 0);
   EXPECT_EQ(rows[1].language, 2);
   EXPECT_EQ(rows[1].reactionMs, -10);
+  EXPECT_EQ(rows[2].reactionMs, std::nullopt);
+  EXPECT_TRUE(rows[2].right);
   EXPECT_TRUE(fake::logLines("msgbox").empty());
 }
 
