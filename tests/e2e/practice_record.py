@@ -17,25 +17,7 @@ import time
 
 from Xlib import X, display, protocol
 
-
-def find_window(disp, fragment, timeout):
-    deadline = time.time() + timeout
-    atom_name = disp.intern_atom("_NET_WM_NAME")
-    utf8 = disp.intern_atom("UTF8_STRING")
-    while time.time() < deadline:
-        stack = [disp.screen().root]
-        while stack:
-            window = stack.pop()
-            try:
-                prop = window.get_full_property(atom_name, utf8)
-                name = prop.value.decode("utf-8", "replace") if prop else (window.get_wm_name() or "")
-                if fragment in name and window.get_attributes().map_state == X.IsViewable:
-                    return window
-                stack.extend(window.query_tree().children)
-            except Exception:
-                pass
-        time.sleep(0.1)
-    return None
+from window_smoke import find_window  # (window, name) of a viewable window whose name holds a fragment
 
 
 def key(window, *keys):
@@ -50,7 +32,7 @@ def main():
     proc = subprocess.Popen([program], cwd=workdir, env=env)
     try:
         disp = display.Display()
-        main_window = find_window(disp, "KEYLARK", 20)
+        main_window, _ = find_window(disp, "KEYLARK", 20)
         if main_window is None:
             print("FAIL: the main window did not appear", file=sys.stderr)
             return 1
@@ -79,16 +61,16 @@ def main():
             return 1
 
         key(main_window, "alt+v", "p")  # VER > PROGRESS
-        progress = find_window(disp, "PROGRESS", 10)
+        progress, _ = find_window(disp, "PROGRESS", 10)
         if progress is None:
             print("FAIL: the progress window did not open", file=sys.stderr)
             return 1
         print("progress window up")
         key(progress, "Escape")
         deadline = time.time() + 5
-        while time.time() < deadline and find_window(disp, "PROGRESS", 0.1) is not None:
+        while time.time() < deadline and find_window(disp, "PROGRESS", 0.1)[0] is not None:
             time.sleep(0.1)
-        if find_window(disp, "PROGRESS", 0.1) is not None:
+        if find_window(disp, "PROGRESS", 0.1)[0] is not None:
             print("FAIL: Escape did not close the progress window", file=sys.stderr)
             return 1
         print("progress window closed")

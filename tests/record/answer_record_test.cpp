@@ -10,26 +10,15 @@
 #include <fstream>
 #include <memory>
 
-#include "record/recorder.h"
-#include "tests/lessons/interactive_lesson_fixture.h"
-#include "tests/record/record_fixture.h"
+#include "tests/record/recorded_lesson_fixture.h"
 
 namespace kl::test {
 namespace {
 
 constexpr std::int64_t kReactionMs = 400;  // every key comes this long after its question sounded
 
-class AnswerRecord : public InteractiveLessonTest {
+class AnswerRecord : public RecordedLessonTest {
  public:
-  void SetUp() override {
-    InteractiveLessonTest::SetUp();
-    resetRecorder();
-    recorder.path = temp.pathOf("keylark.db");
-  }
-  void TearDown() override {
-    resetRecorder();
-    InteractiveLessonTest::TearDown();
-  }
 
   // Each question sounding gets the next of `answers`: keys typed
   // kReactionMs after it, or an action ("" keys) run then.
@@ -62,7 +51,6 @@ class AnswerRecord : public InteractiveLessonTest {
     return all;
   }
 
-  TempFolder temp;
   std::vector<int> reactions;  // [ms] measured from each sounding's mark end to the key typed for it
 };
 

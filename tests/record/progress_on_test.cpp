@@ -7,10 +7,8 @@
 #include <fstream>
 
 #include "record/csv_export.h"
-#include "record/recorder.h"
 #include "shell/progress_on.h"
-#include "tests/lessons/interactive_lesson_fixture.h"
-#include "tests/record/record_fixture.h"
+#include "tests/record/recorded_lesson_fixture.h"
 
 namespace kl::test {
 namespace {
@@ -18,23 +16,13 @@ namespace {
 using platform::ProgressAction;
 using platform::ProgressRequest;
 
-class ProgressWindow : public InteractiveLessonTest {
+class ProgressWindow : public RecordedLessonTest {
  public:
-  void SetUp() override {
-    InteractiveLessonTest::SetUp();
-    resetRecorder();
-    recorder.path = temp.pathOf("keylark.db");
-  }
-  void TearDown() override {
-    resetRecorder();
-    InteractiveLessonTest::TearDown();
-  }
 
   // A record of two days: E and T sure and quick, Q slow,
   // ﾇ heard as ﾒ once in JAPANESE.
   void prepare() {
-    RecordDb db = openRecord(recorder.path);
-    for (const Answer& a : {
+    RecordFolder::addAnswers(recorder.path, {
              RecordFolder::answer("2026-12-19 21:00:00", 'E', 'E', 300),
              RecordFolder::answer("2026-12-19 21:00:04", 'T', 'T', 350),
              RecordFolder::answer("2026-12-20 09:00:00", 'E', 'E', 320),
@@ -44,14 +32,11 @@ class ProgressWindow : public InteractiveLessonTest {
              RecordFolder::answer("2026-12-20 09:10:04", '\xC7', '\xC7', 800, 2),
              RecordFolder::answer("2026-12-20 09:10:08", '\xD2', '\xD2', 400, 2),
              RecordFolder::answer("2026-12-20 09:10:12", '5', '5', 500, 2),
-         })
-      addAnswer(db.get(), a);
+         });
   }
 
   static void open() { PROGRESS_ON(platform::WindowId::MainForm); }
   static const platform::ProgressView& lastView() { return fake::progressViews().back(); }
-
-  TempFolder temp;
 };
 
 std::string shown(const std::vector<platform::ProgressCharacterRow>& rows) {

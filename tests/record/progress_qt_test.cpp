@@ -71,16 +71,14 @@ class QtProgressWindow : public QtWindowFixture {
   }
 
   void prepare() {
-    RecordDb db = openRecord(recorder.path);
-    for (const Answer& a : {
+    RecordFolder::addAnswers(recorder.path, {
              RecordFolder::answer("2026-12-18 21:00:00", 'E', 'E', 300),
              RecordFolder::answer("2026-12-19 21:00:04", 'T', 'T', 350),
              RecordFolder::answer("2026-12-19 21:00:08", 'Q', 'Y', 900),
              RecordFolder::answer("2026-12-20 09:00:00", 'E', 'E', 320),
              RecordFolder::answer("2026-12-20 09:00:07", 'Q', 'Q', 1100),
              RecordFolder::answer("2026-12-20 09:10:00", '\xC7', '\xD2', 700, 2),  // ﾇ heard as ﾒ
-         })
-      addAnswer(db.get(), a);
+         });
   }
 
   TempFolder temp;

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -48,6 +49,12 @@ class RecordFolder : public ::testing::Test {
     a.right = expected == typed;
     a.reactionMs = reactionMs;
     return a;
+  }
+
+  // Adds the answers to the record at `path`.
+  static void addAnswers(const std::string& path, std::initializer_list<Answer> answers) {
+    RecordDb db = openRecord(path);
+    for (const Answer& a : answers) addAnswer(db.get(), a);
   }
 
   // Runs one query on a database file of its own, for checking what was stored.
