@@ -18,7 +18,7 @@ source tree (morse/code_table.cpp, platform/qt/keyboard.cpp). The lesson is
 run at 60 letters per minute so that a verdict stays on screen long enough
 to be read on a busy machine.
 
-Usage: answer_keys.py PROGRAM SOURCE_DIR   (under xvfb-run and dbus-run-session)
+Usage: answer_keys.py PROGRAM   (under xvfb-run and dbus-run-session)
 """
 import array
 import os
@@ -32,6 +32,11 @@ import pyatspi
 from gi.repository import Atspi
 from Xlib import X, display as xdisplay
 from Xlib.ext import xtest
+
+sys.dont_write_bytecode = True  # nothing written into the source tree
+SOURCE_DIR = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+sys.path.insert(0, os.path.join(SOURCE_DIR, "bench"))
+from speed_test_recorded import marks  # noqa: E402  the marks of a recording, found as the speed test finds them
 
 LOCK_MESSAGE = "→A   かなキーを押してください！"
 RIGHT = "        You're right！"
@@ -131,24 +136,6 @@ def press(keycode, shifted):
         xtest.fake_input(d, X.KeyRelease, SHIFT_KEYCODE)
     d.sync()
     d.close()
-
-
-def marks(samples, threshold, merge_gap):
-    """(start, end) sample indices of the runs above threshold, runs closer
-    than merge_gap samples joined (the tone's own zero crossings)."""
-    runs = []
-    start = last = None
-    for i, s in enumerate(samples):
-        if s > threshold or s < -threshold:
-            if start is None:
-                start = i
-            elif i - last > merge_gap:
-                runs.append((start, last))
-                start = i
-            last = i
-    if start is not None:
-        runs.append((start, last))
-    return runs
 
 
 def characters_heard(raw_path):
@@ -348,4 +335,4 @@ def run(program, source_dir):
 
 
 if __name__ == "__main__":
-    sys.exit(run(os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])))
+    sys.exit(run(os.path.abspath(sys.argv[1]), SOURCE_DIR))
