@@ -1,6 +1,6 @@
-// The interactive lessons on the fake platform: the window, the handlers and
-// the sentence store as start-up leaves them, a seeded RND, and every call of
-// the sound service recorded.
+// The interactive lessons on the fake platform: the lesson tests' core (the
+// window, every handler, the built-in sentences, the sound traced), the
+// speed shown, Text10's start-up size kept, and every sound call recorded.
 //
 //   given keys typed at scripted moments,
 //   fake::keysAt(0, "a"); run(ANSWERTYPE);
@@ -14,21 +14,9 @@
 #include <vector>
 
 #include "lessons/interactive_lessons.h"
-#include "lessons/lesson_state.h"
-#include "lessons/main_loop.h"
 #include "lessons/random_groups.h"
-#include "morse/settings.h"
-#include "morse/sound_service.h"
 #include "morse/speed_tone.h"
-#include "platform/basic.h"
-#include "platform/fake/fake_platform.h"
-#include "platform/runtime.h"
-#include "platform/text.h"
-#include "platform/window.h"
-#include "sentences/dataload.h"
-#include "sentences/store.h"
-#include "shell/layout.h"
-#include "shell/program.h"
+#include "tests/lessons/lessons_fixture.h"
 
 namespace kl::test {
 
@@ -46,28 +34,19 @@ inline bool controlsEnabled() {
   return true;
 }
 
-class InteractiveLessonTest : public ::testing::Test {
+class InteractiveLessonTest : public LessonsTest {
  protected:
   static constexpr std::uint64_t kSeed = 20261220;
 
   void SetUp() override {
-    fake::reset();
-    resetRuntime();
-    resetSettings();
-    resetSoundService();
-    resetLessonState();
-    resetSentenceStore();
-    platform::createMainWindow(mainFormLayout(), formMenu());
-    bindAllHandlers();
-    DATALOAD();
+    LessonsTest::SetUp();
+    calls.clear();
+    onSoundCall = [this](const SoundCall& call) { calls.push_back(call); };
     SPEED();
     lesson.savedFontSize = static_cast<std::int16_t>(fake::control("Text10").fontPoints);
     seedRandom(kSeed);
-    calls.clear();
-    setSoundObserver([this](const SoundCall& call) { calls.push_back(call); });
     fake::clearLog();
   }
-  void TearDown() override { setSoundObserver({}); }
 
   // Runs a lesson until it ends. Returns true when it ended as a lesson ends
   // (mode 1, controls enabled), false when the window was closed.
@@ -86,15 +65,15 @@ class InteractiveLessonTest : public ::testing::Test {
   // The question texts of the next `passes` passes of ANSWER by typing, as
   // the lesson will draw them from the seeded RND.
   static std::vector<std::string> questionTexts(int passes) {
-    std::vector<std::string> texts;
+    std::vector<std::string> built;
     for (int i = 0; i < passes; ++i) {
       CWMAKE(5);
-      texts.push_back(lesson.playText);
+      built.push_back(lesson.playText);
     }
     randomGroups = RandomGroupState{};
     lesson.playText.clear();
     seedRandom(kSeed);
-    return texts;
+    return built;
   }
 
   int count(SoundCall::Kind kind) const {
@@ -103,7 +82,7 @@ class InteractiveLessonTest : public ::testing::Test {
     return n;
   }
 
-  std::vector<SoundCall> calls;
+  std::vector<SoundCall> calls;  // every call of the sound service, in order
 };
 
 }  // namespace kl::test

@@ -148,6 +148,39 @@ TEST_F(TotalLesson, GivenManualModeWeShouldAskAfterEveryPartAndAgainAfterTheLeve
   }
 }
 
+TEST_F(TotalLesson, GivenEachLevelWeShouldCutTheLearningOrderIntoPartsOfThreeTimesTheLevel) {
+  // MANUAL, No after each level's first part, Yes to each level question:
+  // one part of every level, with the number of parts of that level.
+  const struct {
+    const char* what;
+    int language;
+    std::vector<int> parts;  // by level
+  } cases[] = {
+      {"ENGLISH, 39 characters", 1, {13, 7, 5, 4, 3, 3}},
+      {"JAPANESE, 66 characters", 2, {22, 11, 8, 6, 5, 4, 4}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    lesson.advanceMode = 2;
+    settings.language = c.language;
+    fake::answerInputBox("1");
+    const int lastLevel = static_cast<int>(c.parts.size());
+    for (int level = 1; level <= lastLevel; ++level) {
+      fake::answerMessageBox(platform::ansNo);                      // the part's question
+      if (level < lastLevel) fake::answerMessageBox(platform::ansYes);  // the level's
+    }
+    EXPECT_TRUE(run(TOTALLESSON));
+    std::vector<std::string> statuses, expected;
+    for (const Part& part : partsPlayed()) statuses.push_back(part.status);
+    for (int level = 1; level <= lastLevel; ++level)
+      expected.push_back(" レベル :" + numberText(level) + "/" + numberText(lastLevel) + "    パート : 1/" +
+                         numberText(c.parts[static_cast<std::size_t>(level - 1)]));
+    EXPECT_EQ(statuses, expected);
+    expectUserSpeedBack();
+  }
+}
+
 TEST_F(TotalLesson, GivenCancelAtTheLevelBoxWeShouldEndWithoutTouchingTheSpeed) {
   fake::answerInputBox("\x1b");
   EXPECT_TRUE(run(TOTALLESSON));

@@ -161,9 +161,9 @@ TEST_F(TypingLessons, GivenANewPassWeShouldGiveTheWindowTheKeysBeforeTheFirstQue
   // first question sounds must reach the window.
   platform::setFocus("Button1");
   std::string focusAtFirstSound = "(none)";
-  setSoundObserver([&](const SoundCall& call) {
+  onSoundCall = [&](const SoundCall& call) {
     if (call.kind == SoundCall::Open && focusAtFirstSound == "(none)") focusAtFirstSound = fake::focused();
-  });
+  };
   fake::keysAt(0, "\r");
   EXPECT_TRUE(run(ANSWERTYPE));
   EXPECT_EQ(focusAtFirstSound, "");  // the main window itself
