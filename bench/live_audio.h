@@ -47,6 +47,9 @@ struct Recorder {
 constexpr int kRecordRate = 48000;  // [Hz]
 bool startRecording(Recorder& recorder, const PrivateServer& server, std::string& why);
 void stopRecording(Recorder& recorder);
+// The CPU time the reader thread has used so far [s] (the measurement's own
+// cost, to be left out of KEYLARK's).
+double recorderCpuSeconds(Recorder& recorder);
 // While recording: when the first sample louder than `level` was played
 // [monotonicUs, by sample0Us]; -1 if none yet.
 std::int64_t firstSoundUs(Recorder& recorder, float level);
