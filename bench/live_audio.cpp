@@ -137,6 +137,7 @@ bool startRecording(Recorder& recorder, const PrivateServer& server, std::string
   recorder.pid = pid;
   recorder.pipe = fds[0];
   recorder.samples.clear();
+  recorder.blocks.clear();
   recorder.sample0Us = INT64_MAX;
   recorder.reader = std::thread([&recorder] {
     listenPromptly();
@@ -155,6 +156,7 @@ bool startRecording(Recorder& recorder, const PrivateServer& server, std::string
       const std::int64_t bound =
           arrived - static_cast<std::int64_t>(recorder.samples.size()) * 1000000 / kRecordRate;
       if (bound < recorder.sample0Us) recorder.sample0Us = bound;
+      recorder.blocks.emplace_back(static_cast<std::int64_t>(recorder.samples.size()), arrived);
     }
   });
   // parec is connected once the monitor delivers; give it a moment.
@@ -179,6 +181,17 @@ std::int64_t firstSoundUs(Recorder& recorder, float level) {
     if (std::fabs(samples[i]) > level)
       return recorder.sample0Us.load() + static_cast<std::int64_t>(i) * 1000000 / kRecordRate;
   return -1;
+}
+
+std::int64_t playedAtUs(const Recorder& recorder, double frame) {
+  constexpr std::int64_t kWindowFrames = 2 * kRecordRate;
+  double best = 1e300;
+  const auto first = std::lower_bound(recorder.blocks.begin(), recorder.blocks.end(),
+                                      std::make_pair(static_cast<std::int64_t>(std::ceil(frame)), INT64_MIN));
+  for (auto block = first; block != recorder.blocks.end() && block->first <= frame + kWindowFrames; ++block)
+    best = std::min(best, static_cast<double>(block->second) - (static_cast<double>(block->first) - frame) * 1e6 / kRecordRate);
+  if (best > 1e299) return recorder.sample0Us.load() + static_cast<std::int64_t>(frame * 1e6 / kRecordRate);
+  return static_cast<std::int64_t>(best);
 }
 
 double recorderCpuSeconds(Recorder& recorder) {

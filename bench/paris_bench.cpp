@@ -171,10 +171,9 @@ void runOnce(int tempo, bool loaded) {
   }
   // The display: each character is shown when its CWCODE returns; it was
   // heard when its last mark ended in the recording.
-  const double sample0Us = static_cast<double>(recorder.sample0Us.load());
   for (size_t m = 0; m < marks; ++m)
     if (m + 1 == marks || ideal.characterOfMark[m] != ideal.characterOfMark[m + 1]) {
-      const double heardUs = sample0Us + keying.up[m] / rate * 1e6;
+      const double heardUs = static_cast<double>(kl::live::playedAtUs(recorder, keying.up[m]));
       const size_t c = static_cast<size_t>(ideal.characterOfMark[m]);
       lag.add((static_cast<double>(returnedUs[c]) - heardUs) / 1000);
       clockLag.add(static_cast<double>(returnedUs[c] - clockHeardUs[c]) / 1000);
