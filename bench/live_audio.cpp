@@ -1,6 +1,8 @@
 #include "bench/live_audio.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -45,6 +47,15 @@ std::string quoted(const std::string& text) {
   std::string out = "'";
   for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return out + "'";
+}
+
+// The ear is not to be late: parec and the thread that stamps its blocks run
+// at a real-time priority where the system allows it (as root it does), so
+// that the arrival stamps stay tight on a loaded machine.
+void listenPromptly() {
+  sched_param param{};
+  param.sched_priority = 5;
+  sched_setscheduler(0, SCHED_FIFO, &param);
 }
 
 }  // namespace
@@ -112,8 +123,9 @@ bool startRecording(Recorder& recorder, const PrivateServer& server, std::string
     close(fds[0]);
     close(fds[1]);
     prctl(PR_SET_PDEATHSIG, SIGKILL);
+    listenPromptly();
     execlp("parec", "parec", "--server", address.c_str(), "--device=keylark.monitor", "--format=float32le",
-           "--rate=48000", "--channels=1", "--raw", "--latency-msec=5", static_cast<char*>(nullptr));
+           "--rate=48000", "--channels=1", "--raw", "--latency-msec=50", static_cast<char*>(nullptr));
     _exit(127);
   }
   close(fds[1]);
@@ -125,8 +137,10 @@ bool startRecording(Recorder& recorder, const PrivateServer& server, std::string
   recorder.pid = pid;
   recorder.pipe = fds[0];
   recorder.samples.clear();
+  recorder.blocks.clear();
   recorder.sample0Us = INT64_MAX;
   recorder.reader = std::thread([&recorder] {
+    listenPromptly();
     std::vector<char> pending;
     char block[4096];
     ssize_t got = 0;
@@ -142,6 +156,7 @@ bool startRecording(Recorder& recorder, const PrivateServer& server, std::string
       const std::int64_t bound =
           arrived - static_cast<std::int64_t>(recorder.samples.size()) * 1000000 / kRecordRate;
       if (bound < recorder.sample0Us) recorder.sample0Us = bound;
+      recorder.blocks.emplace_back(static_cast<std::int64_t>(recorder.samples.size()), arrived);
     }
   });
   // parec is connected once the monitor delivers; give it a moment.
@@ -166,6 +181,26 @@ std::int64_t firstSoundUs(Recorder& recorder, float level) {
     if (std::fabs(samples[i]) > level)
       return recorder.sample0Us.load() + static_cast<std::int64_t>(i) * 1000000 / kRecordRate;
   return -1;
+}
+
+std::int64_t playedAtUs(const Recorder& recorder, double frame) {
+  constexpr std::int64_t kWindowFrames = 2 * kRecordRate;
+  double best = 1e300;
+  const auto first = std::lower_bound(recorder.blocks.begin(), recorder.blocks.end(),
+                                      std::make_pair(static_cast<std::int64_t>(std::ceil(frame)), INT64_MIN));
+  for (auto block = first; block != recorder.blocks.end() && block->first <= frame + kWindowFrames; ++block)
+    best = std::min(best, static_cast<double>(block->second) - (static_cast<double>(block->first) - frame) * 1e6 / kRecordRate);
+  if (best > 1e299) return recorder.sample0Us.load() + static_cast<std::int64_t>(frame * 1e6 / kRecordRate);
+  return static_cast<std::int64_t>(best);
+}
+
+double recorderCpuSeconds(Recorder& recorder) {
+  clockid_t clock;
+  timespec t{};
+  if (!recorder.reader.joinable() || pthread_getcpuclockid(recorder.reader.native_handle(), &clock) != 0 ||
+      clock_gettime(clock, &t) != 0)
+    return 0;
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 Load startLoad() {

@@ -43,10 +43,20 @@ struct Recorder {
   // last sample was played, so arrival - position is an upper bound of the
   // playing time of sample 0, and the least of them is the tightest.
   std::atomic<std::int64_t> sample0Us{INT64_MAX};
+  // Every block: the frame where it ended and when it arrived [monotonicUs].
+  std::vector<std::pair<std::int64_t, std::int64_t>> blocks;
 };
 constexpr int kRecordRate = 48000;  // [Hz]
 bool startRecording(Recorder& recorder, const PrivateServer& server, std::string& why);
 void stopRecording(Recorder& recorder);
+// The CPU time the reader thread has used so far [s] (the measurement's own
+// cost, to be left out of KEYLARK's).
+double recorderCpuSeconds(Recorder& recorder);
+// When `frame` of the recording was played [monotonicUs]: the tightest bound
+// from the blocks that ended within two seconds after it, so that a step in
+// the recording (samples lost or repeated by the server) misplaces nothing
+// beyond it. After stopRecording.
+std::int64_t playedAtUs(const Recorder& recorder, double frame);
 // While recording: when the first sample louder than `level` was played
 // [monotonicUs, by sample0Us]; -1 if none yet.
 std::int64_t firstSoundUs(Recorder& recorder, float level);

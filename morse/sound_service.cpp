@@ -39,12 +39,14 @@ int report(SoundCall call) {
 }
 
 // The audio output runs from the first OpenSound on. Starting it again is
-// cheap and harmless, and finds an output that was restarted meanwhile.
+// cheap: it wakes an idle output, lets a silent one look for a device (the
+// sound comes back at the next play), and finds an output restarted meanwhile.
 void ensureOutput() {
   SoundService& s = service();
   const platform::AudioFormat format = platform::startAudioOutput(synthFill, &liveSynth());
-  if (s.outputRunning && format.sampleRate == s.format.sampleRate && format.latencyFrames == s.format.latencyFrames &&
-      format.bufferFrames == s.format.bufferFrames)
+  // The latency may change from one measurement to the next; the drain
+  // margin follows the fills, and the audio clock follows the latency.
+  if (s.outputRunning && format.sampleRate == s.format.sampleRate && format.bufferFrames == s.format.bufferFrames)
     return;
   s.format = format;
   s.outputRunning = true;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <memory>
 #include <numbers>
 
@@ -70,9 +71,18 @@ void renderChunk(Synth& s, float* out, int frames) {
       cycles[i] = note.cyclesPerFrame;
     }
   }
+  // The sine by rotation: one sin and cos a chunk (and a note), a complex
+  // multiplication a sample; the phase itself is kept exactly as before.
+  std::complex<double> turn = std::polar(1.0, 2 * std::numbers::pi * s.phase);
+  std::complex<double> step = std::polar(1.0, 2 * std::numbers::pi * s.cyclesPerFrame);
   for (int i = 0; i < frames; ++i) {
-    if (cycles[i] >= 0) s.cyclesPerFrame = cycles[i];
-    out[i] = level[i] == 0 ? 0.0f : static_cast<float>(level[i] * std::sin(2 * std::numbers::pi * s.phase));
+    if (cycles[i] >= 0 && cycles[i] != s.cyclesPerFrame) {
+      s.cyclesPerFrame = cycles[i];
+      step = std::polar(1.0, 2 * std::numbers::pi * s.cyclesPerFrame);
+      turn = std::polar(1.0, 2 * std::numbers::pi * s.phase);
+    }
+    out[i] = level[i] == 0 ? 0.0f : static_cast<float>(level[i] * turn.imag());
+    turn *= step;
     s.phase += s.cyclesPerFrame;
     s.phase -= std::floor(s.phase);
   }

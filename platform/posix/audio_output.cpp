@@ -262,7 +262,7 @@ AudioFormat startAudioOutput(AudioFill fill, void* user) {
     o.user = user;
   }
   // Every start of a play is the moment to look for a device again.
-  const bool wantsDevice = !o.running || o.format.silent;
+  const bool wantsDevice = !o.running || (o.format.silent && !silentAsked());
   const int attempts = o.deviceAttempts;
   o.deviceAsked = o.deviceAsked || wantsDevice;
   o.wakeAsked = true;

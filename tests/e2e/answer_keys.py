@@ -240,6 +240,11 @@ class Window:
         A verdict stays on screen while the next question sounds; when that
         one has no code ("｡"), it is gone at once, and missing_ok returns None."""
         self.wait_display(lambda t: t == QUESTION_BLANK, "a question")
+        # The display clears as soon as the question's last mark has been
+        # heard; its three units of silence are still playing. A key typed
+        # within them would put the refusal's beep into the character's gap
+        # on the recording, so answer as a user does, after it.
+        time.sleep(3 * UNIT)
         self.seen.clear()
         if typed is None:
             self.key(*keys)

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "morse/cwcode.h"
 #include "morse/synth.h"
@@ -142,6 +143,53 @@ TEST_F(SoundService, givenTheOutputRestartedBehindTheServiceWeShouldFollowItsClo
   EXPECT_GE(fake::nowUs() - before, 67500);
   EXPECT_LE(fake::nowUs() - before, 72500);
 }
+
+}  // namespace
+}  // namespace kl::test
+
+namespace kl::test {
+namespace {
+
+// The display follows the ear: a character is shown when CWCODE returns,
+// and it was heard when its last mark ended at the (fake) speaker, which
+// lags the fill by the output's latency.
+class DisplayTiming : public MorseTest, public ::testing::WithParamInterface<std::tuple<int, int>> {};
+
+TEST_P(DisplayTiming, givenAnyLatencyWeShouldReturnWithin20MsOfTheLastMarkEndingAtTheSpeakerAndAddNoGap) {
+  const auto [latencyFrames, tempo] = GetParam();
+  fake::setAudioFormat({kRate, kBuffer, latencyFrames, false});
+  fake::captureAudio(true);
+  OpenSound();
+  SetVoiceAccent(1, tempo, 255, 1, 200);
+  const std::string text = "PARIS PARIS";
+  std::vector<std::int64_t> returnedUs;
+  for (char c : text) {
+    settings.currentChar = std::string(1, c);
+    CWCODE();
+    returnedUs.push_back(fake::nowUs());
+  }
+  pauseSteps(50);
+  const Crossings edges = crossingsOf(envelopeOf(fake::audioSamples(), kTone33Hz, kRate), 0.25);
+  size_t mark = 0;
+  for (size_t c = 0; c < text.size(); ++c) {
+    int marks = 0;
+    for (const VoiceNote& n : notesOf(std::string(1, text[c]), 1, 33)) marks += n.value != 0;
+    if (marks == 0) continue;
+    mark += static_cast<size_t>(marks);
+    ASSERT_LE(mark, edges.down.size());
+    const double heardUs = (edges.down[mark - 1] + latencyFrames) * 1e6 / kRate;
+    EXPECT_NEAR(static_cast<double>(returnedUs[c]), heardUs, 20000) << "character " << c << " '" << text[c] << "'";
+  }
+  EXPECT_EQ(mark, edges.down.size());
+  for (const SoundCall& call : calls)
+    if (call.kind == SoundCall::Start && call.addedGapFrames >= 0) {
+      EXPECT_EQ(call.addedGapFrames, 0);
+    }
+}
+
+// Latencies of 5, 60 and 100 ms; 100 and 181 letters per minute.
+INSTANTIATE_TEST_SUITE_P(LatencyAndTempo, DisplayTiming,
+                         ::testing::Combine(::testing::Values(40, 480, 800), ::testing::Values(140, 253)));
 
 }  // namespace
 }  // namespace kl::test
