@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 #include "lessons/lesson_state.h"
 #include "lessons/main_loop.h"
@@ -60,9 +61,13 @@ std::string failureNotice(const RecordFailure& failure) {
          "KEYLARK never overwrites it.";
 }
 
-platform::ProgressDayRow dayRow(const DayFigures& d) {
+// A day of the chart; nothing for a time that is no date (a file written by
+// hand or by another program).
+std::optional<platform::ProgressDayRow> dayRow(const DayFigures& d) {
   platform::ProgressDayRow row;
-  std::sscanf(d.day.c_str(), "%d-%d-%d", &row.year, &row.month, &row.day);
+  if (std::sscanf(d.day.c_str(), "%4d-%2d-%2d", &row.year, &row.month, &row.day) != 3 || row.month < 1 ||
+      row.month > 12 || row.day < 1 || row.day > 31)
+    return std::nullopt;
   row.answers = d.answers;
   row.right = d.right;
   row.medianReactionMs = d.medianReactionMs;
@@ -138,7 +143,8 @@ ProgressView progressView(int language, int period, const std::string& status, s
     view.characters.push_back({shownKey(c.character, language), c.answers, c.right, c.medianReactionMs});
   for (const Confusion& c : figures.confusions)
     view.confusions.push_back({shownKey(c.heard, language), shownKey(c.typed, language), c.count});
-  for (const DayFigures& d : figures.days) view.days.push_back(dayRow(d));
+  for (const DayFigures& d : figures.days)
+    if (const std::optional<platform::ProgressDayRow> row = dayRow(d)) view.days.push_back(*row);
 
   *cramKeys = weakestCharacters(figures, kMostCramLetters);
   for (char c : *cramKeys) view.cramLetters += shownKey(static_cast<std::uint8_t>(c), language);

@@ -262,6 +262,7 @@ class ProgressDialog : public QDialog {
     QDateTime first, last;
     for (const ProgressDayRow& d : view.days) {
       const QDateTime noon(QDate(d.year, d.month, d.day), QTime(12, 0));
+      if (!noon.isValid()) continue;
       if (!first.isValid()) first = noon;
       last = noon;
       const double x = static_cast<double>(noon.toMSecsSinceEpoch());
@@ -277,6 +278,7 @@ class ProgressDialog : public QDialog {
     days->setFormat(QStringLiteral("yyyy-MM-dd"));
     days->setTitleText(QStringLiteral("day"));
     // A single day still gets a day either side, so that its point shows.
+    if (!first.isValid()) first = last = QDateTime::currentDateTime();
     days->setRange(first.addDays(-1), last.addDays(1));
     days->setTickCount(std::min(8, static_cast<int>(first.daysTo(last)) + 3));
     auto* percent = new QValueAxis(chart);

@@ -102,6 +102,17 @@ TEST_F(ProgressWindow, GivenNoRecordOrAnUnreadableOneWeShouldExplainInsteadOfFig
   EXPECT_TRUE(fake::logLines("msgbox").empty());
 }
 
+TEST_F(ProgressWindow, GivenAnswersWhoseTimeIsNoDateWeShouldCountThemButChartNoDayForThem) {
+  RecordFolder::addAnswers(recorder.path, {RecordFolder::answer("2026-12-20 09:00:00", 'E', 'E', 300),
+                                           RecordFolder::answer("yesterday, about noon", 'E', 'T', 400),
+                                           RecordFolder::answer("2026-13-45 99:99:99", 'E', 'E', 500)});
+  fake::answerProgress({ProgressAction::Close});
+  open();
+  EXPECT_EQ(shown(lastView().characters), "E:3/2/400");
+  ASSERT_EQ(lastView().days.size(), 1u);
+  EXPECT_EQ(lastView().days[0].day, 20);
+}
+
 TEST_F(ProgressWindow, GivenTheExportWeShouldWriteTheWholeRecordAsCsvAndSaySo) {
   prepare();
   fake::answerProgress({ProgressAction::Export});
