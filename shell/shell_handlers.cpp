@@ -14,9 +14,6 @@ void BUTTON1_ON(platform::WindowId) {
   platform::setText("Text10", " ");
 }
 
-// QUIT, until the settings file takes it over: ends the program.
-void BUTTON2_ON(platform::WindowId) { endProgram(0); }
-
 void bindShellHandlers() {
   bindHandler("BUTTON1_ON", BUTTON1_ON);
   bindHandler("BUTTON2_ON", BUTTON2_ON);

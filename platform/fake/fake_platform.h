@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/audio_output.h"
+#include "platform/failure.h"
 #include "platform/printing.h"
 #include "platform/window.h"
 
@@ -30,7 +31,8 @@ namespace kl::fake {
 
 // A wait that nothing can end (no script left, no audio, no deadline), or a
 // dialog without a scripted answer: the test is wrong, not the program.
-struct ScriptError : std::logic_error {
+// It passes every handler and the error report untouched.
+struct ScriptError : std::logic_error, HarnessError {
   using std::logic_error::logic_error;
 };
 
@@ -71,7 +73,11 @@ void answerPrint(platform::PrintResult result, std::string failure = {});
 void putFile(const std::string& path, const std::string& bytes);
 void putUnreadableFile(const std::string& path);   // exists, but reading fails
 std::optional<std::string> fileBytes(const std::string& path);
-void makeWritesFail(bool fail);                     // createFile fails with 52
+void makeWritesFail(bool fail);                     // createFile and createFileBeside fail with 52
+void makeReplaceFail(bool fail);                    // replaceFile fails with 52 ("Is a directory")
+// Runs once, inside the next replaceFile, before anything is replaced: a test
+// throws from it to stand for a program killed between writing and renaming.
+void beforeReplace(std::function<void()> action);
 
 // --- what the program did -----------------------------------------------------
 // One line per operation, in order, e.g.

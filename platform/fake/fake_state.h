@@ -41,6 +41,7 @@ struct State {
   bool ended = false;
   bool menuHeld = false;
   bool kanaLock = false;
+  bool clicksIgnored = false;
 
   // windows
   std::set<platform::WindowId> windows;
@@ -66,6 +67,9 @@ struct State {
   std::map<std::string, std::string> files;
   std::set<std::string> unreadable;
   bool writesFail = false;
+  bool replaceFails = false;
+  std::function<void()> beforeReplace;
+  int tempFiles = 0;
 
   // audio
   platform::AudioFormat audioFormat{8000, 40, 40, false};

@@ -71,6 +71,10 @@ void click(const std::string& name, platform::WindowId window) {
   if (it == state().controls.end()) throw ScriptError("the test clicks no control " + name);
   FakeControl& c = it->second;
   if (!c.state.enabled) return;  // a disabled control takes no clicks
+  if (state().clicksIgnored && c.window == platform::WindowId::MainForm) {
+    record("ignored click " + c.name);
+    return;
+  }
   // Option buttons and check boxes change their own state before the handler runs.
   if (c.kind == platform::ControlKind::OptionButton) {
     for (auto& [key, other] : state().controls)
@@ -85,6 +89,10 @@ void click(const std::string& name, platform::WindowId window) {
 void setKanaLock(bool on) { state().kanaLock = on; }
 
 void menu(const std::string& routing) {
+  if (state().clicksIgnored) {
+    record("ignored menu " + routing);
+    return;
+  }
   state().commands.push_back({platform::Command::Menu, platform::WindowId::MainForm, routing, ""});
 }
 
@@ -192,6 +200,11 @@ void enableMenu(const std::string& routing, bool enabled) {
 bool menuHoldsProgram() { return state().menuHeld; }
 
 bool kanaLockOn() { return state().kanaLock; }
+
+void ignoreClicks(bool on) {
+  state().clicksIgnored = on;
+  record(std::string("clicks ") + (on ? "ignored" : "taken"));
+}
 
 void beep() {
   ++state().beeps;
