@@ -10,6 +10,7 @@
 #include "morse/settings.h"
 #include "morse/speed_tone.h"
 #include "platform/app.h"
+#include "platform/basic.h"
 #include "platform/runtime.h"
 #include "platform/window.h"
 #include "sentences/dataload.h"
@@ -127,6 +128,18 @@ void mainFlow() {
   for (;;) {
     try {
       runStep([] {
+        // The settings shown, START focused, then one command.
+        platform::setChecked("Radio3", lesson.advanceMode == 1);
+        platform::setChecked("Radio4", lesson.advanceMode == 2);
+        platform::setChecked("Radio1", settings.language == 1);
+        platform::setChecked("Radio2", settings.language == 2);
+        platform::setChecked("Check1", lesson.lettersRatio > 0);
+        platform::setChecked("Check2", lesson.numbersRatio > 0);
+        platform::setChecked("Check3", lesson.symbolsRatio > 0);
+        platform::setText("Text5", numberText(lesson.lettersRatio));
+        platform::setText("Text6", numberText(lesson.numbersRatio));
+        platform::setText("Text7", numberText(lesson.symbolsRatio));
+        platform::setText("Text8", settings.spacingLabel);
         platform::setFocus("Button1");
         waitOneHandler();
       });

@@ -86,6 +86,9 @@ void beforeReplace(std::function<void()> action);
 //   "msgbox PAUSE|Are you ready？|0|0 -> 0" (texts shown as UTF-8)
 const std::vector<std::string>& log();
 void clearLog();
+// Runs `action` once, right after the first operation whose log line begins
+// with `prefix` (a test throws from it to make that operation fail).
+void onLog(const std::string& prefix, std::function<void()> action);
 // The log lines that begin with `prefix`.
 std::vector<std::string> logLines(const std::string& prefix);
 

@@ -53,6 +53,7 @@ struct State {
   std::deque<std::uint8_t> keys;
   std::deque<platform::Command> commands;
   std::vector<std::string> log;
+  std::vector<std::pair<std::string, std::function<void()>>> logHooks;
   int beeps = 0;
 
   // dialogs

@@ -44,7 +44,21 @@ const char* windowName(platform::WindowId window) { return window == platform::W
 
 }  // namespace
 
-void record(std::string line) { state().log.push_back(std::move(line)); }
+void record(std::string line) {
+  state().log.push_back(line);
+  auto& hooks = state().logHooks;
+  for (auto it = hooks.begin(); it != hooks.end(); ++it) {
+    if (line.rfind(it->first, 0) != 0) continue;
+    auto action = std::move(it->second);
+    hooks.erase(it);
+    action();
+    return;
+  }
+}
+
+void onLog(const std::string& prefix, std::function<void()> action) {
+  state().logHooks.emplace_back(prefix, std::move(action));
+}
 
 const std::vector<std::string>& log() { return state().log; }
 void clearLog() { state().log.clear(); }

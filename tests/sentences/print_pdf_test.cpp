@@ -13,6 +13,7 @@
 #include "sentences/printout.h"
 #include "sentences/sentence_handlers.h"
 #include "sentences/store.h"
+#include "shell/reset_for_tests.h"
 
 namespace kl {
 namespace {
@@ -34,7 +35,7 @@ class PrintToPdf : public ::testing::Test {
     pdf = std::filesystem::temp_directory_path() / ("keylark_print_" + std::to_string(getpid()) + ".pdf");
     std::filesystem::remove(pdf);
     setenv("KEYLARK_PRINT_TO_PDF", pdf.c_str(), 1);
-    resetSentenceStore();
+    resetForTests();
     DATALOAD();
   }
   void TearDown() override {
