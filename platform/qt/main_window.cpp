@@ -205,6 +205,8 @@ void showMaximized(WindowId window) {
 
 void makeActive(WindowId window) {
   if (QWidget* w = qt::windowFor(window)) {
+    // A minimized window comes back first: an active window must be seen.
+    if (w->isMinimized()) w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
     w->raise();
     w->activateWindow();
   }
@@ -223,13 +225,24 @@ void printLine(WindowId window, const std::string& text) {
 }
 
 void ignoreClicks(bool on) {
+  // A press gives a control the focus before any filter sees it, and the
+  // keys would then go to that control: while clicks are ignored no control
+  // takes the focus, so the client area keeps it.
+  static std::vector<std::pair<QPointer<QWidget>, Qt::FocusPolicy>> focusPolicies;
   if (on && !qt::clickBlocker) {
     qt::clickBlocker = new qt::ClickBlocker;
     qApp->installEventFilter(qt::clickBlocker);
+    for (qt::BuiltControl* c : qt::controlsOf(WindowId::MainForm)) {
+      focusPolicies.emplace_back(c->widget, c->widget->focusPolicy());
+      c->widget->setFocusPolicy(Qt::NoFocus);
+    }
   } else if (!on && qt::clickBlocker) {
     qApp->removeEventFilter(qt::clickBlocker);
     delete qt::clickBlocker;
     qt::clickBlocker = nullptr;
+    for (auto& [widget, policy] : focusPolicies)
+      if (widget) widget->setFocusPolicy(policy);
+    focusPolicies.clear();
   }
 }
 
