@@ -13,8 +13,8 @@ struct LessonState {
   std::int16_t numbersRatio = 0;
   std::int16_t symbolsRatio = 0;
   std::string playText;            // the text the playback driver plays
-  std::string quitPrompt = "  Press [Enter] for quit";  // prompt suffix of the typing lessons
-  double savedFontSize = 0;        // [pt] Text10's size as start-up found it; the main loop restores it
+  std::int16_t savedFontSize = 14; // Text10's size [pt], read once at start-up
+  std::string quitPrompt = "  Press [Enter] for quit";  // suffix of the typing lessons' prompts
 };
 
 extern LessonState lesson;

@@ -16,8 +16,6 @@ namespace {
 
 using platform::WindowId;
 
-constexpr double kLayoutFontSize = 14;  // [pt] Text10's size in the layout
-
 // While the report waits, clicks change nothing and commands never run.
 struct ReportWait {
   NoCommands blocked;
@@ -41,9 +39,9 @@ struct ReportWait {
 
   ReportWait wait;
   for (int i = 0; i < 3; ++i) platform::beep();
-  // Readable whatever a lesson left in the display (120-point characters).
-  const double readable = lesson.savedFontSize > 0 ? lesson.savedFontSize : kLayoutFontSize;
-  if (platform::fontSize("Text10") > readable) platform::setFontSize("Text10", readable);
+  // Readable whatever a lesson left in the display (120-point characters):
+  // the size start-up found.
+  if (platform::fontSize("Text10") > lesson.savedFontSize) platform::setFontSize("Text10", lesson.savedFontSize);
   platform::setText("Text10", errorReportText(failure.number, failure.location));
 
   // Shown, in front, and taking the keys; keys typed before the report do

@@ -1,6 +1,5 @@
 #include "shell/program.h"
 
-#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <source_location>
@@ -121,7 +120,7 @@ void startUp() {
   // 10. 26ltrs checked.
   step([] { platform::setChecked("Check1", true); });
   // 11. Text10's size, which the main loop restores.
-  step([] { lesson.savedFontSize = std::round(platform::fontSize("Text10")); });
+  step([] { lesson.savedFontSize = toInt16(platform::fontSize("Text10")); });
 }
 
 void mainFlow() {

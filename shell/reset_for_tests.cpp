@@ -19,7 +19,8 @@ void resetForTests() {
   platform::resetPlatformForTests();
   resetRuntime();
   resetSoundService();
-  // The random generator: a fresh seed from the system, as at a start.
+  // The random generator: a fresh seed from the system, as at a start. (Draws
+  // scripted by a test are to be dropped here as well.)
   seedRandom(std::random_device{}());
   // Program-wide values, subsystem by subsystem.
   resetSettings();
