@@ -35,6 +35,7 @@ def main():
     program = os.path.abspath(sys.argv[1])
     workdir = tempfile.mkdtemp(prefix="keylark-quit-")
     env = dict(os.environ, KEYLARK_AUDIO="silent", QT_QPA_PLATFORM="xcb")
+    started = time.time()
     proc = subprocess.Popen([program], cwd=workdir, env=env)
     try:
         disp = display.Display()
@@ -42,6 +43,7 @@ def main():
         if window is None:
             print("FAIL: the main window did not appear", file=sys.stderr)
             return 1
+        print(f"window up {time.time() - started:.2f} s after the start")
         time.sleep(1.0)  # start-up finished, idle in the main loop
         # There is no window manager: give the window the keyboard ourselves.
         window.set_input_focus(X.RevertToParent, X.CurrentTime)
@@ -62,6 +64,7 @@ def main():
         disp.sync()
         time.sleep(0.3)
         press(disp, "Return")
+        answered = time.time()
         try:
             code = proc.wait(timeout=10)
         except subprocess.TimeoutExpired:
@@ -83,7 +86,7 @@ def main():
         if left != ["para.ini"]:
             print(f"FAIL: the folder holds {left}, not only para.ini", file=sys.stderr)
             return 1
-        print(f"para.ini written: {written!r}")
+        print(f"para.ini written: {written!r}; the program ended {time.time() - answered:.3f} s after the answer")
         return 0
     finally:
         if proc.poll() is None:
