@@ -69,10 +69,11 @@ struct HarnessError {
   virtual ~HarnessError() = default;
 };
 
-// Runs one step of the program. An exception of the C++ library that escapes
-// it becomes a RunError located at the step; RunError, ProgramEnd and harness
-// errors pass through unchanged. Used by the dispatcher for handlers and by
-// the main flow for its own steps:
+// Runs one step of the main flow (start-up's steps, a pass of the main loop).
+// An exception of the C++ library that escapes it becomes a RunError located
+// at the step; RunError, ProgramEnd and harness errors pass through unchanged.
+// (The dispatcher does the same for a command handler, located at the
+// handler.)
 //   runStep([] { DATALOAD(); });
 template <class Step>
 void runStep(Step&& step, std::source_location where = std::source_location::current()) {
