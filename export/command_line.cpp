@@ -124,6 +124,14 @@ std::optional<ExportRequest> parseCommandLine(int argc, const char* const* argv,
     if (!hzText.empty()) request.toneNote = *noteForHz(*numberArgument(hzText));
     request.tempo = tempoForSpeed(request.lpm);
     request.language = japanese ? 2 : 1;
+    if (!request.output.empty()) {
+      // The format and its sample rate are settled before any work.
+      try {
+        formatForPath(request.output, request.sampleRate);
+      } catch (const ExportError& error) {
+        refuse(error.what());
+      }
+    }
     if (request.toneNote > highestNote(request.sampleRate))
       refuse("a tone of " + std::to_string(shownHz(request.toneNote)) + " Hz needs a higher --rate than " +
              std::to_string(request.sampleRate) + " (the highest tone at that rate is " +

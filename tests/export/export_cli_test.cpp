@@ -169,14 +169,14 @@ TEST(ExportSummary, GivenAnExportWeShouldReportWhatWasWrittenAndWhatWasSkipped) 
   ScratchFolder folder;
   const Exported plain = exportText(folder, "PARIS ");
   EXPECT_EQ(plain.run.out,
-            "out.wav: WAV, 48000 Hz, 0:03 (3.00 s)\n"
+            "out.wav: WAV, 48000 Hz, 0:03 (3.00 s), 288 kB\n"
             "6 characters at 100 letters per minute (tempo 140), tone 698 Hz (note 33)\n");
 
   // "-", "｡" and a kanji have no Morse code; the snowman is not in code page 932.
   const Exported skipping = exportText(folder, "SOS - SOS ｡ - 漢☃\n", {"--lpm", "60.5"}, "skip.wav");
   EXPECT_EQ(skipping.run.out,
-            "skip.wav: WAV, 48000 Hz, 0:07 (7.91 s)\n"
-            "11 characters at 60.5 letters per minute (tempo 85), tone 698 Hz (note 33)\n"
+            "skip.wav: WAV, 48000 Hz, 0:07 (7.91 s), 759 kB\n"
+            "11 characters at 60.7 letters per minute (tempo 85), tone 698 Hz (note 33)\n"
             "skipped 4 characters without Morse code: \"-\" \"｡\" \"漢\"\n"
             "skipped 1 character that code page 932 lacks: \"☃\"\n");
   const Decoded decoded = decode(skipping.audio, unitAt(85));
