@@ -31,7 +31,15 @@ constexpr Extension kExtensions[] = {
     {".mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, "MP3"},
 };
 
+// MPEG audio carries only these sample rates (MPEG-1, 2 and 2.5), which
+// libsndfile's format check does not know; it fails only once the file is
+// being written.
+constexpr int kMpegRates[] = {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000};  // [Hz]
+
 bool canWrite(int sndfileFormat, int sampleRate) {
+  if ((sndfileFormat & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG &&
+      std::find(std::begin(kMpegRates), std::end(kMpegRates), sampleRate) == std::end(kMpegRates))
+    return false;
   SF_INFO info{};
   info.samplerate = sampleRate;
   info.channels = 1;

@@ -162,24 +162,33 @@ std::string counted(std::int64_t count, const std::string& noun) {
   return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
 }
 
+// The characters, each once; a long list is cut short.
 std::string skippedList(const std::vector<std::string>& characters) {
+  constexpr size_t kShown = 20;
   std::string list;
-  for (const std::string& c : characters) {
+  for (size_t i = 0; i < characters.size() && i < kShown; ++i) {
     if (!list.empty()) list += ' ';
-    list += c.starts_with("U+") ? c : "\"" + c + "\"";
+    list += characters[i].starts_with("U+") ? characters[i] : "\"" + characters[i] + "\"";
   }
+  if (characters.size() > kShown) list += " and " + std::to_string(characters.size() - kShown) + " more";
   return list;
 }
 
 // A text that is mostly characters without Morse code is not a text to
-// send (random bytes, a binary file read as code page 932).
+// send; nor is a file with more than a trace of control characters or of
+// bytes that are no character (random bytes, a binary file), whatever share
+// of its bytes happen to look like letters.
 void refuseGarbage(const std::string& name, const TextCounts& counts, const Unconvertible& unconvertible) {
-  const std::int64_t without = counts.skippedCount + unconvertible.count;
   if (counts.letters == 0) throw ExportError("nothing to send: the input has no character with Morse code");
-  if (without <= counts.letters) return;
-  const std::int64_t all = without + counts.letters;
-  throw ExportError(name + " is not a text to send: " + std::to_string(without) + " of its " + std::to_string(all) +
-                    " characters (" + std::to_string(without * 100 / all) + "%) have no Morse code");
+  const std::int64_t without = counts.skippedCount + unconvertible.count;
+  const std::int64_t all = without + counts.letters;  // spaces left out
+  const std::int64_t notText = counts.controls + unconvertible.invalid;
+  auto share = [all](std::int64_t part) { return std::to_string(part) + " of its " + std::to_string(all) + " characters (" +
+                                                 std::to_string(part * 100 / all) + "%)"; };
+  if (notText * 100 > all)
+    throw ExportError(name + " is not a text file: " + share(notText) +
+                      " are control characters or bytes that are no character");
+  if (without > counts.letters) throw ExportError(name + " is not a text to send: " + share(without) + " have no Morse code");
 }
 
 }  // namespace

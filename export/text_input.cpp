@@ -125,6 +125,7 @@ std::string cp932Of(std::string_view utf8, Unconvertible& unconvertible) {
     const std::string converted = c < 0 ? std::string("?") : cp932FromUtf8(one);
     if (c < 0 || c == 0xFFFD || converted == "?") {
       ++unconvertible.count;
+      if (c < 0 || c == 0xFFFD) ++unconvertible.invalid;
       if (std::find(unconvertible.characters.begin(), unconvertible.characters.end(), one) ==
           unconvertible.characters.end())
         unconvertible.characters.emplace_back(one);

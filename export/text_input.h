@@ -69,7 +69,8 @@ struct TextPiece {
 // Characters that CP932 lacks, met while converting (UTF-8, each once).
 struct Unconvertible {
   std::vector<std::string> characters;
-  std::int64_t count = 0;  // every occurrence
+  std::int64_t count = 0;    // every occurrence
+  std::int64_t invalid = 0;  // of those, bytes that are no character at all (U+FFFD)
 };
 
 // Reads blocks of bytes (`read` fills a buffer, returns the bytes read, 0 at

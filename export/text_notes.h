@@ -26,6 +26,7 @@ struct TextCounts {
   std::int64_t characters = 0;        // characters of the text that were sounded (spaces too)
   std::int64_t letters = 0;           // of those, the ones that are not spaces
   std::int64_t skippedCount = 0;      // characters without Morse code, every occurrence
+  std::int64_t controls = 0;          // of those, control characters, which no text holds (a tab is a space)
   std::vector<std::string> skipped;   // those characters in UTF-8, each once, in order of first sight
   std::int64_t units = 0;             // the length of the text's notes [units]
 };
