@@ -82,9 +82,12 @@ bool runQueuedCommand() {
 bool waitUntil(const std::function<bool()>& done, std::optional<std::int64_t> deadlineMs) {
   for (;;) {
     if (platform::endRequested()) throw ProgramEnd{};
-    if (runQueuedCommand()) continue;
+    // The condition first, then at most one command, then the condition
+    // again: a wait for one handler takes exactly one of several queued
+    // commands, and the PAUSE menu's hold ends before the next one runs.
     if (done()) return true;
     if (deadlineMs && platform::monotonicMs() >= *deadlineMs) return done();
+    if (runQueuedCommand()) continue;
     platform::pumpEvents(deadlineMs);
   }
 }

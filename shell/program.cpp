@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "lessons/main_loop.h"
 #include "morse/morse_handlers.h"
 #include "morse/speed_tone.h"
 #include "platform/app.h"
@@ -23,6 +24,7 @@ void bindAllHandlers() {
   bindCheckHandlers();
   bindSentenceHandlers();
   bindMorseHandlers();
+  bindLessonHandlers();
 }
 
 void startUp() {
@@ -35,17 +37,7 @@ void startUp() {
   TONE();
 }
 
-void mainFlow() {
-  for (;;) {
-    try {
-      platform::setFocus("Button1");
-      waitOneHandler();
-    } catch (const RunError& failure) {
-      // A failure of the main flow's own step: report it and go on.
-      ERRORREPORT(failure);
-    }
-  }
-}
+void mainFlow() { MAINLOOP(); }
 
 int programMain(int argc, char** argv) {
   platform::startPlatform(argc, argv);

@@ -7,7 +7,6 @@ namespace kl {
 
 void bindShellHandlers();
 
-void BUTTON1_ON(platform::WindowId source);
 void BUTTON2_ON(platform::WindowId source);
 
 }  // namespace kl
