@@ -1,17 +1,27 @@
 #include "export/run_export.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <memory>
+#include <random>
 
 #include "export/audio_file.h"
 #include "export/export_error.h"
 #include "export/input_file.h"
 #include "export/progress.h"
+#include "export/random_text.h"
 #include "export/text_input.h"
 #include "export/text_notes.h"
 #include "morse/synth.h"
+#include "platform/text.h"
 #include "sentences/sentence_file.h"
 
 namespace kl::exporter {
@@ -69,7 +79,13 @@ SentenceList sentencesOfFile(const std::string& path) {
 // Each reading makes a fresh stream of notes from the start.
 class Text {
  public:
-  explicit Text(const ExportRequest& request) : framing_{request.language, request.toneNote, request.signals} {
+  explicit Text(const ExportRequest& request, const GroupsRequest& groups)
+      : framing_{request.language, request.toneNote, request.signals} {
+    if (groups.on) {
+      random_ = std::make_unique<RandomText>(groups, request.tempo, request.language);
+      name_ = "random groups";
+      return;
+    }
     if (!request.sentencesFile.empty()) {
       sentences_ = sentencesOfFile(request.sentencesFile);
       name_ = request.sentencesFile;
@@ -96,7 +112,11 @@ class Text {
 
   // A new stream of the text's notes, from its start.
   NoteStream& read() {
-    if (input_) {
+    if (random_) {
+      random_->restart();
+      stream_ = std::make_unique<NoteStream>(
+          [this](TextPiece& piece) { return random_->next(piece, stream_->counts().units); }, framing_);
+    } else if (input_) {
       input_->rewind();
       reader_ = std::make_unique<TextReader>(
           [this](char* buffer, std::size_t size) { return input_->read(buffer, size); }, utf8_);
@@ -123,7 +143,33 @@ class Text {
   bool utf8_ = false;
   std::unique_ptr<TextReader> reader_;
   std::unique_ptr<NoteStream> stream_;
+  std::unique_ptr<RandomText> random_;
+
+ public:
+  const RandomText* random() const { return random_.get(); }
 };
+
+// Writes a small text file whole under a temporary name and renames it, so
+// that a failure leaves an earlier file of that name as it was.
+void writeTextFile(const OutputTarget& target, const std::string& shownPath, const std::string& text) {
+  const std::filesystem::path path(target.path);
+  std::string pattern = (std::filesystem::path(target.folder) / ".keylark-export.XXXXXX").string();
+  const int fd = mkstemp(pattern.data());
+  if (fd < 0) throw ExportError("cannot write " + shownPath + ": " + std::strerror(errno));
+  fchmod(fd, static_cast<mode_t>(target.mode));
+  bool written = true;
+  for (size_t at = 0; written && at < text.size();) {
+    const ssize_t n = ::write(fd, text.data() + at, text.size() - at);
+    written = n > 0;
+    if (written) at += static_cast<size_t>(n);
+  }
+  const int error = errno;
+  if (!written || fsync(fd) != 0 || close(fd) != 0 || std::rename(pattern.c_str(), target.path.c_str()) != 0) {
+    const int reason = written ? errno : error;
+    unlink(pattern.c_str());
+    throw ExportError("cannot write " + shownPath + ": " + std::strerror(reason));
+  }
+}
 
 // --- what the user reads ---------------------------------------------------------
 
@@ -196,7 +242,10 @@ void refuseGarbage(const std::string& name, const TextCounts& counts, const Unco
 int runExport(const ExportRequest& request) {
   OutputFormat format = formatForPath(request.output, request.sampleRate);
   const OutputTarget target = outputTarget(request.output);
-  Text text(request);
+  GroupsRequest groups = request.groups;
+  if (groups.on && !request.seedGiven) groups.seed = (std::uint64_t{std::random_device{}()} << 32) | std::random_device{}();
+  const OutputTarget answersTarget = groups.answers.empty() ? OutputTarget{} : outputTarget(groups.answers);
+  Text text(request, groups);
 
   // A first reading measures the text, so that nothing is written for a
   // text that cannot be sent or an output that cannot fit.
@@ -227,6 +276,7 @@ int runExport(const ExportRequest& request) {
       updateProgress(progress, framesDone, static_cast<double>(framesDone) / request.sampleRate);
     });
     file.commit();
+    if (text.random() != nullptr && !groups.answers.empty()) writeTextFile(answersTarget, groups.answers, text.random()->shown());
   } catch (...) {
     endProgress(progress);  // the message starts on a clean line
     throw;
@@ -238,6 +288,14 @@ int runExport(const ExportRequest& request) {
             << " letters per minute (tempo " << request.tempo << "), tone " << shownHz(request.toneNote) << " Hz (note "
             << request.toneNote << ")" << (request.language == 2 ? ", JAPANESE" : "")
             << (request.signals ? ", with opening and closing signals" : "") << "\n";
+  if (const RandomText* random = text.random()) {
+    std::cout << "random groups: " << counted(random->builds(), "build") << ", ratio " << groups.lettersRatio << ","
+              << groups.numbersRatio << "," << groups.symbolsRatio << ", space "
+              << (groups.spacing == 10 ? std::string("random") : std::to_string(static_cast<int>(groups.spacing)));
+    if (!groups.cram.empty()) std::cout << ", cram " << utf8FromCp932(groups.cram);
+    std::cout << ", seed " << groups.seed << "\n";
+    if (!groups.answers.empty()) std::cout << "the text sent is in " << groups.answers << "\n";
+  }
   if (counts.skippedCount > 0)
     std::cout << "skipped " << counted(counts.skippedCount, "character") << " without Morse code: "
               << skippedList(counts.skipped) << "\n";

@@ -326,6 +326,22 @@ TEST(ExportErrors, GivenAWrongCommandWeShouldSayWhyAndWriteNothing) {
       {{"-o", "out.wav"}, "E\x1b[1mT\x1b[0m", 1,
        "keylark-export: standard input is not a text file: 2 of its 10 characters (20%) are control characters or bytes "
        "that are no character"},
+      {{"-o", "out.wav", "--ratio", "5,5,0"}, "E", 2, "keylark-export: --ratio needs --groups or --cram"},
+      {{"--groups", "-o", "out.wav", "--ratio", "11,0,0"}, "", 2,
+       "keylark-export: --ratio: 11,0,0 is out of range: give each weight from 0 to 10"},
+      {{"--groups", "-o", "out.wav", "--ratio", "5,5"}, "", 2,
+       "keylark-export: --ratio: 5,5 is not three weights L,N,S (letters, numbers, symbols)"},
+      {{"--groups", "-o", "out.wav", "--space", "10"}, "", 2,
+       "keylark-export: --space: 10 is not a SPACE setting: give 0 to 9 or random"},
+      {{"--groups", "-o", "out.wav", "--minutes", "0"}, "", 2,
+       "keylark-export: --minutes: 0 is out of range: give more than 0 and at most 1440 minutes"},
+      {{"--cram", "ABいC", "-o", "out.wav"}, "", 2,
+       "keylark-export: --cram: \"ｲ\" is not a character the cram lesson takes in ENGLISH (no kana)"},
+      {{"--cram", "ABC", "--japanese", "-o", "out.wav"}, "", 2,
+       "keylark-export: --cram: \"A\" is not a character the cram lesson takes in JAPANESE (kana, digits and ､｡｣())"},
+      {{"--cram", "ABCDEFGHIJKLMNOPQRSTU", "-o", "out.wav"}, "", 2,
+       "keylark-export: --cram: at most 20 characters, as the cram lesson takes"},
+      {{"--groups", "in.txt", "-o", "out.wav"}, "", 2, "keylark-export: INPUT excludes --groups"},
       {{"-o", "."}, "E", 2, "keylark-export: the output's extension does not name an audio format: . (use one of .wav, "
        ".flac, .ogg, .mp3)"},
   };
@@ -410,7 +426,8 @@ TEST(ExportHelp, GivenHelpWeShouldShowTheUsageAndWriteNothing) {
   const ProgramRun run = runExport(folder, {"--help"});
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_NE(run.out.find("Usage: keylark-export [options] [INPUT] -o OUTPUT"), std::string::npos) << run.out;
-  for (const char* option : {"--sentences", "--lpm", "--tone-note", "--hz", "--japanese", "--signals", "--rate"})
+  for (const char* option : {"--sentences", "--lpm", "--tone-note", "--hz", "--japanese", "--signals", "--rate", "--groups",
+                             "--ratio", "--space", "--cram", "--minutes", "--seed", "--answers"})
     EXPECT_NE(run.out.find(option), std::string::npos) << option;
   EXPECT_TRUE(folder.names().empty());
 }
