@@ -18,62 +18,16 @@
 #include "export/input_file.h"
 #include "export/progress.h"
 #include "export/random_text.h"
+#include "export/sentence_list.h"
 #include "export/text_input.h"
 #include "export/text_notes.h"
 #include "morse/synth.h"
 #include "platform/text.h"
-#include "sentences/sentence_file.h"
 
 namespace kl::exporter {
 namespace {
 
 // --- the text, as many times as it is read ---------------------------------------
-
-// The sentences of a sentence file, read as FILES > LOAD reads it. The file
-// is small by its own rules (at most 99 sentences of each language).
-struct SentenceList {
-  std::vector<std::string> list;
-  Unconvertible unconvertible;     // a UTF-8 file's characters that CP932 lacks
-  std::vector<std::string> notes;  // what the user should know about the reading
-};
-
-std::string wholeFile(InputFile& input) {
-  std::string bytes;
-  char block[65536];
-  for (std::size_t got = 0; (got = input.read(block, sizeof block)) > 0;) bytes.append(block, got);
-  return bytes;
-}
-
-SentenceList sentencesOfFile(const std::string& path) {
-  InputFile input(path);
-  std::string bytes = wholeFile(input);
-  SentenceList sentences;
-  const bool nonAscii = std::any_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) != 0; });
-  if (nonAscii && isUtf8(bytes)) {
-    if (bytes.starts_with("\xEF\xBB\xBF")) bytes.erase(0, 3);
-    bytes = cp932OfUtf8Text(bytes, sentences.unconvertible);
-    sentences.notes.push_back(path +
-                              " is UTF-8, not code page 932 as FILES > LOAD reads a sentence file: it was read as UTF-8");
-  }
-  const SentenceFileRead read = parseSentenceFile(bytes, 0, 0);
-  sentences.list = read.all;
-  switch (read.end) {
-    case SentenceFileEnd::EndOfFile:
-      break;
-    case SentenceFileEnd::EndMarker:
-      sentences.notes.push_back("the list ends at line " + std::to_string(read.endLine) +
-                                " (an empty line or /E); the lines after it were not sent");
-      break;
-    case SentenceFileEnd::FullRange:
-      sentences.notes.push_back("the reading stopped at " + std::to_string(maxSentences) +
-                                " sentences of one language, as FILES > LOAD stops; the lines after them were not sent");
-      break;
-    case SentenceFileEnd::LineTooLong:
-      throw ExportError(path + ": line " + std::to_string(read.endLine) + " is longer than " +
-                        std::to_string(maxSentenceBytes) + " bytes");
-  }
-  return sentences;
-}
 
 // The text to send: a text file read as a stream, or a sentence file's list.
 // Each reading makes a fresh stream of notes from the start.
