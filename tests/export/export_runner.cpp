@@ -43,6 +43,23 @@ std::string readBytes(const std::string& path) {
   return bytes.str();
 }
 
+namespace {
+
+// In the child: becomes keylark-export with `arguments`.
+[[noreturn]] void execExport(const std::vector<std::string>& arguments) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(KEYLARK_EXPORT_PATH));
+  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  execv(KEYLARK_EXPORT_PATH, argv.data());
+  _exit(127);
+}
+
+// The exit code, or 128 plus the signal that ended the program, as a shell reports it.
+int exitCodeOf(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
+
+}  // namespace
+
 ProgramRun runExport(const ScratchFolder& folder, const std::vector<std::string>& arguments, const std::string& input) {
   // The streams go through files in a folder of their own, so that the
   // tested folder holds only what the program wrote.
@@ -59,17 +76,12 @@ ProgramRun runExport(const ScratchFolder& folder, const std::vector<std::string>
     dup2(inFd, STDIN_FILENO);
     dup2(outFd, STDOUT_FILENO);
     dup2(errFd, STDERR_FILENO);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(KEYLARK_EXPORT_PATH));
-    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(KEYLARK_EXPORT_PATH, argv.data());
-    _exit(127);
+    execExport(arguments);
   }
   int status = 0;
   waitpid(child, &status, 0);
   ProgramRun run;
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.exitCode = exitCodeOf(status);
   run.out = readBytes(out);
   run.err = readBytes(err);
   return run;
@@ -93,12 +105,7 @@ RunningExport::RunningExport(const ScratchFolder& folder, const std::vector<std:
     close(in[1]);
     close(out[0]);
     close(out[1]);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(KEYLARK_EXPORT_PATH));
-    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(KEYLARK_EXPORT_PATH, argv.data());
-    _exit(127);
+    execExport(arguments);
   }
   close(in[0]);
   close(out[1]);
@@ -151,7 +158,7 @@ ProgramRun RunningExport::wait() {
   int status = 0;
   waitpid(pid_, &status, 0);
   waited_ = true;
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.exitCode = exitCodeOf(status);
   run.err = readBytes(streams_.file("err"));
   return run;
 }
