@@ -29,7 +29,8 @@ namespace {
 
 // --- the text, as many times as it is read ---------------------------------------
 
-// The text to send: a text file read as a stream, or a sentence file's list.
+// The text to send: a text file read as a stream, a sentence file's list, or
+// random groups.
 // Each reading makes a fresh stream of notes from the start.
 class Text {
  public:
@@ -63,6 +64,8 @@ class Text {
   const std::string& name() const { return name_; }
   const std::vector<std::string>& notes() const { return sentences_.notes; }
   const Unconvertible& unconvertible() const { return reader_ ? reader_->unconvertible() : sentences_.unconvertible; }
+  // The random groups, when the text is random groups.
+  const RandomText* random() const { return random_.get(); }
 
   // A new stream of the text's notes, from its start.
   NoteStream& read() {
@@ -98,30 +101,27 @@ class Text {
   std::unique_ptr<TextReader> reader_;
   std::unique_ptr<NoteStream> stream_;
   std::unique_ptr<RandomText> random_;
-
- public:
-  const RandomText* random() const { return random_.get(); }
 };
 
 // Writes a small text file whole under a temporary name and renames it, so
 // that a failure leaves an earlier file of that name as it was.
 void writeTextFile(const OutputTarget& target, const std::string& shownPath, const std::string& text) {
-  const std::filesystem::path path(target.path);
   std::string pattern = (std::filesystem::path(target.folder) / ".keylark-export.XXXXXX").string();
   const int fd = mkstemp(pattern.data());
   if (fd < 0) throw ExportError("cannot write " + shownPath + ": " + std::strerror(errno));
   fchmod(fd, static_cast<mode_t>(target.mode));
-  bool written = true;
-  for (size_t at = 0; written && at < text.size();) {
+  int error = 0;
+  for (size_t at = 0; error == 0 && at < text.size();) {
     const ssize_t n = ::write(fd, text.data() + at, text.size() - at);
-    written = n > 0;
-    if (written) at += static_cast<size_t>(n);
+    if (n > 0) at += static_cast<size_t>(n);
+    else error = n < 0 ? errno : ENOSPC;
   }
-  const int error = errno;
-  if (!written || fsync(fd) != 0 || close(fd) != 0 || std::rename(pattern.c_str(), target.path.c_str()) != 0) {
-    const int reason = written ? errno : error;
+  if (error == 0 && fsync(fd) != 0) error = errno;
+  if (close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && std::rename(pattern.c_str(), target.path.c_str()) != 0) error = errno;
+  if (error != 0) {
     unlink(pattern.c_str());
-    throw ExportError("cannot write " + shownPath + ": " + std::strerror(reason));
+    throw ExportError("cannot write " + shownPath + ": " + std::strerror(error));
   }
 }
 
