@@ -31,7 +31,7 @@ std::FILE* unnamedTemporaryFile(const std::string& forWhat) {
 
 }  // namespace
 
-InputFile::InputFile(const std::string& path) {
+InputFile::InputFile(const std::string& path, bool readTwice) {
   const bool standardInput = path.empty() || path == "-";
   name_ = standardInput ? "standard input" : path;
   if (standardInput) {
@@ -48,7 +48,7 @@ InputFile::InputFile(const std::string& path) {
     if (ownsFile_) std::fclose(file_);
     throw ExportError("cannot read " + name_ + ": " + std::strerror(EISDIR));
   }
-  if (!S_ISREG(status.st_mode)) {
+  if (readTwice && !S_ISREG(status.st_mode)) {
     copy_ = unnamedTemporaryFile(name_);
     copying_ = true;
   }
@@ -62,7 +62,13 @@ InputFile::~InputFile() {
 std::size_t InputFile::read(char* buffer, std::size_t size) {
   const std::size_t got = std::fread(buffer, 1, size, file_);
   if (got == 0 && std::ferror(file_)) throw ExportError("cannot read " + name_ + ": " + std::strerror(errno));
-  if (copying_ && got > 0 && std::fwrite(buffer, 1, got, copy_) != got)
+  if (!copying_ || got == 0) return got;
+  // A stream that never ends (yes, /dev/urandom) must not fill the disk.
+  copied_ += static_cast<std::int64_t>(got);
+  if (copied_ > kLongestStream)
+    throw ExportError("cannot read " + name_ + ": it goes on past " + std::to_string(kLongestStream >> 30) +
+                      " GiB, more than a stream is kept aside for; give it as a file instead");
+  if (std::fwrite(buffer, 1, got, copy_) != got)
     throw ExportError("cannot read " + name_ + ": no room for a copy of it: " + std::strerror(errno));
   return got;
 }

@@ -39,30 +39,38 @@ size_t wholeLines(std::string_view pending) {
 }  // namespace
 
 SentenceList sentencesOfFile(const std::string& path) {
-  InputFile input(path);
-  // First the encoding: a file that is valid UTF-8 and not plain ASCII is
-  // read as UTF-8, whatever LOAD would make of it.
-  TextScan scan;
-  char block[65536];
-  for (std::size_t got = 0; (got = input.read(block, sizeof block)) > 0;) scan.add(std::string_view(block, got));
-  scan.finish();
-  const bool utf8 = scan.utf8() && scan.nonAscii();
-  input.rewind();
-
+  // One reading, from the start, no further than LOAD reads.
+  InputFile input(path, false);
   SentenceList sentences;
-  if (utf8)
-    sentences.notes.push_back(path + " is UTF-8, not code page 932 as FILES > LOAD reads a sentence file: it was read as UTF-8");
+  char block[65536];
+  // The encoding is told by the first bytes above 127: a file whose first
+  // block from there is valid UTF-8 is read as UTF-8, whatever LOAD would
+  // make of it. The ASCII lines before it read alike in either encoding.
+  enum class Encoding { notYetKnown, cp932, utf8 } encoding = Encoding::notYetKnown;
   int english = 0, japanese = 0, linesBefore = 0;
   std::string pending;  // bytes read and not yet parsed, NUL bytes dropped (as LOAD drops them)
-  bool first = true;
   for (bool atEnd = false; !atEnd;) {
     const std::size_t got = input.read(block, sizeof block);
     atEnd = got == 0;
     std::copy_if(block, block + got, std::back_inserter(pending), [](char c) { return c != '\0'; });
-    if (first && utf8 && (pending.size() >= kByteOrderMark.size() || atEnd)) {
-      if (pending.starts_with(kByteOrderMark)) pending.erase(0, kByteOrderMark.size());
-      first = false;
+    if (encoding == Encoding::notYetKnown) {
+      const auto high = std::find_if(pending.begin(), pending.end(), [](char c) { return (c & 0x80) != 0; });
+      if (high != pending.end()) {
+        const auto firstHigh = static_cast<size_t>(high - pending.begin());
+        // A whole block of it, if the file has that much.
+        if (!atEnd && pending.size() - firstHigh < sizeof block) continue;
+        TextScan scan;
+        scan.add(std::string_view(pending).substr(firstHigh, sizeof block));
+        if (atEnd) scan.finish();
+        encoding = scan.utf8() ? Encoding::utf8 : Encoding::cp932;
+        if (encoding == Encoding::utf8) {
+          if (pending.starts_with(kByteOrderMark)) pending.erase(0, kByteOrderMark.size());
+          sentences.notes.push_back(path +
+                                    " is UTF-8, not code page 932 as FILES > LOAD reads a sentence file: it was read as UTF-8");
+        }
+      }
     }
+    const bool utf8 = encoding == Encoding::utf8;
     // Whole lines only, but a line without an end longer than any sentence
     // may be is too long whatever follows.
     size_t cut = atEnd ? pending.size() : wholeLines(pending);

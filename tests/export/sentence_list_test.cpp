@@ -62,5 +62,22 @@ TEST(SentenceList, GivenAnEndMarkerFarIntoTheFileWeShouldNameItsLine) {
             std::vector<std::string>{"the list ends at line 20002 (an empty line or /E); the lines after it were not sent"});
 }
 
+TEST(SentenceList, GivenKanaAfterALongAsciiStartWeShouldStillTellTheEncoding) {
+  std::string comments;
+  for (int i = 0; i < 5000; ++i) comments += "@ A COMMENT LINE\r\n";
+  struct Case {
+    std::string bytes;
+    bool utf8;
+  };
+  const Case cases[] = {{comments + "いろは\r\n", true}, {comments + sj("ｲﾛﾊ") + "\r\n", false}};
+  for (const Case& c : cases) {
+    test::ScratchFolder folder;
+    folder.write("MY.DAT", c.bytes);
+    const SentenceList list = sentencesOfFile(folder.file("MY.DAT"));
+    EXPECT_EQ(list.list, std::vector<std::string>{sj("ｲﾛﾊ")}) << c.utf8;
+    EXPECT_EQ(list.notes.size(), c.utf8 ? 1u : 0u);
+  }
+}
+
 }  // namespace
 }  // namespace kl::exporter
