@@ -150,15 +150,19 @@ std::int64_t RunningExport::peakResidentBytes() const {
 
 void RunningExport::signal(int signalNumber) const { kill(pid_, signalNumber); }
 
+bool RunningExport::running() {
+  if (!waited_ && waitpid(pid_, &status_, WNOHANG) == pid_) waited_ = true;
+  return !waited_;
+}
+
 ProgramRun RunningExport::wait() {
   ProgramRun run;
   char buffer[4096];
   ssize_t n = 0;
   while ((n = ::read(out_, buffer, sizeof buffer)) > 0) run.out.append(buffer, static_cast<size_t>(n));
-  int status = 0;
-  waitpid(pid_, &status, 0);
+  if (!waited_) waitpid(pid_, &status_, 0);
   waited_ = true;
-  run.exitCode = exitCodeOf(status);
+  run.exitCode = exitCodeOf(status_);
   run.err = readBytes(streams_.file("err"));
   return run;
 }

@@ -52,6 +52,8 @@ class RunningExport {
   // The largest resident memory the process has had so far [bytes], from /proc.
   std::int64_t peakResidentBytes() const;
   void signal(int signalNumber) const;
+  // Whether the program is still running (it has not ended yet).
+  bool running();
   // Waits for the end; the rest of standard output and all of standard error.
   ProgramRun wait();
 
@@ -59,7 +61,8 @@ class RunningExport {
   int pid_ = -1;
   int out_ = -1;  // read end of the standard output pipe
   ScratchFolder streams_;
-  bool waited_ = false;
+  bool waited_ = false;  // the program has ended and been waited for
+  int status_ = 0;       // its wait status then
 };
 
 }  // namespace kl::exporter::test

@@ -27,9 +27,10 @@ std::int64_t temporaryFileBytes(const ScratchFolder& folder) {
   return -1;
 }
 
-// Waits (within the test's time limit) until the render has written `bytes`.
-void waitForRender(const ScratchFolder& folder, std::int64_t bytes) {
-  while (temporaryFileBytes(folder) < bytes) std::this_thread::sleep_for(10ms);
+// Waits (within the test's time limit) until the render has written `bytes`,
+// or the program has ended.
+void waitForRender(const ScratchFolder& folder, RunningExport& running, std::int64_t bytes) {
+  while (running.running() && temporaryFileBytes(folder) < bytes) std::this_thread::sleep_for(10ms);
 }
 
 // Lines of ordinary text, `bytes` long in all.
@@ -48,7 +49,7 @@ TEST(ExportMemory, GivenTensOfMegabytesOfTextWeShouldRenderInSmallConstantMemory
   // The forecast line comes once the whole text has been read and measured;
   // then the render runs until stopped.
   EXPECT_NE(running.readLine().find("big.flac: FLAC, 8000 Hz, "), std::string::npos);
-  waitForRender(folder, 4'000'000);
+  waitForRender(folder, running, 4'000'000);
   const std::int64_t peak = running.peakResidentBytes();
   running.signal(SIGTERM);
   const ProgramRun run = running.wait();
@@ -65,7 +66,7 @@ TEST(ExportInterrupted, GivenASignalThatEndsTheProgramWeShouldLeaveNothingBehind
     folder.write("in.txt", longText(2000));
     RunningExport running(folder, {"in.txt", "-o", "out.wav"});
     running.readLine();
-    waitForRender(folder, 100'000);
+    waitForRender(folder, running, 100'000);
     running.signal(signalNumber);
     const ProgramRun run = running.wait();
     EXPECT_EQ(run.exitCode, 128 + signalNumber);
