@@ -6,7 +6,8 @@ set -eu
 packages="build-essential cmake ninja-build pkg-config
   qt6-base-dev libsdl2-dev libgtest-dev libsndfile1-dev libcli11-dev libicu-dev
   fonts-ipafont-gothic
-  xvfb xauth python3-xlib imagemagick poppler-utils python3-pyatspi at-spi2-core dbus-x11"
+  xvfb xauth python3-xlib imagemagick poppler-utils python3-pyatspi at-spi2-core dbus-x11 xdotool
+  pulseaudio pulseaudio-utils"
 
 missing=""
 for p in $packages; do

@@ -1,4 +1,5 @@
 // QUIT: the thank-you box, the settings written, the end of the program.
+#include "lessons/total_lesson.h"
 #include "morse/settings.h"
 #include "platform/dialogs.h"
 #include "platform/failure.h"
@@ -13,7 +14,7 @@ void BUTTON2_ON(platform::WindowId source) {
   const std::string caption = shell.productTitle + "JAPANESE Version";
   platform::messageBox(source, caption, shell.quitText, 0, 4);
   std::string reason;
-  if (!writeSettingsFile(settings.tempo, settings.toneNote, &reason)) {
+  if (!writeSettingsFile(userTempo(), settings.toneNote, &reason)) {
     // The settings are not lost silently: the user hears why, and can QUIT
     // again once the folder is writable, or close the window.
     platform::messageBox(source, caption,

@@ -79,8 +79,12 @@ TEST_F(MainLoop, GivenEachModeFromTheMenuWeShouldShowItsCaptionAndOfferThePauseM
       captionInLesson = caption();
       pauseMenuInLesson = fake::logLines("menu DUMMY2=").back() == "menu DUMMY2=1";
     });
-    if (c.lesson) fake::keysAt(100, "\r");
-    runMainLoopUntil(200);
+    // What ends each lesson: Enter, ESC in the cram lesson; the total lesson
+    // from level 6 ends by itself after its three parts.
+    if (c.mode == 4 || c.mode == 5) fake::keysAt(100, "\r");
+    if (c.mode == 6) fake::keysAt(100, "\x1b");
+    if (c.mode == 7) fake::answerInputBox("6");
+    runMainLoopUntil(20 * 60 * 1000);
     EXPECT_EQ(captionInLesson, c.caption);
     EXPECT_EQ(pauseMenuInLesson, c.pauseMenu);
     EXPECT_EQ(lesson.lessonMode, c.lesson ? 1 : c.mode) << "a lesson ends in mode 1";

@@ -1,0 +1,15 @@
+#include "lessons/typed_key.h"
+
+#include "platform/runtime.h"
+#include "platform/window.h"
+
+namespace kl {
+
+TypedKey waitTypedKey() {
+  platform::focusWindow(platform::WindowId::MainForm);
+  std::string key = waitKeys(1);
+  const auto code = static_cast<unsigned char>(key[0]);
+  return {std::move(key), code};
+}
+
+}  // namespace kl

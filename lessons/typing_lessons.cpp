@@ -1,0 +1,123 @@
+// 4: LEARN by typing sounds whatever key is typed; 5: ANSWER by typing sounds
+// one random character at a time and judges the key typed for it.
+#include <cstdint>
+#include <string>
+
+#include "lessons/answer_judgement.h"
+#include "lessons/interactive_lessons.h"
+#include "lessons/lesson_state.h"
+#include "lessons/main_loop.h"
+#include "lessons/playback.h"
+#include "lessons/random_groups.h"
+#include "lessons/typed_key.h"
+#include "morse/cwcode.h"
+#include "morse/settings.h"
+#include "morse/signals.h"
+#include "morse/sound_service.h"
+#include "platform/basic.h"
+#include "platform/text.h"
+#include "platform/window.h"
+
+namespace kl {
+namespace {
+
+constexpr std::int16_t kLearnMode = 4;
+constexpr std::int16_t kAnswerMode = 5;
+constexpr double kVerdictPoints = 34;  // [pt] of Text10 while a verdict shows
+
+// Sounds one question character on its own, with the accent of the current
+// tempo. The lesson's own mode keeps the end signal silent whatever mode is
+// chosen from the menu meanwhile.
+void soundQuestion(const std::string& question) {
+  OpenSound();
+  SetVoiceAccent(1, settings.tempo, 255, 1, 200);
+  settings.currentChar = question;
+  CWCODE();
+  CWEND(kAnswerMode);
+  CloseSound();
+}
+
+void showVerdict(const std::string& keyIn, const std::string& verdict) {
+  platform::setText("Text10", sj("→") + keyIn + verdict);
+}
+
+// One pass over a fresh question text. Returns at the score; Enter during a
+// question ends the lesson at once, with no score.
+void answerPass() {
+  OFBTN();
+  // The disabled START button held the focus: keys typed (the kana lock
+  // among them) while the first question sounds go to the window.
+  platform::focusWindow(platform::WindowId::MainForm);
+  CWMAKE(kAnswerMode);
+  const std::string lessonText = lesson.playText;  // the lesson's own copy
+  int correctCount = 0;
+  platform::setText("Text9", sj(" [*]REPEAT") + lesson.quitPrompt);
+
+  std::size_t position = 0;  // 0-based here
+  while (position < lessonText.size()) {
+    // The judgement is made against this copy: nothing a command does to
+    // settings.currentChar while the question sounds or waits can change it.
+    const std::string question = lessonText.substr(position, 1);
+    soundQuestion(question);
+    platform::setText("Text10", "  ");
+
+    const TypedKey key = waitTypedKey();
+    if (key.code == keyEnter) {
+      platform::setFontSize("Text10", lesson.savedFontSize);
+      endLesson();
+    }
+    const std::string keyIn = foldedAnswer(key.text, key.code);
+    if (keyIn == "*") continue;  // the same character sounds again
+
+    const Judgement judgement = judgeAnswer(keyIn, key.code, question);
+    platform::setFontSize("Text10", kVerdictPoints);
+    switch (judgement) {
+      case kanaLockNeeded:
+        platform::beep();
+        showVerdict(keyIn, sj("   かなキーを押してください！"));
+        continue;
+      case kanaLockToRelease:
+        platform::beep();
+        showVerdict(keyIn, sj("   かなキーを解除してください"));
+        continue;
+      case judgedRight:
+        showVerdict(keyIn, sj("        You're right！") + question);
+        ++correctCount;
+        break;
+      case judgedWrong:
+        platform::beep();
+        platform::beep();
+        showVerdict(keyIn, sj("      Wrong！ Answer is") + question);
+        break;
+    }
+    ++position;  // the verdict stays on screen while the next one sounds
+  }
+  platform::setText("Text10", numberText(correctCount) + "letters OK of" +
+                                  numberText(static_cast<double>(lessonText.size())) + "letters");
+}
+
+}  // namespace
+
+void LEARNTYPE() {
+  for (;;) {
+    // The option buttons show no language while the keys are the user's.
+    platform::setChecked("Radio1", false);
+    platform::setChecked("Radio2", false);
+    OFBTN();
+    platform::setText("Text9", lesson.quitPrompt);
+    const TypedKey key = waitTypedKey();
+    if (key.code == keyEnter) endLesson();
+    lesson.playText = key.text;
+    CWSOUND(kLearnMode);
+  }
+}
+
+void ANSWERTYPE() {
+  for (;;) {
+    answerPass();
+    const TypedKey key = waitTypedKey();
+    if (key.code == keyEnter || key.code == keyEsc) endLesson();
+  }
+}
+
+}  // namespace kl

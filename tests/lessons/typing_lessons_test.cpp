@@ -1,0 +1,205 @@
+// 4: LEARN by typing and 5: ANSWER by typing, whole lessons on the fake
+// platform, and the rule that judges an answer.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "lessons/answer_judgement.h"
+#include "morse/synth.h"
+#include "tests/lessons/interactive_lesson_fixture.h"
+
+namespace kl::test {
+namespace {
+
+using TypingLessons = InteractiveLessonTest;
+
+const std::string kRight = "        You're right！";
+const std::string kWrong = "      Wrong！ Answer is";
+
+std::string lower(const std::string& c) { return std::string(1, static_cast<char>(std::tolower(c[0]))); }
+std::string otherLetter(const std::string& c) { return c == "Q" ? "Z" : "Q"; }
+
+// The verdicts and score lines among what Text10 showed (not the blanks).
+std::vector<std::string> shownResults() {
+  std::vector<std::string> results;
+  for (const std::string& t : texts("Text10"))
+    if (t.rfind("→", 0) == 0 || t.find("letters OK of") != std::string::npos) results.push_back(t);
+  return results;
+}
+
+TEST(AnswerJudgement, GivenATypedKeyWeShouldJudgeItAgainstTheAskedCharacter) {
+  const struct {
+    const char* asked;
+    const char* typed;  // UTF-8, one character
+    Judgement expected;
+  } cases[] = {
+      {"A", "A", judgedRight},
+      {"A", "B", judgedWrong},
+      {"ｱ", "ｱ", judgedRight},
+      {"ｱ", "ｲ", judgedWrong},
+      {"ｱ", "A", kanaLockNeeded},          // a Latin key for a kana
+      {"A", "ｱ", kanaLockToRelease},       // a kana for a letter
+      {"7", "ﾔ", kanaLockToRelease},       // the digit key with the lock on
+      {"､", ",", kanaLockNeeded},          // the Japanese signs count as kana
+      {"｡", ".", kanaLockNeeded},
+      {"｣", "]", kanaLockNeeded},
+      {"､", "､", judgedRight},
+      {"(", "(", judgedRight},             // the brackets do not
+      {")", "(", judgedWrong},
+      {"(", "ｱ", kanaLockToRelease},
+      {"A", "\t", judgedWrong},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.asked) + " <- " + c.typed);
+    const std::string typed = cp932FromUtf8(c.typed);
+    EXPECT_EQ(judgeAnswer(typed, static_cast<unsigned char>(typed[0]), cp932FromUtf8(c.asked)), c.expected);
+  }
+}
+
+TEST(AnswerJudgement, GivenALowerCaseAnswerWeShouldFoldItToTheCapital) {
+  EXPECT_EQ(foldedAnswer("a", 'a'), "A");
+  EXPECT_EQ(foldedAnswer("z", 'z'), "Z");
+  EXPECT_EQ(foldedAnswer("A", 'A'), "A");
+  EXPECT_EQ(foldedAnswer("*", '*'), "*");
+  const std::string kana = cp932FromUtf8("ｱ");
+  EXPECT_EQ(foldedAnswer(kana, static_cast<unsigned char>(kana[0])), kana);
+}
+
+TEST_F(TypingLessons, GivenAPassOfAnswersWeShouldJudgeEachAndShowTheScoreThenStartANewPass) {
+  const std::vector<std::string> passes = questionTexts(2);
+  const std::string& q = passes[0];
+  ASSERT_EQ(q.size(), 50u);
+  ASSERT_TRUE(std::all_of(q.begin(), q.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) << q;
+  const std::string first(1, q[0]), second(1, q[1]), third(1, q[2]);
+
+  // a lower-case right answer, a replay and a right one, a wrong one, the
+  // rest right; a key at the score; Enter during the next pass's first question
+  std::string typed = lower(first) + "*" + second + otherLetter(third) + q.substr(3) + "x" + "\r";
+  fake::keysAt(0, typed);
+  EXPECT_TRUE(run(ANSWERTYPE));
+
+  EXPECT_EQ(texts("Text9").front(), " [*]REPEAT  Press [Enter] for quit");
+  const std::vector<std::string> results = shownResults();
+  ASSERT_EQ(results.size(), 51u);
+  EXPECT_EQ(results[0], "→" + first + kRight + first);
+  EXPECT_EQ(results[1], "→" + second + kRight + second);
+  EXPECT_EQ(results[2], "→" + otherLetter(third) + kWrong + third);
+  EXPECT_EQ(results[49], "→" + q.substr(49) + kRight + q.substr(49));
+  EXPECT_EQ(results[50], " 49letters OK of 50letters");
+  EXPECT_EQ(fake::beepCount(), 2);  // the wrong answer
+
+  // every question once, the replay once more, and the next pass's first
+  EXPECT_EQ(count(SoundCall::Open), 52);
+  EXPECT_EQ(count(SoundCall::Close), 52);
+  EXPECT_EQ(fake::logLines("enable Button1=0").size(), 2u);  // each pass disables the controls
+  // Enter during a question: no second score, the display's size back
+  EXPECT_EQ(fake::control("Text10").fontPoints, lesson.savedFontSize);
+  EXPECT_EQ(fake::control("Text1").text, " 1:RECEIVE SENTENCE");
+  EXPECT_TRUE(controlsEnabled());
+}
+
+TEST_F(TypingLessons, GivenEnterOrEscAtTheScoreWeShouldEndTheLesson) {
+  for (const char* key : {"\r", "\x1b"}) {
+    SCOPED_TRACE(key[0] == '\r' ? "Enter" : "ESC");
+    SetUp();
+    const std::string q = questionTexts(1)[0];
+    fake::keysAt(0, q + key);
+    EXPECT_TRUE(run(ANSWERTYPE));
+    EXPECT_EQ(shownResults().back(), " 50letters OK of 50letters");
+    EXPECT_EQ(count(SoundCall::Open), 50);
+    EXPECT_EQ(lesson.lessonMode, 1);
+    EXPECT_TRUE(controlsEnabled());
+  }
+}
+
+TEST_F(TypingLessons, GivenALatinKeyForAKanaWeShouldAskForTheKanaLockAndSoundTheSameKanaAgain) {
+  settings.language = 2;
+  const std::string q = questionTexts(1)[0];
+  ASSERT_GT(static_cast<unsigned char>(q[0]), 127);
+  const std::string kana(1, q[0]);
+  fake::keysAt(0, "A" + kana + "\r");
+  EXPECT_TRUE(run(ANSWERTYPE));
+
+  EXPECT_EQ(shownResults(), (std::vector<std::string>{
+                                "→A   かなキーを押してください！",
+                                "→" + utf8FromCp932(kana) + kRight + utf8FromCp932(kana),
+                            }));
+  EXPECT_EQ(fake::beepCount(), 1);
+  EXPECT_EQ(count(SoundCall::Open), 3);  // the kana, the kana again, the next question
+  EXPECT_EQ(fake::logLines("fontsize Text10=34").size(), 2u);
+}
+
+TEST_F(TypingLessons, GivenAKanaForALetterWeShouldAskToReleaseTheKanaLock) {
+  const std::string q = questionTexts(1)[0];
+  fake::keysAt(0, cp932FromUtf8("ｱ") + q.substr(0, 1) + "\r");
+  EXPECT_TRUE(run(ANSWERTYPE));
+  EXPECT_EQ(shownResults(), (std::vector<std::string>{
+                                "→ｱ   かなキーを解除してください",
+                                "→" + q.substr(0, 1) + kRight + q.substr(0, 1),
+                            }));
+  EXPECT_EQ(fake::beepCount(), 1);
+}
+
+TEST_F(TypingLessons, GivenCommandsDuringAQuestionWeShouldStillJudgeTheRightAnswerRight) {
+  // Mode 1 and DISPLAY are chosen while the first question sounds; the
+  // lesson keeps its own mode (no closing signal) and its own character.
+  const std::string q = questionTexts(1)[0];
+  fake::menuAt(5, "LTXT");
+  fake::menuAt(6, "DSP");
+  fake::keysAt(0, q.substr(0, 2) + "\r");
+  EXPECT_TRUE(run(ANSWERTYPE));
+  const std::vector<std::string> results = shownResults();
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_EQ(results[0], "→" + q.substr(0, 1) + kRight + q.substr(0, 1));
+  EXPECT_EQ(results[1], "→" + q.substr(1, 1) + kRight + q.substr(1, 1));
+  EXPECT_EQ(count(SoundCall::Start), 3);  // one per question sounded, no signal
+}
+
+TEST_F(TypingLessons, GivenANewPassWeShouldGiveTheWindowTheKeysBeforeTheFirstQuestionSounds) {
+  // START had the focus and is disabled: the kana lock key pressed while the
+  // first question sounds must reach the window.
+  platform::setFocus("Button1");
+  std::string focusAtFirstSound = "(none)";
+  onSoundCall = [&](const SoundCall& call) {
+    if (call.kind == SoundCall::Open && focusAtFirstSound == "(none)") focusAtFirstSound = fake::focused();
+  };
+  fake::keysAt(0, "\r");
+  EXPECT_TRUE(run(ANSWERTYPE));
+  EXPECT_EQ(focusAtFirstSound, "");  // the main window itself
+}
+
+TEST_F(TypingLessons, GivenKeysInLearnByTypingWeShouldSoundAndShowEachLarge) {
+  fake::keysAt(0, "a");
+  fake::keysAt(3000, "A");
+  fake::keysAt(6000, "[");  // no Morse code: shown, not sounded
+  fake::keysAt(9000, "\r");
+  EXPECT_TRUE(run(LEARNTYPE));
+
+  const std::vector<std::string> shown = texts("Text10");
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), "    A"), 2);
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), "    ["), 1);
+  EXPECT_EQ(fake::logLines("fontsize Text10=120").size(), 3u);
+  EXPECT_EQ(fake::logLines("check Radio1=0").size(), 4u);  // before each key
+  EXPECT_EQ(fake::logLines("check Radio2=0").size(), 4u);
+  EXPECT_EQ(texts("Text9").front(), "  Press [Enter] for quit");
+  EXPECT_EQ(count(SoundCall::Note), 2 * static_cast<int>(notesOf("A", 1, settings.toneNote).size()));
+  EXPECT_TRUE(fake::logLines("msgbox").empty());  // AUTO: no pause box
+  EXPECT_EQ(settings.language, 1);
+  EXPECT_EQ(fake::control("Text1").text, " 1:RECEIVE SENTENCE");
+  EXPECT_TRUE(controlsEnabled());
+}
+
+TEST_F(TypingLessons, GivenManualModeInLearnByTypingWeShouldShowThePauseBoxAfterEachKey) {
+  lesson.advanceMode = 2;
+  fake::answerMessageBox(0);
+  fake::answerMessageBox(0);
+  fake::keysAt(0, "e");
+  fake::keysAt(3000, "t");
+  fake::keysAt(6000, "\r");
+  EXPECT_TRUE(run(LEARNTYPE));
+  EXPECT_EQ(fake::logLines("msgbox PAUSE|Are you ready？|0|0 -> 0").size(), 2u);
+}
+
+}  // namespace
+}  // namespace kl::test
