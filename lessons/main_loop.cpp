@@ -120,7 +120,9 @@ void endLesson() {
 void MAINLOOP() {
   for (;;) {
     try {
-      runFromTop();
+      // A library exception of a step or a lesson becomes a failure of our
+      // own, located at the loop, like any other.
+      runStep([] { runFromTop(); });
     } catch (const LessonEnd&) {
       // A lesson ended: back to the top.
     } catch (const RunError& failure) {

@@ -6,9 +6,6 @@
 
 namespace kl {
 
-// QUIT, until the settings file takes it over: ends the program.
-void BUTTON2_ON(platform::WindowId) { endProgram(0); }
-
 void bindShellHandlers() {
   bindHandler("BUTTON2_ON", BUTTON2_ON);
 }

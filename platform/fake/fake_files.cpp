@@ -25,6 +25,8 @@ std::optional<std::string> fileBytes(const std::string& path) {
   return it->second;
 }
 void makeWritesFail(bool fail) { state().writesFail = fail; }
+void makeReplaceFail(bool fail) { state().replaceFails = fail; }
+void beforeReplace(std::function<void()> action) { state().beforeReplace = std::move(action); }
 
 }  // namespace kl::fake
 
@@ -100,5 +102,45 @@ int createFile(const std::string& path, const std::string& bytes, std::string* m
 int deleteFile(const std::string& path) { return state().files.erase(path) ? 0 : errBadFile; }
 
 bool fileExists(const std::string& path) { return state().files.count(path) != 0; }
+
+FileRead readFileStart(const std::string& path, std::size_t maxBytes) {
+  FileRead result = readFile(path);
+  if (result.error == 0 && result.bytes.size() > maxBytes) {
+    result.bytes.resize(maxBytes);
+    result.truncated = true;
+  }
+  return result;
+}
+
+int createFileBeside(const std::string& path, const std::string& bytes, std::string* tempPath, std::string* message) {
+  if (state().writesFail) {
+    if (message) *message = "Read-only file system";
+    return errBadFile;
+  }
+  std::string name;
+  do name = path + ".tmp" + std::to_string(++state().tempFiles);
+  while (state().files.count(name));
+  state().files[name] = bytes;
+  if (tempPath) *tempPath = name;
+  return 0;
+}
+
+int replaceFile(const std::string& tempPath, const std::string& path, std::string* message) {
+  if (state().beforeReplace) {
+    auto action = std::move(state().beforeReplace);
+    state().beforeReplace = nullptr;
+    action();
+  }
+  auto it = state().files.find(tempPath);
+  if (state().replaceFails || it == state().files.end()) {
+    if (message) *message = "Is a directory";
+    state().files.erase(tempPath);
+    return errBadFile;
+  }
+  state().files[path] = it->second;
+  state().files.erase(tempPath);
+  state().unreadable.erase(path);
+  return 0;
+}
 
 }  // namespace kl::platform

@@ -25,6 +25,7 @@
 #include "sentences/store.h"
 #include "shell/layout.h"
 #include "shell/program.h"
+#include "shell/reset_for_tests.h"
 
 namespace kl::test {
 
@@ -42,13 +43,7 @@ class LessonsTest : public ::testing::Test {
     deviceOpens = 0;
     units = 0;
     onSoundCall = {};
-    fake::reset();
-    resetRuntime();
-    resetSettings();
-    resetSoundService();
-    resetSentenceStore();
-    resetLessonState();
-    scriptRandom({});
+    resetForTests();
     seedRandom(20261220);
     platform::createMainWindow(mainFormLayout(), formMenu());
     bindAllHandlers();

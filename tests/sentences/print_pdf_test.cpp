@@ -20,6 +20,7 @@
 #include "sentences/printout.h"
 #include "sentences/sentence_handlers.h"
 #include "sentences/store.h"
+#include "shell/reset_for_tests.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -93,7 +94,7 @@ class PrintToPdf : public ::testing::Test {
     std::filesystem::create_directories(folder);
     pdf = folder / "CWTEXT.pdf";
     setenv("KEYLARK_PRINT_TO_PDF", pdf.c_str(), 1);
-    resetSentenceStore();
+    resetForTests();
     DATALOAD();
   }
   void TearDown() override {

@@ -310,7 +310,10 @@ TEST_F(QtMainWindow, GivenTheHelpWindowWeShouldCreateFillAndDestroyIt) {
   EXPECT_EQ(form2->windowTitle(), QStringLiteral("説明"));
   auto* text = qobject_cast<QPlainTextEdit*>(widget("Form2Text"));
   ASSERT_NE(text, nullptr);
-  EXPECT_TRUE(QFontInfo(text->font()).fixedPitch());
+  // Columns: every half-width character one wide, a full-width one two.
+  const QFontMetrics metrics(text->font());
+  EXPECT_EQ(metrics.horizontalAdvance(QLatin1Char('i')), metrics.horizontalAdvance(QLatin1Char('M')));
+  EXPECT_EQ(metrics.horizontalAdvance(QStringLiteral("説")), 2 * metrics.horizontalAdvance(QLatin1Char('M')));
   EXPECT_EQ(text->palette().color(QPalette::Base), QColor(Qt::white));
   platform::printLine(WindowId::Form2, sj("第一行"));
   platform::printLine(WindowId::Form2, "<b>two</b>");
