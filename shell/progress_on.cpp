@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <system_error>
 
 #include "lessons/lesson_state.h"
 #include "lessons/main_loop.h"
@@ -121,7 +122,10 @@ ProgressView progressView(int language, int period, const std::string& status, s
   view.period = period;
   view.status = status;
   cramKeys->clear();
-  if (recorder.path.empty() || !std::filesystem::exists(recorder.path)) {
+  // A record that is surely not there is empty; one whose folder cannot
+  // even be looked into is opened, and says why it cannot be.
+  std::error_code unknown;
+  if (recorder.path.empty() || (!std::filesystem::exists(recorder.path, unknown) && !unknown)) {
     view.notice = emptyNotice(language, period);
     return view;
   }
