@@ -43,8 +43,9 @@ void recordReplay();
 // lesson read last. `expected` and `typed` are one CP932 character each.
 void recordAnswer(const std::string& expected, const std::string& typed, bool right);
 
-// Opens the record for reading or writing; on failure says so once (if the
-// record is still on) and gives nothing. Used by the lesson and the progress window.
+// The lesson's open record, opened at the first answer; on failure says so
+// once and gives nothing from then on. (The progress window opens a
+// connection of its own, so that looking never turns the record off.)
 sqlite3* recordDatabase();
 
 // When the last mark of the character just sounded ended at the speaker
