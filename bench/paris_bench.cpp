@@ -69,15 +69,6 @@ Ideal idealOf(const std::string& text) {
   return ideal;
 }
 
-// A new folder for a private server of its own.
-std::string freshServerDir() {
-  char pattern[] = "/tmp/keylark-bench-XXXXXX";
-  const char* made = mkdtemp(pattern);
-  std::string dir = made ? made : "/tmp";
-  dir += "/pulse";
-  return dir;
-}
-
 struct Stats {
   double sum = 0, max = -1e300, min = 1e300, maxAbs = 0;
   int n = 0;
@@ -97,13 +88,13 @@ void runOnce(int tempo, bool loaded) {
   const Ideal ideal = idealOf(text);
   const double unit = kl::unitSeconds(tempo);
 
-  const std::string dir = freshServerDir();
+  const std::string dir = kl::live::freshDir("keylark-bench");
   kl::live::PrivateServer server;
   kl::live::Recorder recorder;
   std::string why;
   if (!kl::live::startPrivateServer(server, dir, why) || !kl::live::startRecording(recorder, server, why)) {
     std::printf("cannot measure: %s\n", why.c_str());
-    kl::live::stopPrivateServer(server);
+    kl::live::removePrivateServer(server);
     return;
   }
   kl::live::Load load;
@@ -139,7 +130,7 @@ void runOnce(int tempo, bool loaded) {
   kl::platform::stopAudioOutput();  // before its server goes, or it would report a lost device
   kl::live::stopLoad(load);
   kl::live::stopRecording(recorder);
-  kl::live::stopPrivateServer(server);
+  kl::live::removePrivateServer(server);
 
   const int rate = kl::live::kRecordRate;
   std::printf("\n== tempo %d (%.1f letters/min), %s ==\n", tempo, tempo * 5.0 / 7.0,
@@ -202,7 +193,7 @@ void runOnce(int tempo, bool loaded) {
 
 // Idle cost: one character, then 30 s of nothing, from the fifth second on.
 void runIdle() {
-  const std::string dir = freshServerDir();
+  const std::string dir = kl::live::freshDir("keylark-bench");
   kl::live::PrivateServer server;
   std::string why;
   if (!kl::live::startPrivateServer(server, dir, why)) {
@@ -224,7 +215,7 @@ void runIdle() {
   const double serverCpu = kl::live::serverCpuSeconds(server) - serverCpu0;
   const int streamsAfter35s = kl::live::serverStreams(server);
   kl::platform::stopAudioOutput();
-  kl::live::stopPrivateServer(server);
+  kl::live::removePrivateServer(server);
   std::printf("\n== idle: one character, then 30 s measured from the 5th second on ==\n");
   std::printf("streams on the server 5 s after the character: %d, after 35 s: %d\n", streamsAfter5s, streamsAfter35s);
   std::printf("CPU in 30 s: KEYLARK %.3f s, sound server %.3f s\n", cpu, serverCpu);
