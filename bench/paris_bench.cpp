@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_clock.h"
 #include "bench/live_audio.h"
 #include "morse/cwcode.h"
 #include "morse/settings.h"
@@ -34,13 +35,9 @@
 
 namespace {
 
-constexpr double kToneHz = 698.4564628660078;  // note 33, the default tone
+using kl::bench::seconds;
 
-double cpuSeconds(clockid_t clock) {
-  timespec t{};
-  clock_gettime(clock, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
+constexpr double kToneHz = 698.4564628660078;  // note 33, the default tone
 
 // One character's ideal keying: its marks and the silences after each of
 // them [units]; the last silence runs up to the next character's first mark.
@@ -109,7 +106,7 @@ void runOnce(int tempo, bool loaded) {
   std::vector<std::int64_t> returnedUs(text.size()), clockHeardUs(text.size());
   const double serverCpu0 = kl::live::serverCpuSeconds(server);
   const double recorderCpu0 = kl::live::recorderCpuSeconds(recorder);
-  const double cpu0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID), mainCpu0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+  const double cpu0 = seconds(CLOCK_PROCESS_CPUTIME_ID), mainCpu0 = seconds(CLOCK_THREAD_CPUTIME_ID);
   const std::int64_t wall0 = kl::platform::monotonicUs();
   for (size_t c = 0; c < text.size(); ++c) {
     kl::settings.currentChar = std::string(1, text[c]);
@@ -121,8 +118,8 @@ void runOnce(int tempo, bool loaded) {
   kl::waitUntil([] { return false; }, (endUs ? *endUs / 1000 : kl::platform::monotonicMs()) + 200);
   const double playS = static_cast<double>(kl::platform::monotonicUs() - wall0) / 1e6;
   // KEYLARK's own: the process less the bench's recorder thread.
-  const double cpu = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0 - (kl::live::recorderCpuSeconds(recorder) - recorderCpu0);
-  const double mainCpu = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - mainCpu0;
+  const double cpu = seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0 - (kl::live::recorderCpuSeconds(recorder) - recorderCpu0);
+  const double mainCpu = seconds(CLOCK_THREAD_CPUTIME_ID) - mainCpu0;
   const double serverCpu = kl::live::serverCpuSeconds(server) - serverCpu0;
   const bool silent = kl::soundFormat().silent;
   const int latencyFrames = kl::soundFormat().latencyFrames;
@@ -209,9 +206,9 @@ void runIdle() {
   kl::CloseSound();
   kl::waitUntil([] { return false; }, kl::platform::monotonicMs() + 5000);
   const int streamsAfter5s = kl::live::serverStreams(server);
-  const double cpu0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID), serverCpu0 = kl::live::serverCpuSeconds(server);
+  const double cpu0 = seconds(CLOCK_PROCESS_CPUTIME_ID), serverCpu0 = kl::live::serverCpuSeconds(server);
   kl::waitUntil([] { return false; }, kl::platform::monotonicMs() + 30000);
-  const double cpu = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
+  const double cpu = seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
   const double serverCpu = kl::live::serverCpuSeconds(server) - serverCpu0;
   const int streamsAfter35s = kl::live::serverStreams(server);
   kl::platform::stopAudioOutput();
