@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -43,7 +44,7 @@ std::string capture(const std::string& command, int& status) {
   return out;
 }
 
-std::string quoted(const std::string& text) {
+std::string shellQuoted(const std::string& text) {
   std::string out = "'";
   for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return out + "'";
@@ -61,6 +62,10 @@ void listenPromptly() {
 }  // namespace
 
 bool startPrivateServer(PrivateServer& server, const std::string& dir, std::string& why) {
+  if (dir.empty()) {
+    why = "no folder for the private server";
+    return false;
+  }
   int status = 0;
   capture("command -v pulseaudio && command -v parec && command -v pactl", status);
   if (status != 0) {
@@ -68,7 +73,7 @@ bool startPrivateServer(PrivateServer& server, const std::string& dir, std::stri
     return false;
   }
   const std::string script = std::string(KEYLARK_SOURCE_DIR) + "/scripts/pulse-private.sh";
-  const std::string address = capture(quoted(script) + " start " + quoted(dir), status);
+  const std::string address = capture(shellQuoted(script) + " start " + shellQuoted(dir), status);
   std::ifstream pidFile(dir + "/pid");
   pid_t pid = 0;
   if (status != 0 || !(pidFile >> pid) || address.rfind("unix:", 0) != 0) {
@@ -84,8 +89,29 @@ void stopPrivateServer(PrivateServer& server) {
   if (server.pid == 0) return;
   const std::string script = std::string(KEYLARK_SOURCE_DIR) + "/scripts/pulse-private.sh";
   int status = 0;
-  capture(quoted(script) + " stop " + quoted(server.dir), status);
+  capture(shellQuoted(script) + " stop " + shellQuoted(server.dir), status);
   server.pid = 0;
+}
+
+void removePrivateServer(PrivateServer& server) {
+  stopPrivateServer(server);
+  if (server.dir.empty()) return;
+  const std::filesystem::path made = std::filesystem::path(server.dir).parent_path();
+  std::error_code error;
+  for (int attempt = 0; attempt < 3 && made.string().rfind("/tmp/", 0) == 0; ++attempt) {
+    std::filesystem::remove_all(made, error);
+    if (!error) break;
+    usleep(100000);  // something was still being written there
+  }
+  server.dir.clear();
+}
+
+std::string freshDir(const std::string& prefix) {
+  std::string pattern = "/tmp/" + prefix + "-XXXXXX";
+  const char* made = mkdtemp(pattern.data());
+  std::string dir = made ? made : "/tmp";
+  dir += "/pulse";
+  return dir;
 }
 
 double serverCpuSeconds(const PrivateServer& server) {
@@ -105,7 +131,7 @@ double serverCpuSeconds(const PrivateServer& server) {
 int serverStreams(const PrivateServer& server) {
   int status = 0;
   const std::string out =
-      capture("PULSE_SERVER=" + quoted(server.address) + " pactl list short sink-inputs", status);
+      capture("PULSE_SERVER=" + shellQuoted(server.address) + " pactl list short sink-inputs", status);
   if (status != 0) return -1;
   return out.empty() ? 0 : static_cast<int>(std::count(out.begin(), out.end(), '\n')) + 1;
 }

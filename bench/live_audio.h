@@ -26,6 +26,10 @@ struct PrivateServer {
 bool startPrivateServer(PrivateServer& server, const std::string& dir, std::string& why);
 // Stops the server started by startPrivateServer, and only that one.
 void stopPrivateServer(PrivateServer& server);
+// Stops it and removes its folder and the one made for it (see freshDir).
+void removePrivateServer(PrivateServer& server);
+// A new folder for a private server: /tmp/<prefix>-XXXXXX/pulse.
+std::string freshDir(const std::string& prefix);
 // The CPU time the server has used so far [s]; -1 if it is gone.
 double serverCpuSeconds(const PrivateServer& server);
 // Streams playing on the server now (pactl list short sink-inputs).

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_clock.h"
 #include "bench/live_audio.h"
 #include "morse/cwcode.h"
 #include "morse/settings.h"
@@ -34,13 +35,9 @@
 
 namespace {
 
-constexpr double kToneHz = 698.4564628660078;  // note 33, the default tone
+using kl::bench::seconds;
 
-double cpuSeconds(clockid_t clock) {
-  timespec t{};
-  clock_gettime(clock, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
+constexpr double kToneHz = 698.4564628660078;  // note 33, the default tone
 
 // One character's ideal keying: its marks and the silences after each of
 // them [units]; the last silence runs up to the next character's first mark.
@@ -69,15 +66,6 @@ Ideal idealOf(const std::string& text) {
   return ideal;
 }
 
-// A new folder for a private server of its own.
-std::string freshServerDir() {
-  char pattern[] = "/tmp/keylark-bench-XXXXXX";
-  const char* made = mkdtemp(pattern);
-  std::string dir = made ? made : "/tmp";
-  dir += "/pulse";
-  return dir;
-}
-
 struct Stats {
   double sum = 0, max = -1e300, min = 1e300, maxAbs = 0;
   int n = 0;
@@ -97,13 +85,13 @@ void runOnce(int tempo, bool loaded) {
   const Ideal ideal = idealOf(text);
   const double unit = kl::unitSeconds(tempo);
 
-  const std::string dir = freshServerDir();
+  const std::string dir = kl::live::freshDir("keylark-bench");
   kl::live::PrivateServer server;
   kl::live::Recorder recorder;
   std::string why;
   if (!kl::live::startPrivateServer(server, dir, why) || !kl::live::startRecording(recorder, server, why)) {
     std::printf("cannot measure: %s\n", why.c_str());
-    kl::live::stopPrivateServer(server);
+    kl::live::removePrivateServer(server);
     return;
   }
   kl::live::Load load;
@@ -118,7 +106,7 @@ void runOnce(int tempo, bool loaded) {
   std::vector<std::int64_t> returnedUs(text.size()), clockHeardUs(text.size());
   const double serverCpu0 = kl::live::serverCpuSeconds(server);
   const double recorderCpu0 = kl::live::recorderCpuSeconds(recorder);
-  const double cpu0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID), mainCpu0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+  const double cpu0 = seconds(CLOCK_PROCESS_CPUTIME_ID), mainCpu0 = seconds(CLOCK_THREAD_CPUTIME_ID);
   const std::int64_t wall0 = kl::platform::monotonicUs();
   for (size_t c = 0; c < text.size(); ++c) {
     kl::settings.currentChar = std::string(1, text[c]);
@@ -130,8 +118,8 @@ void runOnce(int tempo, bool loaded) {
   kl::waitUntil([] { return false; }, (endUs ? *endUs / 1000 : kl::platform::monotonicMs()) + 200);
   const double playS = static_cast<double>(kl::platform::monotonicUs() - wall0) / 1e6;
   // KEYLARK's own: the process less the bench's recorder thread.
-  const double cpu = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0 - (kl::live::recorderCpuSeconds(recorder) - recorderCpu0);
-  const double mainCpu = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - mainCpu0;
+  const double cpu = seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0 - (kl::live::recorderCpuSeconds(recorder) - recorderCpu0);
+  const double mainCpu = seconds(CLOCK_THREAD_CPUTIME_ID) - mainCpu0;
   const double serverCpu = kl::live::serverCpuSeconds(server) - serverCpu0;
   const bool silent = kl::soundFormat().silent;
   const int latencyFrames = kl::soundFormat().latencyFrames;
@@ -139,7 +127,7 @@ void runOnce(int tempo, bool loaded) {
   kl::platform::stopAudioOutput();  // before its server goes, or it would report a lost device
   kl::live::stopLoad(load);
   kl::live::stopRecording(recorder);
-  kl::live::stopPrivateServer(server);
+  kl::live::removePrivateServer(server);
 
   const int rate = kl::live::kRecordRate;
   std::printf("\n== tempo %d (%.1f letters/min), %s ==\n", tempo, tempo * 5.0 / 7.0,
@@ -202,7 +190,7 @@ void runOnce(int tempo, bool loaded) {
 
 // Idle cost: one character, then 30 s of nothing, from the fifth second on.
 void runIdle() {
-  const std::string dir = freshServerDir();
+  const std::string dir = kl::live::freshDir("keylark-bench");
   kl::live::PrivateServer server;
   std::string why;
   if (!kl::live::startPrivateServer(server, dir, why)) {
@@ -218,13 +206,13 @@ void runIdle() {
   kl::CloseSound();
   kl::waitUntil([] { return false; }, kl::platform::monotonicMs() + 5000);
   const int streamsAfter5s = kl::live::serverStreams(server);
-  const double cpu0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID), serverCpu0 = kl::live::serverCpuSeconds(server);
+  const double cpu0 = seconds(CLOCK_PROCESS_CPUTIME_ID), serverCpu0 = kl::live::serverCpuSeconds(server);
   kl::waitUntil([] { return false; }, kl::platform::monotonicMs() + 30000);
-  const double cpu = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
+  const double cpu = seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
   const double serverCpu = kl::live::serverCpuSeconds(server) - serverCpu0;
   const int streamsAfter35s = kl::live::serverStreams(server);
   kl::platform::stopAudioOutput();
-  kl::live::stopPrivateServer(server);
+  kl::live::removePrivateServer(server);
   std::printf("\n== idle: one character, then 30 s measured from the 5th second on ==\n");
   std::printf("streams on the server 5 s after the character: %d, after 35 s: %d\n", streamsAfter5s, streamsAfter35s);
   std::printf("CPU in 30 s: KEYLARK %.3f s, sound server %.3f s\n", cpu, serverCpu);

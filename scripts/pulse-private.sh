@@ -51,9 +51,11 @@ stop)
   pid=$(cat "$dir/pid")
   rm -f "$dir/pid"
   kill "$pid" 2>/dev/null || exit 0
+  # Gone, or a zombie waiting for whoever adopted it to reap it.
+  running() { kill -0 "$pid" 2>/dev/null && [ "$(cut -d' ' -f3 "/proc/$pid/stat" 2>/dev/null)" != Z ]; }
   i=0
-  while kill -0 "$pid" 2>/dev/null && [ $i -lt 100 ]; do i=$((i + 1)); sleep 0.05; done
-  kill -9 "$pid" 2>/dev/null || true
+  while running && [ $i -lt 100 ]; do i=$((i + 1)); sleep 0.05; done
+  if running; then kill -9 "$pid" 2>/dev/null || true; fi
   ;;
 *) usage ;;
 esac

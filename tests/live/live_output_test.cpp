@@ -31,12 +31,6 @@ namespace {
 constexpr int kTempo = 253;  // 181 letters per minute: a short test
 constexpr double kToneHz = 698.4564628660078;  // note 33
 
-std::string tempDir(const std::string& name) {
-  char pattern[] = "/tmp/keylark-live-XXXXXX";
-  const char* made = mkdtemp(pattern);
-  return std::string(made ? made : "/tmp") + "/" + name;
-}
-
 // Units from the first key-down to the last key-up of a text.
 double keyedUnits(const std::string& text) {
   std::vector<VoiceNote> notes;
@@ -59,7 +53,7 @@ class LiveOutput : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string why;
-    if (!live::startPrivateServer(server, tempDir("pulse"), why)) GTEST_SKIP() << why;
+    if (!live::startPrivateServer(server, live::freshDir("keylark-live"), why)) GTEST_SKIP() << why;
     resetSoundService();
     resetSettings();
   }
@@ -68,7 +62,7 @@ class LiveOutput : public ::testing::Test {
     platform::stopAudioOutput();
     resetSoundService();
     live::stopRecording(recorder);
-    live::stopPrivateServer(server);
+    live::removePrivateServer(server);
   }
   // Plays the text one CWCODE call a character, then lets its last silence play out.
   static void play(const std::string& text) {
@@ -160,7 +154,7 @@ TEST_F(LiveOutput, givenTheServerStoppedMidPlayWeShouldKeepThePaceSayItOnceAndSo
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     live::stopRecording(recorder);
-    live::stopPrivateServer(server);
+    live::stopPrivateServer(server);  // the folder stays: the server starts there again below
   });
   OpenSound();
   SetVoiceAccent(1, kTempo, 255, 1, 200);
