@@ -6,7 +6,9 @@ set -eu
 packages="build-essential cmake ninja-build pkg-config
   qt6-base-dev libsdl2-dev libgtest-dev libsndfile1-dev libcli11-dev libicu-dev
   fonts-ipafont-gothic
-  xvfb xauth python3-xlib imagemagick poppler-utils python3-pyatspi at-spi2-core dbus-x11"
+  xvfb xauth python3-xlib imagemagick poppler-utils python3-pyatspi at-spi2-core dbus-x11
+  qt6-svg-dev librsvg2-bin
+  dpkg-dev lintian desktop-file-utils appstream man-db"
 
 missing=""
 for p in $packages; do
