@@ -17,6 +17,12 @@ enum Answer { ansOk = 0, ansCancel = 1, ansAbort = 2, ansRetry = 3, ansIgnore = 
 
 int messageBox(WindowId owner, const std::string& caption, const std::string& text, int buttons, int icon);
 
+// The same box with a name of the file system (native bytes) between two
+// CP932 texts. The name is shown as the file system names it, whatever its
+// characters (see shownFileName), which CP932 could not always hold.
+int messageBoxWithPath(WindowId owner, const std::string& caption, const std::string& before, const std::string& path,
+                       const std::string& after, int buttons, int icon);
+
 // The typed text (at most 64 characters), or the single character ESC (27)
 // on Cancel.
 std::string inputBox(WindowId owner, const std::string& caption, const std::string& prompt,

@@ -1,9 +1,16 @@
-// Files, as whole byte strings: reading a text file and creating a new one.
-// Parsing lines is the program's own business, so that the rules of each file
-// (settings, sentence files, the help document) live next to their users and
-// can be tested on bytes. The fake keeps a virtual file system in memory.
+// Files as byte strings: reading a text file whole or piece by piece, and
+// creating a new one. Parsing lines is the program's own business, so that the
+// rules of each file (settings, sentence files, the help document) live next
+// to their users and can be tested on bytes. The fake keeps a virtual file
+// system in memory.
+//
+// Only regular files are read, and opening never blocks: a named pipe, a
+// device, a socket or a directory is refused with errBadFile and a message
+// that says what it is, so that no name typed into a dialog can hang the
+// program or feed it bytes without end.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace kl::platform {
@@ -15,6 +22,26 @@ struct FileRead {
 };
 
 FileRead readFile(const std::string& path);
+
+// A file opened for reading piece by piece, so that what a reader keeps is
+// its own choice and not the file's size.
+struct OpenedFile {
+  int handle = -1;         // for readFilePiece and closeFile when error is 0
+  int error = 0;           // 0, errFileNotFound (63) or errBadFile (52)
+  std::string message;     // the system's reason, in UTF-8, when error is not 0
+};
+OpenedFile openFileForReading(const std::string& path);
+
+struct FilePiece {
+  int error = 0;           // 0 or errBadFile (52)
+  std::string bytes;       // the next bytes; empty at the end of the file
+  std::string message;     // UTF-8, when error is not 0
+};
+// At most `maxBytes` of the next bytes. With `squeezeHoles`, a hole of a
+// sparse file, which would read as NUL bytes, comes as one NUL byte: for
+// readers to which a run of NUL bytes means no more than one does.
+FilePiece readFilePiece(int handle, std::size_t maxBytes, bool squeezeHoles = false);
+void closeFile(int handle);
 
 // Creates `path` with `bytes`. Never overwrites: an existing file gives
 // errFileExists (64); any other failure errBadFile (52). Returns 0 on success.

@@ -14,6 +14,12 @@ std::string cp932FromUtf8(std::string_view utf8);
 // CP932 -> UTF-8. Bytes that are not valid CP932 become U+FFFD.
 std::string utf8FromCp932(std::string_view cp932);
 
+// A name of the file system (native bytes, UTF-8 on our systems) as UTF-8
+// text to show: its characters as they are; a byte that is not part of a
+// UTF-8 character, and a control character, as "\xHH", so that every byte of
+// the name can be read off the screen and no name breaks a line.
+std::string shownFileName(std::string_view native);
+
 // A CP932 literal written readably as UTF-8 in the source, converted once:
 //   sj("説明")  gives the four bytes 0x90 0xE0 0x96 0xBE.
 // The argument must be a string literal (the result is cached by address).

@@ -1,8 +1,10 @@
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <map>
 #include <stdexcept>
+#include <string_view>
 
 #include "platform/text.h"
 
@@ -11,6 +13,35 @@ namespace {
 
 // glibc's "CP932" is the Microsoft variant: 0x8160 is U+FF5E, 0x8149 U+FF01.
 constexpr const char* kCodePage = "CP932";
+
+// The length of the well-formed UTF-8 sequence at the start of `in`, or 0
+// when it does not start with one (a stray continuation byte, an overlong
+// form, a surrogate, a sequence cut short).
+size_t wellFormedUtf8Length(std::string_view in) {
+  if (in.empty()) return 0;
+  const auto byte = [&in](size_t i) { return static_cast<unsigned char>(in[i]); };
+  const unsigned char lead = byte(0);
+  size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) length = 2;
+  else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (in.size() < length) return 0;
+  if (byte(1) < low || byte(1) > high) return 0;
+  for (size_t i = 2; i < length; ++i)
+    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+  return length;
+}
 
 class Converter {
  public:
@@ -21,8 +52,8 @@ class Converter {
   Converter(const Converter&) = delete;
   Converter& operator=(const Converter&) = delete;
 
-  // Converts `in`; an unconvertible input sequence of `badInputBytes` bytes
-  // becomes `replacement`.
+  // Converts `in`; each input sequence it cannot convert becomes
+  // `replacement`.
   std::string run(std::string_view in, std::string_view replacement, bool utf8Input) {
     std::string out;
     iconv(cd_, nullptr, nullptr, nullptr, nullptr);
@@ -36,13 +67,10 @@ class Converter {
       out.append(buffer, static_cast<size_t>(dst - buffer));
       if (rc != static_cast<size_t>(-1)) continue;
       if (errno == E2BIG) continue;
-      // EILSEQ or EINVAL: skip one input character and put the replacement.
-      size_t skip = 1;
-      if (utf8Input) {
-        unsigned char lead = static_cast<unsigned char>(*src);
-        skip = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-        skip = std::min(skip, srcLeft);
-      }
+      // EILSEQ or EINVAL: a character the code page lacks costs its whole
+      // sequence, a byte that begins no well-formed sequence only itself;
+      // either way one replacement, and what follows is read again.
+      const size_t skip = utf8Input ? std::max<size_t>(1, wellFormedUtf8Length(std::string_view(src, srcLeft))) : 1;
       out.append(replacement);
       src += skip;
       srcLeft -= skip;
@@ -69,6 +97,31 @@ std::string cp932FromUtf8(std::string_view utf8) {
 std::string utf8FromCp932(std::string_view cp932) {
   static Converter converter("UTF-8", kCodePage);
   return converter.run(cp932, "\xEF\xBF\xBD", false);
+}
+
+std::string shownFileName(std::string_view native) {
+  std::string shown;
+  std::size_t i = 0;
+  while (i < native.size()) {
+    const auto byte = static_cast<unsigned char>(native[i]);
+    const std::size_t length = wellFormedUtf8Length(native.substr(i));
+    const bool control = byte < 0x20 || byte == 0x7F ||
+                         (length == 2 && byte == 0xC2 && static_cast<unsigned char>(native[i + 1]) < 0xA0);
+    if (length == 0 || control) {
+      static const char hex[] = "0123456789ABCDEF";
+      for (std::size_t k = 0; k < std::max<std::size_t>(length, 1); ++k) {
+        const auto b = static_cast<unsigned char>(native[i + k]);
+        shown += "\\x";
+        shown += hex[b >> 4];
+        shown += hex[b & 15];
+      }
+      i += std::max<std::size_t>(length, 1);
+      continue;
+    }
+    shown.append(native.substr(i, length));
+    i += length;
+  }
+  return shown;
 }
 
 const std::string& sj(const char* utf8Literal) {

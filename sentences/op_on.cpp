@@ -2,6 +2,7 @@
 #include "platform/basic.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
+#include "platform/runtime.h"
 #include "platform/text.h"
 #include "sentences/sentence_file.h"
 #include "sentences/sentence_handlers.h"
@@ -12,11 +13,45 @@ namespace kl {
 namespace {
 
 const char* const loadCaption = "LOAD";
-
-// The chosen path is in the system's encoding (UTF-8); the box shows CP932.
-std::string shownPath(const std::string& path) { return cp932FromUtf8(path); }
+constexpr std::size_t pieceBytes = 65536;  // read at a time
 
 void showCounts() { platform::setText("Text10", countsText()); }
+
+// A file that cannot be read is the user's to fix, not a failure of the
+// program: say so and go on with what is stored.
+void cannotRead(const std::string& path, const std::string& reason) {
+  showCounts();
+  platform::messageBoxWithPath(platform::WindowId::MainForm, loadCaption, "The sentence file cannot be read:\r", path,
+                               "\r" + cp932FromUtf8(reason) + "\rNo sentences were added.", 0, 2);
+}
+
+// The file stays open only while it is read, whatever ends the reading.
+struct OpenFile {
+  int handle;
+  ~OpenFile() { platform::closeFile(handle); }
+};
+
+// Reads only as far as the rules of a sentence file go, a piece at a time,
+// so that neither the size of the file nor its end (there may be none)
+// decides how much is kept or how long it takes. Returns false, with the
+// reason, when a read fails.
+bool readSentences(int handle, SentenceFileReading& reading, std::string& reason) {
+  for (;;) {
+    // NUL bytes are dropped, so a hole of a sparse file is one NUL byte.
+    const platform::FilePiece piece = platform::readFilePiece(handle, pieceBytes, true);
+    if (piece.error != 0) {
+      reason = piece.message;
+      return false;
+    }
+    if (piece.bytes.empty()) {
+      endSentenceFile(reading);
+      return true;
+    }
+    if (!feedSentenceFile(reading, piece.bytes)) return true;
+    // A long file keeps the window alive; closing it ends the program here.
+    letCommandsRun();
+  }
+}
 
 }  // namespace
 
@@ -25,19 +60,16 @@ void OP_ON(platform::WindowId) {
   const std::optional<std::string> path = platform::openFileDialog(platform::WindowId::MainForm, request);
   if (!path) return;
 
-  // A file that cannot be read is the user's to fix, not a failure of the
-  // program: say so and go on with what is stored.
-  const platform::FileRead file = platform::readFile(*path);
-  if (file.error != 0) {
-    showCounts();
-    platform::messageBox(platform::WindowId::MainForm, loadCaption,
-                         "The sentence file cannot be read:\r" + shownPath(*path) + "\r" +
-                             cp932FromUtf8(file.message) + "\rNo sentences were added.",
-                         0, 2);
-    return;
+  const platform::OpenedFile opened = platform::openFileForReading(*path);
+  if (opened.error != 0) return cannotRead(*path, opened.message);
+  SentenceFileReading reading = startSentenceFile(sentenceStore.englishCount, sentenceStore.japaneseCount);
+  {
+    const OpenFile file{opened.handle};
+    std::string reason;
+    if (!readSentences(file.handle, reading, reason)) return cannotRead(*path, reason);
   }
 
-  SentenceFileRead read = parseSentenceFile(file.bytes, sentenceStore.englishCount, sentenceStore.japaneseCount);
+  SentenceFileRead& read = reading.read;
   for (std::string& sentence : read.english) addEnglishSentence(std::move(sentence));
   for (std::string& sentence : read.japanese) addJapaneseSentence(std::move(sentence));
 
@@ -51,11 +83,11 @@ void OP_ON(platform::WindowId) {
       break;
     case SentenceFileEnd::LineTooLong:
       showCounts();
-      platform::messageBox(platform::WindowId::MainForm, loadCaption,
-                           "Line" + numberText(read.endLine) + " of the sentence file is longer than" +
-                               numberText(static_cast<double>(maxSentenceBytes)) + " bytes:\r" + shownPath(*path) +
-                               "\rThe sentences before it were added; the rest of the file was not read.",
-                           0, 2);
+      platform::messageBoxWithPath(platform::WindowId::MainForm, loadCaption,
+                                   "Line" + numberText(read.endLine) + " of the sentence file is longer than" +
+                                       numberText(static_cast<double>(maxSentenceBytes)) + " bytes:\r",
+                                   *path, "\rThe sentences before it were added; the rest of the file was not read.", 0,
+                                   2);
       break;
   }
 }

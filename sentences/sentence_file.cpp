@@ -7,74 +7,99 @@ namespace {
 constexpr char cr = '\r', lf = '\n', nul = '\0', ctrlZ = '\x1a';
 constexpr unsigned char firstKanaByte = 0xA0;   // below: English; above: Japanese; equal: skipped
 
-// One line from `pos` (NUL bytes dropped); `pos` moves past its line end.
-// Stops collecting once the line is known to be too long, but still moves
-// past it, so a huge line costs no memory.
-std::string takeLine(std::string_view bytes, std::size_t& pos, bool& tooLong) {
+void endReading(SentenceFileReading& r, SentenceFileEnd end, int line = 0) {
+  r.read.end = end;
+  r.read.endLine = line;
+  r.ended = true;
+}
+
+bool rangeFull(const SentenceFileReading& r) {
+  return r.englishCount + static_cast<int>(r.read.english.size()) >= maxSentences ||
+         r.japaneseCount + static_cast<int>(r.read.japanese.size()) >= maxSentences;
+}
+
+// A whole line has been read: what it means.
+void takeLine(SentenceFileReading& r) {
   std::string line;
-  tooLong = false;
-  while (pos < bytes.size()) {
-    const char c = bytes[pos++];
-    if (c == lf) break;
-    if (c == cr) {
-      if (pos < bytes.size() && bytes[pos] == lf) ++pos;
-      break;
-    }
-    if (c == nul) continue;
-    if (line.size() == maxSentenceBytes) {
-      tooLong = true;
-      continue;
-    }
-    line.push_back(c);
+  line.swap(r.line);
+  r.lineStarted = false;
+  ++r.lineNumber;
+  if (r.lineTooLong) return endReading(r, SentenceFileEnd::LineTooLong, r.lineNumber);
+  if (line.empty() || line == "/E" || line == " ") return endReading(r, SentenceFileEnd::EndMarker, r.lineNumber);
+
+  if (line.front() == ' ') line.erase(0, 1);
+  if (line.front() == '@') return;
+  const auto first = static_cast<unsigned char>(line.front());
+  if (first < firstKanaByte) {
+    r.read.all.push_back(line);
+    r.read.english.push_back(std::move(line));
+  } else if (first > firstKanaByte) {
+    r.read.all.push_back(line);
+    r.read.japanese.push_back(std::move(line));
   }
-  return line;
+}
+
+void takeByte(SentenceFileReading& r, char c) {
+  if (r.pairedEnd) {
+    const bool paired = c == r.pairedEnd;
+    r.pairedEnd = 0;
+    if (paired) return;
+  }
+  if (!r.lineStarted) {
+    // A full range stops the reading before the next line, not at the end
+    // of the file.
+    if (rangeFull(r)) return endReading(r, SentenceFileEnd::FullRange);
+    r.lineStarted = true;
+  }
+  if (c == cr || c == lf) {
+    r.pairedEnd = c == cr ? lf : cr;
+    return takeLine(r);
+  }
+  if (c == nul) return;
+  // Once too long, the line is only read past, so a huge line costs no memory.
+  if (r.line.size() == maxSentenceBytes) {
+    r.lineTooLong = true;
+    return;
+  }
+  r.line.push_back(c);
 }
 
 }  // namespace
 
-SentenceFileRead parseSentenceFile(std::string_view bytes, int englishCount, int japaneseCount) {
-  if (!bytes.empty() && bytes.back() == ctrlZ) bytes.remove_suffix(1);
+SentenceFileReading startSentenceFile(int englishCount, int japaneseCount) {
+  SentenceFileReading reading;
+  reading.englishCount = englishCount;
+  reading.japaneseCount = japaneseCount;
+  return reading;
+}
 
-  SentenceFileRead read;
-  std::size_t pos = 0;
-  int lineNumber = 0;
-  for (;;) {
-    if (pos >= bytes.size()) {
-      read.end = SentenceFileEnd::EndOfFile;
-      return read;
-    }
-    const int english = englishCount + static_cast<int>(read.english.size());
-    const int japanese = japaneseCount + static_cast<int>(read.japanese.size());
-    if (english >= maxSentences || japanese >= maxSentences) {
-      read.end = SentenceFileEnd::FullRange;
-      return read;
-    }
-
-    bool tooLong = false;
-    std::string line = takeLine(bytes, pos, tooLong);
-    ++lineNumber;
-    if (tooLong) {
-      read.end = SentenceFileEnd::LineTooLong;
-      read.endLine = lineNumber;
-      return read;
-    }
-    if (line.empty() || line == "/E" || line == " ") {
-      read.end = SentenceFileEnd::EndMarker;
-      read.endLine = lineNumber;
-      return read;
-    }
-
-    if (line.front() == ' ') line.erase(0, 1);
-    if (line.front() == '@') continue;
-    const auto first = static_cast<unsigned char>(line.front());
-    if (first < firstKanaByte) {
-      read.all.push_back(line);
-      read.english.push_back(std::move(line));
-    } else if (first > firstKanaByte) {
-      read.all.push_back(line);
-      read.japanese.push_back(std::move(line));
-    }
+bool feedSentenceFile(SentenceFileReading& r, std::string_view bytes) {
+  if (r.ended || bytes.empty()) return !r.ended;
+  if (r.ctrlZHeld) {
+    r.ctrlZHeld = false;
+    takeByte(r, ctrlZ);
   }
+  // A Ctrl-Z that may turn out to be the last byte of the file waits.
+  if (bytes.back() == ctrlZ) {
+    r.ctrlZHeld = true;
+    bytes.remove_suffix(1);
+  }
+  for (std::size_t i = 0; i < bytes.size() && !r.ended; ++i) takeByte(r, bytes[i]);
+  return !r.ended;
+}
+
+void endSentenceFile(SentenceFileReading& r) {
+  if (r.ended) return;
+  r.ctrlZHeld = false;  // the last byte of the file: not text
+  if (r.lineStarted) takeLine(r);  // the last line counts without a line end
+  if (!r.ended) endReading(r, SentenceFileEnd::EndOfFile);
+}
+
+SentenceFileRead parseSentenceFile(std::string_view bytes, int englishCount, int japaneseCount) {
+  SentenceFileReading reading = startSentenceFile(englishCount, japaneseCount);
+  feedSentenceFile(reading, bytes);
+  endSentenceFile(reading);
+  return std::move(reading.read);
 }
 
 }  // namespace kl

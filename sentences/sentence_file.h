@@ -9,13 +9,17 @@
 //   - the first byte chooses the language: below 0xA0 English, above 0xA0
 //     Japanese (half-width katakana); a line beginning with 0xA0 is skipped;
 //   - the line is kept byte for byte otherwise.
-// Lines end at CR LF, at a CR alone or at an LF alone. NUL bytes are dropped.
+// Lines end at CR LF, LF CR, a CR alone or an LF alone. NUL bytes are dropped.
 // A Ctrl-Z (26) that is the last byte of the file is not text. The last line
 // counts even without a line end. Reading stops before the next line as soon
 // as either language holds maxSentences, and at a line longer than
 // maxSentenceBytes (counted without its NUL bytes).
 //
-// Used by LOAD and by tools that read sentence files the same way.
+// Used by LOAD and by tools that read sentence files the same way. A file can
+// be read whole (parseSentenceFile) or piece by piece as it is read
+// (startSentenceFile, feedSentenceFile, endSentenceFile): then what the
+// reading keeps is its sentences and the one line under way, whatever the
+// size of the file, and it tells when the rest of the file need not be read.
 #pragma once
 
 #include <cstddef>
@@ -47,5 +51,25 @@ struct SentenceFileRead {
 // and `japaneseCount` sentences (0 for a fresh list), and how the reading
 // ended. Never more than maxSentences - count are returned per language.
 SentenceFileRead parseSentenceFile(std::string_view bytes, int englishCount, int japaneseCount);
+
+// A reading under way, piece by piece.
+struct SentenceFileReading {
+  SentenceFileRead read;
+  int englishCount = 0;      // held by the store before this file
+  int japaneseCount = 0;
+  bool ended = false;        // read.end is final; the rest of the file is not needed
+  std::string line;          // the line under way, NUL bytes dropped, at most maxSentenceBytes
+  bool lineStarted = false;  // a byte of the line under way was read (a NUL counts)
+  bool lineTooLong = false;
+  char pairedEnd = 0;        // after CR the LF, after LF the CR, that belongs to the same line end
+  bool ctrlZHeld = false;    // the last byte so far was Ctrl-Z: text, unless the file ends there
+  int lineNumber = 0;
+};
+
+SentenceFileReading startSentenceFile(int englishCount, int japaneseCount);
+// The next bytes of the file. Returns false once the reading has ended.
+bool feedSentenceFile(SentenceFileReading& reading, std::string_view bytes);
+// The file has no more bytes: the last line counts, and the reading ends.
+void endSentenceFile(SentenceFileReading& reading);
 
 }  // namespace kl

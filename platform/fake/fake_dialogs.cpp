@@ -24,15 +24,28 @@ namespace kl::platform {
 using fake::record;
 using fake::state;
 
-int messageBox(WindowId, const std::string& caption, const std::string& text, int buttons, int icon) {
-  const std::string shown = "msgbox " + utf8FromCp932(caption) + "|" + utf8FromCp932(text) + "|" +
-                            std::to_string(buttons) + "|" + std::to_string(icon);
+namespace {
+
+int answerBox(const std::string& caption, const std::string& utf8Text, int buttons, int icon) {
+  const std::string shown =
+      "msgbox " + utf8FromCp932(caption) + "|" + utf8Text + "|" + std::to_string(buttons) + "|" + std::to_string(icon);
   if (state().messageBoxAnswers.empty()) throw fake::ScriptError("unscripted " + shown);
   fake::MessageBoxAnswer answer = std::move(state().messageBoxAnswers.front());
   state().messageBoxAnswers.pop_front();
   if (answer.whileOpen) answer.whileOpen();
   record(shown + " -> " + std::to_string(answer.answer));
   return answer.answer;
+}
+
+}  // namespace
+
+int messageBox(WindowId, const std::string& caption, const std::string& text, int buttons, int icon) {
+  return answerBox(caption, utf8FromCp932(text), buttons, icon);
+}
+
+int messageBoxWithPath(WindowId, const std::string& caption, const std::string& before, const std::string& path,
+                       const std::string& after, int buttons, int icon) {
+  return answerBox(caption, utf8FromCp932(before) + shownFileName(path) + utf8FromCp932(after), buttons, icon);
 }
 
 std::string inputBox(WindowId, const std::string& caption, const std::string& prompt, const std::string& defaultText) {

@@ -70,6 +70,12 @@ void answerPrint(platform::PrintResult result, std::string failure = {});
 // --- virtual file system --------------------------------------------------------
 void putFile(const std::string& path, const std::string& bytes);
 void putUnreadableFile(const std::string& path);   // exists, but reading fails
+// Reading the file fails ("Input/output error") once `offset` bytes are read.
+void failReadsAt(const std::string& path, std::size_t offset);
+// Files read piece by piece come in pieces of at most this many bytes
+// (default 5, so that every rule meets piece boundaries).
+void setReadPieceBytes(std::size_t bytes);
+int openFileCount();                                 // opened and not yet closed
 std::optional<std::string> fileBytes(const std::string& path);
 void makeWritesFail(bool fail);                     // createFile fails with 52
 

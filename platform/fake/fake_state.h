@@ -65,6 +65,14 @@ struct State {
   // files
   std::map<std::string, std::string> files;
   std::set<std::string> unreadable;
+  std::map<std::string, std::size_t> readFailsAt;   // path -> offset at which a read fails
+  struct OpenFile {
+    std::string path;
+    std::size_t position = 0;
+  };
+  std::map<int, OpenFile> openFiles;               // handle -> file
+  int nextHandle = 3;
+  std::size_t pieceBytes = 5;                      // the most one read returns
   bool writesFail = false;
 
   // audio

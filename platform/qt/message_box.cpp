@@ -67,15 +67,13 @@ QWidget* ownerWidget(WindowId owner) {
   return qt::mainWindowWidget();
 }
 
-}  // namespace
-
-int messageBox(WindowId owner, const std::string& caption, const std::string& text, int buttons, int icon) {
+int showBox(WindowId owner, const QString& caption, const QString& text, int buttons, int icon) {
   const ButtonSet& set = kButtonSets[buttons >= 0 && buttons <= 5 ? buttons : 0];
   QMessageBox box(ownerWidget(owner));
   box.setObjectName(QStringLiteral("MessageBox"));
-  box.setWindowTitle(qt::fromCp932(caption));
+  box.setWindowTitle(caption);
   box.setTextFormat(Qt::PlainText);
-  box.setText(qt::withLineBreaks(qt::fromCp932(text)));
+  box.setText(text);
   box.setIcon(kIcons[icon >= 0 && icon <= 4 ? icon : 4]);
   for (QMessageBox::StandardButton b : set.buttons) box.addButton(b);
   box.setDefaultButton(set.buttons.front());
@@ -90,6 +88,19 @@ int messageBox(WindowId owner, const std::string& caption, const std::string& te
   if (!clicked) return set.escapes ? answerFor(set.buttons.size() == 1 ? set.buttons.front() : QMessageBox::Cancel)
                                    : answerFor(set.buttons.front());
   return answerFor(box.standardButton(clicked));
+}
+
+}  // namespace
+
+int messageBox(WindowId owner, const std::string& caption, const std::string& text, int buttons, int icon) {
+  return showBox(owner, qt::fromCp932(caption), qt::withLineBreaks(qt::fromCp932(text)), buttons, icon);
+}
+
+int messageBoxWithPath(WindowId owner, const std::string& caption, const std::string& before, const std::string& path,
+                       const std::string& after, int buttons, int icon) {
+  const QString text = qt::withLineBreaks(qt::fromCp932(before)) + QString::fromStdString(shownFileName(path)) +
+                       qt::withLineBreaks(qt::fromCp932(after));
+  return showBox(owner, qt::fromCp932(caption), text, buttons, icon);
 }
 
 }  // namespace kl::platform

@@ -46,5 +46,26 @@ TEST(Cp932, GivenTextTheCodePageLacksWeShouldReplaceItNotDropIt) {
   EXPECT_EQ(cp932FromUtf8("ASCII 32..126 ~"), "ASCII 32..126 ~");
 }
 
+TEST(Cp932, GivenMalformedUtf8WeShouldReplaceEachBadByteAndKeepWhatFollows) {
+  struct Case {
+    const char* name;
+    std::string utf8;
+    std::string cp932;
+  };
+  const Case cases[] = {
+      {"a byte that is never UTF-8", "\xFF" "ABCD", "?ABCD"},
+      {"a four-byte lead before ASCII", "\xF0" "ABC", "?ABC"},
+      {"a three-byte lead before ASCII", "\xE3" "AB", "?AB"},
+      {"a lead cut short by ASCII", "\xE3\x81" "A", "??A"},
+      {"a stray continuation byte", "A\x80" "B", "A?B"},
+      {"an overlong slash", "\xC0\xAF" "/", "\?\?/"},
+      {"a surrogate", "\xED\xA0\x80" "Z", "???Z"},
+      {"a lead at the very end", "AB\xE3", "AB?"},
+      {"a bad byte before kana", "\xFF" "ｱ", "?\xB1"},
+      {"a character CP932 lacks is one replacement", "/home/op/Übungen", "/home/op/?bungen"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(cp932FromUtf8(c.utf8), c.cp932) << c.name;
+}
+
 }  // namespace
 }  // namespace kl

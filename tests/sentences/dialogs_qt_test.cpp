@@ -7,44 +7,15 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QLineEdit>
-#include <QTimer>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 
 #include "platform/dialogs.h"
+#include "tests/runtime/when_open.h"
 
 namespace kl {
 namespace {
-
-// Runs `answer` on the modal dialog of type T once it is up.
-template <typename T>
-void whenOpen(std::function<void(T*)> answer) {
-  auto* poll = new QTimer;
-  QObject::connect(poll, &QTimer::timeout, [poll, answer] {
-    if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
-      poll->stop();
-      poll->deleteLater();
-      answer(dialog);
-    }
-  });
-  poll->start(20);
-  // A test must never hang on a dialog it did not expect (a nested "file not
-  // found" box, say): after ten seconds every modal dialog is turned down.
-  auto* watchdog = new QTimer;
-  watchdog->setSingleShot(true);
-  QObject::connect(watchdog, &QTimer::timeout, [watchdog] {
-    watchdog->deleteLater();
-    while (QWidget* modal = QApplication::activeModalWidget()) {
-      ADD_FAILURE() << "a dialog was still open after ten seconds: " << modal->windowTitle().toStdString();
-      if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
-      else modal->close();
-      QApplication::processEvents();
-      if (QApplication::activeModalWidget() == modal) break;
-    }
-  });
-  watchdog->start(10000);
-}
 
 const platform::OpenFileRequest sentenceFileRequest{"Open file", "*.DAT", "text (*.DAT) ", "*.DAT", true};
 

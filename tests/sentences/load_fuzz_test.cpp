@@ -90,5 +90,28 @@ TEST_F(LoadFuzz, GivenArbitraryBytesAndCountsTheParserShouldNeverPassARange) {
   }
 }
 
+TEST_F(LoadFuzz, GivenAFileInPiecesOfAnySizeWeShouldReadWhatTheWholeFileSays) {
+  std::mt19937 random(13);
+  std::uniform_int_distribution<int> count(0, 99), pieceBytes(1, 40);
+  for (int round = 0; round < 2000; ++round) {
+    const std::string file = randomFile(random);
+    const int english = count(random), japanese = count(random);
+    const SentenceFileRead whole = parseSentenceFile(file, english, japanese);
+
+    SentenceFileReading reading = startSentenceFile(english, japanese);
+    std::size_t at = 0;
+    while (at < file.size()) {
+      const std::size_t n = std::min<std::size_t>(file.size() - at, pieceBytes(random));
+      if (!feedSentenceFile(reading, std::string_view(file).substr(at, n))) break;
+      at += n;
+    }
+    endSentenceFile(reading);
+    ASSERT_EQ(reading.read.english, whole.english) << "round " << round;
+    ASSERT_EQ(reading.read.japanese, whole.japanese) << "round " << round;
+    ASSERT_EQ(reading.read.end, whole.end) << "round " << round;
+    ASSERT_EQ(reading.read.endLine, whole.endLine) << "round " << round;
+  }
+}
+
 }  // namespace
 }  // namespace kl

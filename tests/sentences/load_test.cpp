@@ -40,7 +40,11 @@ std::vector<FileCase> fileCases() {
        {sj("亜ア")}, {sj("漾")}, true},
       {"LF alone ends a line", "ONE\nTWO\n" + kana + "\n", {"ONE", "TWO"}, {kana}, true},
       {"CR alone ends a line", "ONE\rTWO\r", {"ONE", "TWO"}, {}, true},
-      {"LF CR is a line end and an empty line", "ONE\n\rTWO\n", {"ONE"}, {}, false},
+      {"LF CR is one line end", "ONE\n\rTWO\n\r" + kana + "\n\r", {"ONE", "TWO"}, {kana}, true},
+      {"LF CR twice is a line end and an empty line", "ONE\n\r\n\rTWO\n\r", {"ONE"}, {}, false},
+      {"CR LF and then a CR is a line end and an empty line", "ONE\r\n\rTWO\r\n", {"ONE"}, {}, false},
+      {"two CRs are a line end and an empty line", "ONE\r\rTWO\r", {"ONE"}, {}, false},
+      {"two LFs are a line end and an empty line", "ONE\n\nTWO\n", {"ONE"}, {}, false},
       {"the last line counts without a line end", "ONE\r\nTWO", {"ONE", "TWO"}, {}, true},
       {"a one-character last line counts", "ONE\r\nZ", {"ONE", "Z"}, {}, true},
       {"NUL bytes are dropped", std::string("O\0NE\r\n\0\0TWO\r\n", 13), {"ONE", "TWO"}, {}, true},
@@ -151,6 +155,64 @@ TEST_F(Load, GivenAFileThatCannotBeReadWeShouldSaySoAndAddNothing) {
                                        u.reason + "\rNo sentences were added.|0|2 -> 0"});
     EXPECT_EQ(text10(), " 10 10");
     EXPECT_EQ(sentenceStore.englishCount, 10);
+  }
+}
+
+TEST_F(Load, GivenAReadThatFailsHalfWayWeShouldSaySoAddNothingAndCloseTheFile) {
+  fake::putFile("/home/op/BAD.DAT", "ONE\r\nTWO\r\nTHREE\r\n");
+  fake::failReadsAt("/home/op/BAD.DAT", 9);
+  fake::answerOpenFile("/home/op/BAD.DAT");
+  fake::answerMessageBox(platform::ansOk);
+  OP_ON(platform::WindowId::MainForm);
+  EXPECT_EQ(fake::logLines("msgbox"),
+            std::vector<std::string>{"msgbox LOAD|The sentence file cannot be read:\r/home/op/BAD.DAT\r"
+                                     "Input/output error\rNo sentences were added.|0|2 -> 0"});
+  EXPECT_EQ(sentenceStore.englishCount, 10);
+  EXPECT_EQ(text10(), " 10 10");
+  EXPECT_EQ(fake::openFileCount(), 0);
+}
+
+TEST_F(Load, GivenAnEndOfTheListWeShouldReadNoFurtherIntoTheFile) {
+  // The bytes after "/E" would fail to read: they are never asked for.
+  fake::putFile("/home/op/LIST.DAT", "ONE\r\n/E\r\n" + std::string(1000, 'X'));
+  fake::failReadsAt("/home/op/LIST.DAT", 20);
+  fake::answerOpenFile("/home/op/LIST.DAT");
+  OP_ON(platform::WindowId::MainForm);
+  EXPECT_EQ(sentenceStore.englishCount, 11);
+  EXPECT_TRUE(fake::logLines("msgbox").empty());
+  EXPECT_EQ(fake::openFileCount(), 0);
+}
+
+TEST_F(Load, GivenTheWindowClosedWhileALongFileIsReadWeShouldEndAndCloseTheFile) {
+  std::string file;
+  for (int i = 0; i < 2000; ++i) file += "@ a comment line\r\n";
+  fake::putFile("/home/op/LONG.DAT", file);
+  fake::answerOpenFile("/home/op/LONG.DAT");
+  fake::closeMainWindowAt(0);
+  EXPECT_THROW(OP_ON(platform::WindowId::MainForm), ProgramEnd);
+  EXPECT_EQ(fake::openFileCount(), 0);
+}
+
+TEST_F(Load, GivenAPathOfAnyCharactersWeShouldShowItAsTheFileSystemNamesIt) {
+  struct PathCase {
+    std::string path;   // as the file system names it
+    std::string shown;  // UTF-8, as the box shows it
+  };
+  const PathCase cases[] = {
+      {"/home/op/Übungen/Liste.DAT", "/home/op/Übungen/Liste.DAT"},
+      {"/home/op/練習/文.DAT", "/home/op/練習/文.DAT"},
+      {"/home/op/\xDC" "bungen.DAT", "/home/op/\\xDCbungen.DAT"},  // not UTF-8: the byte itself
+      {"/home/op/two\nlines.DAT", "/home/op/two\\x0Alines.DAT"},
+  };
+  for (const PathCase& c : cases) {
+    SCOPED_TRACE(c.shown);
+    fake::clearLog();
+    fake::answerOpenFile(c.path);
+    fake::answerMessageBox(platform::ansOk);
+    OP_ON(platform::WindowId::MainForm);
+    EXPECT_EQ(fake::logLines("msgbox"),
+              std::vector<std::string>{"msgbox LOAD|The sentence file cannot be read:\r" + c.shown +
+                                       "\rNo such file or directory\rNo sentences were added.|0|2 -> 0"});
   }
 }
 

@@ -6,34 +6,18 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTimer>
 #include <algorithm>
 #include <functional>
-#include <memory>
 
 #include "platform/dialogs.h"
 #include "platform/text.h"
+#include "tests/runtime/when_open.h"
 #include "tests/shell/qt_window_fixture.h"
 
 namespace kl {
 namespace {
 
 using platform::WindowId;
-
-// Runs `answer` on the modal dialog once it is up.
-template <class Dialog>
-void whenUp(std::function<void(Dialog*)> answer) {
-  auto tries = std::make_shared<int>(0);
-  auto poll = std::make_shared<std::function<void()>>();
-  *poll = [answer, tries, poll] {
-    if (auto* d = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
-      answer(d);
-      return;
-    }
-    if (++*tries < 200) QTimer::singleShot(10, *poll);
-  };
-  QTimer::singleShot(0, *poll);
-}
 
 struct SetCase {
   int set;
@@ -59,7 +43,7 @@ TEST_F(QtDialogBoxes, GivenEachButtonSetWeShouldShowItsButtonsAndAnswerWithTheir
       SCOPED_TRACE("set " + std::to_string(c.set) + " button " + std::to_string(i));
       std::vector<QMessageBox::StandardButton> shown;
       QMessageBox::StandardButton byDefault = QMessageBox::NoButton;
-      whenUp<QMessageBox>([&, i](QMessageBox* box) {
+      whenOpen<QMessageBox>([&, i](QMessageBox* box) {
         for (QAbstractButton* b : box->buttons()) shown.push_back(box->standardButton(b));
         byDefault = box->standardButton(box->defaultButton());
         box->button(c.buttons[i])->click();
@@ -78,7 +62,7 @@ TEST_F(QtDialogBoxes, GivenEscapeWeShouldCancelWhereTheBoxHasCancelOrOnlyOk) {
   for (const SetCase& c : kSets) {
     SCOPED_TRACE("set " + std::to_string(c.set));
     bool stillUp = false;
-    whenUp<QMessageBox>([&](QMessageBox* box) {
+    whenOpen<QMessageBox>([&](QMessageBox* box) {
       QTest::keyClick(box, Qt::Key_Escape);
       box->close();  // the close box, too
       stillUp = box->isVisible();
@@ -97,7 +81,7 @@ TEST_F(QtDialogBoxes, GivenEachIconWeShouldShowItAndTheTextAsPlainLines) {
     QMessageBox::Icon shown = QMessageBox::NoIcon;
     QString title, text;
     Qt::TextFormat format = Qt::AutoText;
-    whenUp<QMessageBox>([&](QMessageBox* box) {
+    whenOpen<QMessageBox>([&](QMessageBox* box) {
       shown = box->icon();
       title = box->windowTitle();
       text = box->text();
@@ -114,7 +98,7 @@ TEST_F(QtDialogBoxes, GivenEachIconWeShouldShowItAndTheTextAsPlainLines) {
 
 TEST_F(QtDialogBoxes, GivenTheInputBoxWeShouldReturnAtMost64CharactersOrEscOnCancel) {
   QString title, prompt, initial;
-  whenUp<QDialog>([&](QDialog* box) {
+  whenOpen<QDialog>([&](QDialog* box) {
     title = box->windowTitle();
     auto* field = box->findChild<QLineEdit*>(QStringLiteral("InputBoxText"));
     initial = field->text();
@@ -130,13 +114,13 @@ TEST_F(QtDialogBoxes, GivenTheInputBoxWeShouldReturnAtMost64CharactersOrEscOnCan
   EXPECT_EQ(initial, QStringLiteral("1"));
   EXPECT_EQ(typed, std::string(64, '7'));
 
-  whenUp<QDialog>([](QDialog* box) { box->reject(); });
+  whenOpen<QDialog>([](QDialog* box) { box->reject(); });
   EXPECT_EQ(platform::inputBox(WindowId::MainForm, "Practice level", "level", "1"), "\x1b");
-  whenUp<QDialog>([](QDialog* box) { QTest::keyClick(box, Qt::Key_Escape); });
+  whenOpen<QDialog>([](QDialog* box) { QTest::keyClick(box, Qt::Key_Escape); });
   EXPECT_EQ(platform::inputBox(WindowId::MainForm, "Practice level", "level", "1"), "\x1b");
 
   // Digits typed full-width through an input method count as digits.
-  whenUp<QDialog>([](QDialog* box) {
+  whenOpen<QDialog>([](QDialog* box) {
     box->findChild<QLineEdit*>(QStringLiteral("InputBoxText"))->setText(QStringLiteral("３"));
     box->accept();
   });
