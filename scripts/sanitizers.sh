@@ -27,22 +27,30 @@ UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 TSAN_OPTIONS="ignore_noninstrumented_modules=1:halt_on_error=1:second_deadlock_stack=1"
 export ASAN_OPTIONS UBSAN_OPTIONS TSAN_OPTIONS
 
-sanitized_build() {  # folder, flags, targets...
+# ThreadSanitizer's memory layout does not fit every kernel's address space
+# randomisation ("unexpected memory mapping"); without it, it always does.
+# Its builds and tests run without it where setarch can turn it off.
+norandom=""
+if setarch "$(uname -m)" -R true 2>/dev/null; then norandom="setarch $(uname -m) -R"; fi
+
+sanitized_build() {  # folder, flags, cmake --build arguments...
   dir=$1 flags=$2
   shift 2
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_FLAGS="$flags -fno-omit-frame-pointer" -DCMAKE_EXE_LINKER_FLAGS="$flags" >/dev/null
   # The build runs the test programs too (to list their tests), under the
   # same options.
-  cmake --build "$dir" "$@"
+  $launch cmake --build "$dir" "$@"
 }
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer: the whole suite"
+launch=""
 sanitized_build build-asan "-fsanitize=address,undefined -fno-sanitize-recover=all"
 ctest --test-dir build-asan --output-on-failure
 
 echo "== ThreadSanitizer: sound service, synthesizer, audio thread, event loop"
 tsan_tests="morse_tests morse_qt_audio_tests runtime_tests qt_event_loop_tests"
-# shellcheck disable=SC2086 # one target each
+launch=$norandom
+# shellcheck disable=SC2046 # one --target each
 sanitized_build build-tsan "-fsanitize=thread" $(for t in $tsan_tests; do printf -- '--target %s ' "$t"; done)
-ctest --test-dir build-tsan --output-on-failure -L "^($(echo "$tsan_tests" | tr ' ' '|'))\$"
+$launch ctest --test-dir build-tsan --output-on-failure -L "^($(echo "$tsan_tests" | tr ' ' '|'))\$"
