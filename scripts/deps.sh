@@ -8,7 +8,7 @@ packages="build-essential cmake ninja-build pkg-config
   fonts-ipafont-gothic
   xvfb xauth python3-xlib imagemagick poppler-utils python3-pyatspi at-spi2-core dbus-x11
   qt6-svg-dev librsvg2-bin
-  dpkg-dev lintian desktop-file-utils appstream man-db"
+  dpkg-dev lintian desktop-file-utils appstream man-db libglib2.0-bin"
 
 missing=""
 for p in $packages; do

@@ -3,7 +3,7 @@
 # no test suite) in build-deb/, and checks it: its files, its declared
 # dependencies, the desktop entry, metainfo and manual pages it carries, what
 # lintian says of it (any error fails), that apt can install it here, and that
-# the launcher of an installed copy starts the program in the user's own
+# an installed copy started from its desktop entry runs in the user's own
 # folder. Run from the repository's top folder, after scripts/deps.sh.
 set -eu
 cd "$(dirname "$0")/.."
@@ -65,7 +65,7 @@ for package in libqt6widgets6 libqt6printsupport6 libqt6svg6 libsdl2-2.0-0 libsn
 done
 [ "$(dpkg-deb -f "$deb" Section)" = hamradio ] || fail "Section is not hamradio"
 
-echo "-- desktop entry, metainfo, manual pages"
+echo "-- desktop entry, metainfo, icon sizes, manual pages"
 dpkg-deb -x "$deb" "$work/root"
 desktop="$work/root/usr/share/applications/org.keylark.keylark.desktop"
 desktop-file-validate "$desktop"
@@ -74,6 +74,10 @@ grep -qx 'Exec="/usr/libexec/keylark/keylark-launch"' "$desktop" || fail "the de
 grep -qx 'Categories=Education;HamRadio;' "$desktop" || fail "the desktop entry's categories"
 grep -q 'exec "/usr/bin/keylark"' "$work/root/usr/libexec/keylark/keylark-launch" || fail "the launcher does not start /usr/bin/keylark"
 grep -q '"/usr/share/keylark/KLK.DOC"' "$work/root/usr/libexec/keylark/keylark-launch" || fail "the launcher does not link the installed KLK.DOC"
+for png in "$work"/root/usr/share/icons/hicolor/*x*/apps/keylark.png; do
+  size=$(basename "$(dirname "$(dirname "$png")")")
+  [ "$(identify -format '%wx%h' "$png")" = "$size" ] || fail "$png is not $size"
+done
 for page in keylark keylark-export; do
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$work/root/usr/share/man/man1/$page.1.gz" 2>&1 >/dev/null)
   [ -z "$warnings" ] || fail "man $page: $warnings"
@@ -87,28 +91,46 @@ echo "-- apt can install it"
 apt-get install --simulate --no-install-recommends "$deb" >"$work/apt" 2>&1 || { cat "$work/apt"; fail "apt cannot install it"; }
 grep -q '^Inst keylark ' "$work/apt" || { cat "$work/apt"; fail "apt would not install keylark"; }
 
-echo "-- the launcher of an installed copy"
+echo "-- an installed copy started from its desktop entry"
 prefix="$work/prefix"
 cmake --install "$dir" --prefix "$prefix" >/dev/null
-home="$work/home"
-mkdir -p "$home"
-# Started from / as a desktop might, it must run the program in the user's folder.
-(cd / && exec env -i HOME="$home" PATH=/usr/bin:/bin QT_QPA_PLATFORM=offscreen KEYLARK_AUDIO=silent \
-  "$prefix/libexec/keylark/keylark-launch" >"$work/launch.log" 2>&1) &
-launched=$!
-folder="$home/.local/share/keylark"
-tries=0
-while [ "$(readlink "/proc/$launched/cwd" 2>/dev/null || true)" != "$folder" ] ||
-  [ "$(readlink "/proc/$launched/exe" 2>/dev/null || true)" != "$prefix/bin/keylark" ]; do
-  tries=$((tries + 1))
-  [ $tries -le 100 ] || { cat "$work/launch.log"; fail "the program did not start in $folder"; }
-  sleep 0.1
-done
+entry="$prefix/share/applications/org.keylark.keylark.desktop"
+
+# Starts the entry as a desktop menu does (GLib's launcher, from /), waits
+# for the program of this install to run, and says in which folder it runs.
+start_from_menu() {  # home, XDG_DATA_HOME or ""
+  (cd / && env -i HOME="$1" ${2:+XDG_DATA_HOME="$2"} PATH=/usr/bin:/bin QT_QPA_PLATFORM=offscreen \
+    KEYLARK_AUDIO=silent gio launch "$entry") >>"$work/launch.log" 2>&1 || { cat "$work/launch.log"; fail "gio launch"; }
+  tries=0
+  while [ -z "$launched" ]; do
+    for p in $(pgrep -x keylark || true); do
+      if [ "$(readlink "/proc/$p/exe" 2>/dev/null)" = "$prefix/bin/keylark" ]; then launched=$p; fi
+    done
+    tries=$((tries + 1))
+    [ -n "$launched" ] || [ $tries -le 100 ] || { cat "$work/launch.log"; fail "the program did not start"; }
+    [ -n "$launched" ] || sleep 0.1
+  done
+  ran_in=$(readlink "/proc/$launched/cwd")
+  kill "$launched"
+  launched=""
+}
+
+# A new user: the folder is made, with the installed help document linked.
+mkdir -p "$work/home"
+start_from_menu "$work/home" ""
+folder="$work/home/.local/share/keylark"
+[ "$ran_in" = "$folder" ] || fail "the program ran in $ran_in, not in $folder"
 [ "$(readlink "$folder/KLK.DOC")" = "$prefix/share/keylark/KLK.DOC" ] || fail "KLK.DOC is not linked from the install"
 cmp -s "$folder/KLK.DOC" "$top/run/KLK.DOC" || fail "the linked KLK.DOC is not the help document"
-kill "$launched"
-wait "$launched" 2>/dev/null || true
-launched=""
-echo "the program ran in $folder with the installed KLK.DOC"
+echo "a new user's copy ran in ~/.local/share/keylark with the installed KLK.DOC"
+
+# XDG_DATA_HOME names the folder; a help document of the user's own stays.
+mkdir -p "$work/data/keylark"
+echo "MY OWN NOTES" >"$work/data/keylark/KLK.DOC"
+start_from_menu "$work/home" "$work/data"
+[ "$ran_in" = "$work/data/keylark" ] || fail "the program ran in $ran_in, not in \$XDG_DATA_HOME/keylark"
+[ ! -L "$work/data/keylark/KLK.DOC" ] && [ "$(cat "$work/data/keylark/KLK.DOC")" = "MY OWN NOTES" ] ||
+  fail "the user's own KLK.DOC was replaced"
+echo "with XDG_DATA_HOME it ran in \$XDG_DATA_HOME/keylark and kept the user's own KLK.DOC"
 
 echo "package checks passed"
