@@ -95,6 +95,8 @@ echo "-- an installed copy started from its desktop entry"
 prefix="$work/prefix"
 cmake --install "$dir" --prefix "$prefix" >/dev/null
 entry="$prefix/share/applications/org.keylark.keylark.desktop"
+echo PARIS | "$prefix/bin/keylark-export" -o "$work/paris.wav" >/dev/null 2>&1 && [ -s "$work/paris.wav" ] ||
+  fail "the installed keylark-export did not write a WAV"
 
 # Starts the entry as a desktop menu does (GLib's launcher, from /), waits
 # for the program of this install to run, and says in which folder it runs.
