@@ -17,15 +17,12 @@
 #include "morse/settings.h"
 #include "morse/sound_service.h"
 #include "morse/synth.h"
+#include "bench/bench_clock.h"
 #include "platform/app.h"
 
 namespace {
 
-double seconds(clockid_t clock) {
-  timespec t{};
-  clock_gettime(clock, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
+using kl::bench::seconds;
 
 double processCpuSeconds() {
   rusage usage{};

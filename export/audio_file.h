@@ -32,10 +32,30 @@ OutputFormat formatForLength(const OutputFormat& format, std::int64_t frames);
 // ".mp3" when the installed libsndfile writes MP3.
 std::string supportedExtensions();
 
+// About how many bytes a file of `frames` takes: exact for WAV, from the
+// rates this tool's Morse audio measures at for the compressed formats
+// (rounded up, so that a forecast errs on the large side).
+std::int64_t forecastBytes(const OutputFormat& format, std::int64_t frames, int sampleRate);
+
+// Where an output named `path` is written: a symbolic link is followed to
+// the file it names (which may not exist yet).
+struct OutputTarget {
+  std::string path;       // the file that will be replaced or made
+  std::string folder;     // its folder
+  bool exists = false;    // a file of that name is there now
+  unsigned mode = 0;      // permissions the new file gets: the existing file's, else the usual ones
+};
+// Throws ExportError when the output cannot be a file there (a folder of
+// that name, no such folder).
+OutputTarget outputTarget(const std::string& path);
+
+// Bytes free for an ordinary user in `folder`; throws ExportError.
+std::int64_t freeBytes(const std::string& folder, const std::string& output);
+
 class AudioFileWriter {
  public:
-  // Creates the temporary file beside `path`; throws ExportError.
-  AudioFileWriter(const std::string& path, const OutputFormat& format, int sampleRate);
+  // Creates the temporary file beside the target; throws ExportError.
+  AudioFileWriter(const OutputTarget& target, const std::string& shownPath, const OutputFormat& format, int sampleRate);
   ~AudioFileWriter();  // removes the temporary file unless committed
   AudioFileWriter(const AudioFileWriter&) = delete;
   AudioFileWriter& operator=(const AudioFileWriter&) = delete;
@@ -48,7 +68,8 @@ class AudioFileWriter {
  private:
   void discard();
 
-  std::string path_;
+  std::string path_;       // the file written
+  std::string shownPath_;  // the output as the user named it, for messages
   std::string temporaryPath_;
   int fd_ = -1;
   SNDFILE* file_ = nullptr;

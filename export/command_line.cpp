@@ -8,13 +8,19 @@
 
 #include "export/audio_file.h"
 #include "export/export_error.h"
+#include "export/text_input.h"
+#include "export/text_notes.h"
 #include "morse/synth.h"
 #include "platform/basic.h"
+#include "platform/text.h"
+#include "sentences/builtin_sentences.h"
 
 namespace kl::exporter {
 namespace {
 
 constexpr const char* kProgram = "keylark-export";
+
+[[noreturn]] void refuse(const std::string& message) { throw CLI::ValidationError(message); }
 
 // A number given on the command line, the whole argument; nothing otherwise.
 std::optional<double> numberArgument(const std::string& text) {
@@ -60,6 +66,46 @@ CLI::Validator wholeRange(int lowest, int highest, const char* what) {
       "", what);
 }
 
+// "L,N,S": the three RATIO weights, 0 to 10 each.
+CLI::Validator ratioValidator() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        int weights[3];
+        char end = 0;
+        if (std::sscanf(text.c_str(), "%d,%d,%d%c", &weights[0], &weights[1], &weights[2], &end) != 3 ||
+            text.find_first_not_of("0123456789,") != std::string::npos)
+          return text + " is not three weights L,N,S (letters, numbers, symbols)";
+        for (int weight : weights)
+          if (weight < 0 || weight > 10) return text + " is out of range: give each weight from 0 to 10";
+        return {};
+      },
+      "", "ratio");
+}
+
+// The cram letters as the cram lesson takes them from the keys: a space and
+// a repeated letter dropped, at most 20, in ENGLISH the codes 33 to 160, in
+// JAPANESE the kana, the digits and the Japanese signs.
+std::string cramLetters(const std::string& utf8, int language) {
+  Unconvertible unconvertible;
+  const std::string folded = cp932OfUtf8Text(isUtf8(utf8) ? utf8 : utf8FromCp932(utf8), unconvertible);
+  if (!unconvertible.characters.empty())
+    refuse("--cram: \"" + unconvertible.characters.front() + "\" is not a character the cram lesson takes");
+  const std::string japanese = cp932FromUtf8(kanaLetterPool) + sj("､｡｣()") + "0123456789";
+  std::string letters;
+  for (std::string_view c : cp932Characters(folded)) {
+    if (c == " " || letters.find(c) != std::string::npos) continue;
+    const auto code = static_cast<unsigned char>(c.front());
+    const bool taken = c.size() == 1 && (language == 2 ? japanese.find(c) != std::string::npos : code >= 33 && code <= 160);
+    if (!taken)
+      refuse("--cram: \"" + utf8FromCp932(c) + "\" is not a character the cram lesson takes in " +
+             (language == 2 ? "JAPANESE (kana, digits and ､｡｣())" : "ENGLISH (no kana)"));
+    letters += c;
+  }
+  if (letters.empty()) refuse("--cram: give the characters to cram");
+  if (letters.size() > 20) refuse("--cram: at most 20 characters, as the cram lesson takes");
+  return letters;
+}
+
 // CLI11 writes the usage line from the options; ours names -o as required.
 class UsageFormatter : public CLI::Formatter {
  public:
@@ -67,8 +113,6 @@ class UsageFormatter : public CLI::Formatter {
     return std::string("\nUsage: ") + kProgram + " [options] [INPUT] -o OUTPUT\n";
   }
 };
-
-[[noreturn]] void refuse(const std::string& message) { throw CLI::ValidationError(message); }
 
 }  // namespace
 
@@ -94,7 +138,8 @@ std::optional<ExportRequest> parseCommandLine(int argc, const char* const* argv,
       "Examples:\n"
       "  keylark-export lesson.txt -o lesson.flac\n"
       "  echo 'CQ CQ DE JA1ZZZ' | keylark-export --lpm 60 --hz 600 -o cq.mp3\n"
-      "  keylark-export --sentences MY.DAT --japanese --signals -o wabun.ogg");
+      "  keylark-export --sentences MY.DAT --japanese --signals -o wabun.ogg\n"
+      "  keylark-export --groups --ratio 10,5,0 --minutes 15 --answers sent.txt -o groups.mp3");
 
   CLI::Option* input = app.add_option("INPUT", request.input, "Text file to send (standard input when absent or -)")
       ->type_name("FILE");
@@ -119,11 +164,66 @@ std::optional<ExportRequest> parseCommandLine(int argc, const char* const* argv,
       ->default_val(48000)
       ->type_name("HZ");
 
+  GroupsRequest& groups = request.groups;
+  CLI::Option* groupsFlag =
+      app.add_flag("--groups", groups.on, "Send random letter groups as \"2:RECEIVE RANDOM LETTERS\" builds them, instead of a text")
+          ->excludes(input);
+  std::string ratioText = "10,0,0", spaceText = "5", cramText;
+  CLI::Option* ratio = app.add_option("--ratio", ratioText, "Random groups: weights of letters, numbers and symbols, 0 to 10 each (default 10,0,0)")
+                           ->check(ratioValidator())
+                           ->type_name("L,N,S");
+  CLI::Option* space = app.add_option("--space", spaceText, "Random groups: the SPACE setting, 0 to 9 characters a group or random (default 5)")
+                           ->check(CLI::Validator(
+                               [](std::string& text) -> std::string {
+                                 if (text == "random" || (text.size() == 1 && text[0] >= '0' && text[0] <= '9')) return {};
+                                 return text + " is not a SPACE setting: give 0 to 9 or random";
+                               },
+                               "", "space"))
+                           ->type_name("N|random");
+  CLI::Option* cram = app.add_option("--cram", cramText, "Random groups of these characters, as \"6:CRAM LESSON\" drills them (at most 20)")
+                          ->excludes(input)
+                          ->type_name("CHARS");
+  CLI::Option* minutes = app.add_option("--minutes", groups.minutes, "Random groups: as many builds as fill M minutes (default one build)")
+                             ->check(CLI::Validator(
+                                 [](std::string& text) -> std::string {
+                                   const std::optional<double> value = numberArgument(text);
+                                   if (!value || !(*value > 0) || *value > 1440)
+                                     return text + " is out of range: give more than 0 and at most 1440 minutes";
+                                   return {};
+                                 },
+                                 "", "minutes"))
+                             ->type_name("M");
+  CLI::Option* seed = app.add_option("--seed", groups.seed, "Random groups: the seed of the draws, for a file that can be made again")
+                          ->type_name("N");
+  CLI::Option* answers = app.add_option("--answers", groups.answers, "Random groups: write the text that was sent to FILE (UTF-8)")
+                             ->type_name("FILE");
+  groupsFlag->excludes(app.get_option("--sentences"));
+  cram->excludes(app.get_option("--sentences"));
+
   try {
     app.parse(argc, argv);
     if (!hzText.empty()) request.toneNote = *noteForHz(*numberArgument(hzText));
     request.tempo = tempoForSpeed(request.lpm);
     request.language = japanese ? 2 : 1;
+    for (CLI::Option* option : {ratio, space, minutes, seed, answers})
+      if (*option && !*groupsFlag && !*cram) refuse(option->get_name() + " needs --groups or --cram");
+    if (*cram) {
+      groups.on = true;
+      groups.cram = cramLetters(cramText, request.language);
+    }
+    if (groups.on) {
+      std::sscanf(ratioText.c_str(), "%d,%d,%d", &groups.lettersRatio, &groups.numbersRatio, &groups.symbolsRatio);
+      groups.spacing = spaceText == "random" ? 10.0f : static_cast<float>(spaceText[0] - '0');
+      request.seedGiven = seed->count() > 0;
+    }
+    if (!request.output.empty()) {
+      // The format and its sample rate are settled before any work.
+      try {
+        formatForPath(request.output, request.sampleRate);
+      } catch (const ExportError& error) {
+        refuse(error.what());
+      }
+    }
     if (request.toneNote > highestNote(request.sampleRate))
       refuse("a tone of " + std::to_string(shownHz(request.toneNote)) + " Hz needs a higher --rate than " +
              std::to_string(request.sampleRate) + " (the highest tone at that rate is " +

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "export/random_text.h"
 #include "morse/speed_units.h"
 
 namespace kl::exporter {
@@ -19,6 +20,8 @@ struct ExportRequest {
   int language = 1;           // 1 ENGLISH, 2 JAPANESE
   bool signals = false;       // frame each sentence with the opening and closing signals
   int sampleRate = 48000;     // [Hz]
+  GroupsRequest groups;       // random groups instead of a text
+  bool seedGiven = false;     // --seed was given (else the seed is drawn and reported)
 };
 
 constexpr int kLowestRate = 8000;     // [Hz]

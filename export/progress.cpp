@@ -26,15 +26,17 @@ std::string clockText(double seconds) {
   return text;
 }
 
-std::string progressLine(std::int64_t done, std::int64_t total, double audioSeconds, int width) {
+std::string progressLine(std::int64_t done, std::int64_t total, double audioSeconds, double secondsLeft, int width) {
   const double share = total > 0 ? std::clamp(static_cast<double>(done) / static_cast<double>(total), 0.0, 1.0) : 1.0;
   const int marks = static_cast<int>(share * width);
   std::string line = "[";
   line.append(static_cast<size_t>(marks), '#');
   line.append(static_cast<size_t>(width - marks), '.');
-  char tail[64];
+  char tail[96];
   std::snprintf(tail, sizeof tail, "] %3d%%  %s of audio", static_cast<int>(share * 100), clockText(audioSeconds).c_str());
-  return line + tail;
+  line += tail;
+  if (secondsLeft >= 0) line += ", " + clockText(std::ceil(secondsLeft)) + " left";
+  return line;
 }
 
 Progress startProgress(std::int64_t total) {
@@ -50,7 +52,11 @@ void updateProgress(Progress& progress, std::int64_t done, double audioSeconds) 
   const auto now = std::chrono::steady_clock::now();
   if (now - progress.started < kDelayBeforeShowing) return;
   if (progress.shown && now - progress.lastDrawn < kRedrawInterval) return;
-  std::fprintf(stderr, "\r%s", progressLine(done, progress.total, audioSeconds).c_str());
+  // The time left at the pace so far.
+  const double elapsed = std::chrono::duration<double>(now - progress.started).count();
+  const double left = done > 0 ? elapsed * static_cast<double>(progress.total - done) / static_cast<double>(done) : -1;
+  // Erase to the end of the line: the time left may get shorter.
+  std::fprintf(stderr, "\r%s\x1b[K", progressLine(done, progress.total, audioSeconds, left).c_str());
   std::fflush(stderr);
   progress.shown = true;
   progress.lastDrawn = now;

@@ -10,8 +10,10 @@
 
 namespace kl::exporter {
 
-// One line of the bar: "[#####.....]  50%  1:23 of audio", `width` marks wide.
-std::string progressLine(std::int64_t done, std::int64_t total, double audioSeconds, int width = 30);
+// One line of the bar: "[#####.....]  50%  1:23 of audio, 0:12 left",
+// `width` marks wide; the time left is left out while it is not known
+// (`secondsLeft` below 0).
+std::string progressLine(std::int64_t done, std::int64_t total, double audioSeconds, double secondsLeft, int width = 30);
 
 // "1:23" (minutes and seconds), "1:02:03" from an hour on.
 std::string clockText(double seconds);
@@ -19,7 +21,7 @@ std::string clockText(double seconds);
 struct Progress {
   bool terminal = false;   // standard error is a terminal
   bool shown = false;      // the bar has been drawn at least once
-  std::int64_t total = 0;  // [characters]
+  std::int64_t total = 0;  // [frames]
   std::chrono::steady_clock::time_point started;
   std::chrono::steady_clock::time_point lastDrawn;
 };

@@ -1,80 +1,159 @@
 #include "export/run_export.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
+#include <memory>
+#include <random>
 
 #include "export/audio_file.h"
 #include "export/export_error.h"
+#include "export/input_file.h"
 #include "export/progress.h"
+#include "export/random_text.h"
+#include "export/sentence_list.h"
 #include "export/text_input.h"
 #include "export/text_notes.h"
 #include "morse/synth.h"
-#include "sentences/sentence_file.h"
+#include "platform/text.h"
 
 namespace kl::exporter {
 namespace {
 
-bool isStandardInput(const std::string& path) { return path.empty() || path == "-"; }
+// --- the text, as many times as it is read ---------------------------------------
 
-std::string readAll(const std::string& path) {
-  const bool standardInput = isStandardInput(path);
-  const std::string name = standardInput ? "standard input" : path;
-  if (standardInput && isatty(STDIN_FILENO))
-    std::cerr << "keylark-export: reading the text from the terminal; end it with Ctrl-D\n";
-  std::FILE* file = standardInput ? stdin : std::fopen(path.c_str(), "rb");
-  if (file == nullptr) throw ExportError("cannot read " + name + ": " + std::strerror(errno));
-  std::string bytes;
-  char buffer[65536];
-  size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
-  const bool failed = std::ferror(file) != 0;
-  const int error = errno;
-  if (!standardInput) std::fclose(file);
-  if (failed) throw ExportError("cannot read " + name + ": " + std::strerror(error));
-  return bytes;
-}
+// The text to send: a text file read as a stream, a sentence file's list, or
+// random groups.
+// Each reading makes a fresh stream of notes from the start.
+class Text {
+ public:
+  explicit Text(const ExportRequest& request, const GroupsRequest& groups)
+      : framing_{request.language, request.toneNote, request.signals} {
+    if (groups.on) {
+      random_ = std::make_unique<RandomText>(groups, request.tempo, request.language);
+      name_ = "random groups";
+      return;
+    }
+    if (!request.sentencesFile.empty()) {
+      sentences_ = sentencesOfFile(request.sentencesFile);
+      name_ = request.sentencesFile;
+      return;
+    }
+    input_ = std::make_unique<InputFile>(request.input);
+    name_ = input_->name();
+    TextScan scan;
+    char block[65536];
+    for (std::size_t got = 0; (got = input_->read(block, sizeof block)) > 0;) {
+      scan.add(std::string_view(block, got));
+      if (scan.firstNul() >= 0)
+        throw ExportError(name_ + " is not a text file: it holds NUL bytes (the first at byte " +
+                          std::to_string(scan.firstNul()) +
+                          "); a UTF-16 text must be saved as UTF-8 or code page 932 first");
+    }
+    scan.finish();
+    utf8_ = scan.utf8();
+  }
 
-struct Sentences {
-  std::vector<std::string> list;
-  std::vector<std::string> unconvertible;  // UTF-8, characters of a text file that CP932 lacks, each once
-  std::int64_t unconvertibleCount = 0;     // every occurrence
-  std::vector<std::string> notes;          // what the user should know about the reading
+  const std::string& name() const { return name_; }
+  const std::vector<std::string>& notes() const { return sentences_.notes; }
+  const Unconvertible& unconvertible() const { return reader_ ? reader_->unconvertible() : sentences_.unconvertible; }
+  // The random groups, when the text is random groups.
+  const RandomText* random() const { return random_.get(); }
+
+  // A new stream of the text's notes, from its start.
+  NoteStream& read() {
+    if (random_) {
+      random_->restart();
+      stream_ = std::make_unique<NoteStream>(
+          [this](TextPiece& piece) { return random_->next(piece, stream_->counts().units); }, framing_);
+    } else if (input_) {
+      input_->rewind();
+      reader_ = std::make_unique<TextReader>(
+          [this](char* buffer, std::size_t size) { return input_->read(buffer, size); }, utf8_);
+      stream_ = std::make_unique<NoteStream>([this](TextPiece& piece) { return reader_->next(piece); }, framing_);
+    } else {
+      next_ = 0;
+      stream_ = std::make_unique<NoteStream>(
+          [this](TextPiece& piece) {
+            if (next_ == sentences_.list.size()) return false;
+            piece = {sentences_.list[next_++], true, true};
+            return true;
+          },
+          framing_);
+    }
+    return *stream_;
+  }
+
+ private:
+  Framing framing_;
+  std::string name_;
+  SentenceList sentences_;
+  std::size_t next_ = 0;
+  std::unique_ptr<InputFile> input_;
+  bool utf8_ = false;
+  std::unique_ptr<TextReader> reader_;
+  std::unique_ptr<NoteStream> stream_;
+  std::unique_ptr<RandomText> random_;
 };
 
-Sentences sentencesOfFile(const std::string& path) {
-  const SentenceFileRead read = parseSentenceFile(readAll(path), 0, 0);
-  Sentences sentences{read.all, {}, 0, {}};
-  switch (read.end) {
-    case SentenceFileEnd::EndOfFile:
-      break;
-    case SentenceFileEnd::EndMarker:
-      sentences.notes.push_back("the list ends at line " + std::to_string(read.endLine) +
-                                " (an empty line or /E); the lines after it were not sent");
-      break;
-    case SentenceFileEnd::FullRange:
-      sentences.notes.push_back("the reading stopped at " + std::to_string(maxSentences) +
-                                " sentences of one language, as FILES > LOAD stops; the lines after them were not sent");
-      break;
-    case SentenceFileEnd::LineTooLong:
-      throw ExportError(path + ": line " + std::to_string(read.endLine) + " is longer than " +
-                        std::to_string(maxSentenceBytes) + " bytes");
+// Writes a small text file whole under a temporary name and renames it, so
+// that a failure leaves an earlier file of that name as it was.
+void writeTextFile(const OutputTarget& target, const std::string& shownPath, const std::string& text) {
+  std::string pattern = (std::filesystem::path(target.folder) / ".keylark-export.XXXXXX").string();
+  const int fd = mkstemp(pattern.data());
+  if (fd < 0) throw ExportError("cannot write " + shownPath + ": " + std::strerror(errno));
+  fchmod(fd, static_cast<mode_t>(target.mode));
+  int error = 0;
+  for (size_t at = 0; error == 0 && at < text.size();) {
+    const ssize_t n = ::write(fd, text.data() + at, text.size() - at);
+    if (n > 0) at += static_cast<size_t>(n);
+    else error = n < 0 ? errno : ENOSPC;
   }
-  return sentences;
+  if (error == 0 && fsync(fd) != 0) error = errno;
+  if (close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && std::rename(pattern.c_str(), target.path.c_str()) != 0) error = errno;
+  if (error != 0) {
+    unlink(pattern.c_str());
+    throw ExportError("cannot write " + shownPath + ": " + std::strerror(error));
+  }
 }
 
-Sentences sentencesOfText(const std::string& path) {
-  InputText text = textFromBytes(readAll(path));
-  return {std::move(text.sentences), std::move(text.unconvertible), text.unconvertibleCount, {}};
-}
+// --- what the user reads ---------------------------------------------------------
 
 std::string secondsText(double seconds) {
   char text[32];
   std::snprintf(text, sizeof text, "%.2f", seconds);
+  return text;
+}
+
+// "812 bytes", "288 kB", "1.23 MB", "45.6 GB".
+std::string bytesText(std::int64_t bytes) {
+  if (bytes < 1000) return std::to_string(bytes) + " bytes";
+  const char* units[] = {"kB", "MB", "GB", "TB", "PB"};
+  double value = static_cast<double>(bytes) / 1000;
+  int unit = 0;
+  while (value >= 999.5 && unit < 4) {
+    value /= 1000;
+    ++unit;
+  }
+  char text[32];
+  std::snprintf(text, sizeof text, value < 9.995 ? "%.2f %s" : value < 99.95 ? "%.1f %s" : "%.0f %s", value, units[unit]);
+  return text;
+}
+
+// The letters per minute that a tempo sends (tempo x 5 / 7), to a tenth:
+// "100", "180.7".
+std::string speedText(int tempo) {
+  if (tempo * 5 % 7 == 0) return std::to_string(tempo * 5 / 7);
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", tempo * 5.0 / 7.0);
   return text;
 }
 
@@ -83,60 +162,102 @@ std::string counted(std::int64_t count, const std::string& noun) {
   return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
 }
 
+// The characters, each once; a long list is cut short.
 std::string skippedList(const std::vector<std::string>& characters) {
+  constexpr size_t kShown = 20;
   std::string list;
-  for (const std::string& c : characters) {
+  for (size_t i = 0; i < characters.size() && i < kShown; ++i) {
     if (!list.empty()) list += ' ';
-    list += c.starts_with("U+") ? c : "\"" + c + "\"";
+    list += characters[i].starts_with("U+") ? characters[i] : "\"" + characters[i] + "\"";
   }
+  if (characters.size() > kShown) list += " and " + std::to_string(characters.size() - kShown) + " more";
   return list;
+}
+
+// A text that is mostly characters without Morse code is not a text to
+// send; nor is a file with more than a trace of control characters or of
+// bytes that are no character (random bytes, a binary file), whatever share
+// of its bytes happen to look like letters.
+void refuseGarbage(const std::string& name, const TextCounts& counts, const Unconvertible& unconvertible) {
+  if (counts.letters == 0) throw ExportError("nothing to send: the input has no character with Morse code");
+  const std::int64_t without = counts.skippedCount + unconvertible.count;
+  const std::int64_t all = without + counts.letters;  // spaces left out
+  const std::int64_t notText = counts.controls + unconvertible.invalid;
+  auto share = [all](std::int64_t part) { return std::to_string(part) + " of its " + std::to_string(all) + " characters (" +
+                                                 std::to_string(part * 100 / all) + "%)"; };
+  if (notText * 100 > all)
+    throw ExportError(name + " is not a text file: " + share(notText) +
+                      " are control characters or bytes that are no character");
+  if (without > counts.letters) throw ExportError(name + " is not a text to send: " + share(without) + " have no Morse code");
 }
 
 }  // namespace
 
 int runExport(const ExportRequest& request) {
   OutputFormat format = formatForPath(request.output, request.sampleRate);
-  const Sentences sentences =
-      request.sentencesFile.empty() ? sentencesOfText(request.input) : sentencesOfFile(request.sentencesFile);
+  const OutputTarget target = outputTarget(request.output);
+  GroupsRequest groups = request.groups;
+  if (groups.on && !request.seedGiven) groups.seed = (std::uint64_t{std::random_device{}()} << 32) | std::random_device{}();
+  const OutputTarget answersTarget = groups.answers.empty() ? OutputTarget{} : outputTarget(groups.answers);
+  Text text(request, groups);
 
-  const TextNotes text = notesOfText(sentences.list, {request.language, request.toneNote, request.signals});
-  const bool anyMark = std::any_of(text.notes.begin(), text.notes.end(), [](const VoiceNote& n) { return n.value != 0; });
-  if (!anyMark)
-    throw ExportError("nothing to send: the input has no character with Morse code");
+  // A first reading measures the text, so that nothing is written for a
+  // text that cannot be sent or an output that cannot fit.
+  NoteStream& measuring = text.read();
+  const std::int64_t totalFrames = renderedFrames(std::ref(measuring), request.tempo, request.sampleRate);
+  refuseGarbage(text.name(), measuring.counts(), text.unconvertible());
 
-  const std::int64_t totalFrames = renderedFrames(text.notes, request.tempo, request.sampleRate);
   format = formatForLength(format, totalFrames);
-  AudioFileWriter file(request.output, format, request.sampleRate);
+  const std::int64_t bytes = forecastBytes(format, totalFrames, request.sampleRate);
+  const std::int64_t free = freeBytes(target.folder, request.output);
+  const bool exact = format.name == "WAV" || format.name.starts_with("RF64");  // the size of PCM is known
+  const std::string size = (exact ? "" : "about ") + bytesText(bytes);
+  if (bytes > free)
+    throw ExportError("cannot write " + request.output + ": it would take " + size + " and its folder has only " +
+                      bytesText(free) + " free");
+  const double seconds = static_cast<double>(totalFrames) / request.sampleRate;
+  std::cout << request.output << ": " << format.name << ", " << request.sampleRate << " Hz, " << clockText(seconds) << " ("
+            << secondsText(seconds) << " s), " << size << std::endl;
+
+  NoteStream& sending = text.read();
+  AudioFileWriter file(target, request.output, format, request.sampleRate);
   Progress progress = startProgress(totalFrames);
   std::int64_t framesDone = 0;
   try {
-    renderNotesTo(text.notes, request.tempo, request.sampleRate, 255, [&](const float* samples, int frames) {
+    renderNotesTo(std::ref(sending), request.tempo, request.sampleRate, 255, [&](const float* samples, int frames) {
       file.write(samples, static_cast<std::size_t>(frames));
       framesDone += frames;
       updateProgress(progress, framesDone, static_cast<double>(framesDone) / request.sampleRate);
     });
     file.commit();
+    if (text.random() != nullptr && !groups.answers.empty()) writeTextFile(answersTarget, groups.answers, text.random()->shown());
   } catch (...) {
     endProgress(progress);  // the message starts on a clean line
     throw;
   }
   endProgress(progress);
 
-  const double seconds = static_cast<double>(framesDone) / request.sampleRate;
-  std::cout << request.output << ": " << format.name << ", " << request.sampleRate << " Hz, " << clockText(seconds)
-            << " (" << secondsText(seconds) << " s)\n"
-            << counted(text.characters, "character") << " at " << request.lpm << " letters per minute (tempo " << request.tempo
-            << "), tone " << shownHz(request.toneNote) << " Hz (note " << request.toneNote << ")"
-            << (request.language == 2 ? ", JAPANESE" : "") << (request.signals ? ", with opening and closing signals" : "")
-            << "\n";
-  if (text.skippedCount > 0)
-    std::cout << "skipped " << counted(text.skippedCount, "character") << " without Morse code: " << skippedList(text.skipped)
-              << "\n";
-  if (!sentences.unconvertible.empty())
-    std::cout << "skipped " << counted(sentences.unconvertibleCount, "character")
-              << " that code page 932 lacks: "
-              << skippedList(sentences.unconvertible) << "\n";
-  for (const std::string& note : sentences.notes) std::cout << "note: " << note << "\n";
+  const TextCounts& counts = sending.counts();
+  std::cout << counted(counts.characters, "character") << " at " << speedText(request.tempo)
+            << " letters per minute (tempo " << request.tempo << "), tone " << shownHz(request.toneNote) << " Hz (note "
+            << request.toneNote << ")" << (request.language == 2 ? ", JAPANESE" : "")
+            << (request.signals ? ", with opening and closing signals" : "") << "\n";
+  if (const RandomText* random = text.random()) {
+    std::cout << "random groups: " << counted(random->builds(), "build") << ", ratio " << groups.lettersRatio << ","
+              << groups.numbersRatio << "," << groups.symbolsRatio << ", space "
+              << (groups.spacing == 10 ? std::string("random") : std::to_string(static_cast<int>(groups.spacing)));
+    if (!groups.cram.empty()) std::cout << ", cram " << utf8FromCp932(groups.cram);
+    std::cout << ", seed " << groups.seed << "\n";
+    if (!groups.answers.empty()) std::cout << "the text sent is in " << groups.answers << "\n";
+  }
+  if (counts.skippedCount > 0)
+    std::cout << "skipped " << counted(counts.skippedCount, "character") << " without Morse code: "
+              << skippedList(counts.skipped) << "\n";
+  const Unconvertible& unconvertible = text.unconvertible();
+  if (unconvertible.count > 0)
+    std::cout << "skipped " << counted(unconvertible.count, "character") << " that code page 932 lacks: "
+              << skippedList(unconvertible.characters) << "\n";
+  for (const std::string& note : text.notes()) std::cout << "note: " << note << "\n";
   return exitDone;
 }
 

@@ -1,6 +1,7 @@
 #include "export/text_notes.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "morse/signals.h"
 #include "morse/synth.h"
@@ -11,8 +12,8 @@ namespace {
 
 bool isDoubleByteLead(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
 
-void append(std::vector<VoiceNote>& notes, const std::vector<VoiceNote>& more) {
-  notes.insert(notes.end(), more.begin(), more.end());
+std::size_t characterLength(std::string_view text, std::size_t at) {
+  return isDoubleByteLead(static_cast<unsigned char>(text[at])) && at + 1 < text.size() ? 2 : 1;
 }
 
 // How a skipped character is listed: itself, or its code point when it
@@ -31,43 +32,117 @@ std::string shownForm(std::string_view cp932Char) {
 
 std::vector<std::string_view> cp932Characters(std::string_view text) {
   std::vector<std::string_view> characters;
-  size_t i = 0;
-  while (i < text.size()) {
-    const size_t length = isDoubleByteLead(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t length = characterLength(text, i);
     characters.push_back(text.substr(i, length));
     i += length;
   }
   return characters;
 }
 
-TextNotes notesOfText(const std::vector<std::string>& sentences, const Framing& framing) {
-  TextNotes result;
-  auto sound = [&](const std::string& character) { append(result.notes, notesOf(character, framing.language, framing.toneNote)); };
-  const std::vector<std::string> opening = openingSignal(framing.language);
-  const std::vector<std::string> closing = closingSignal(framing.language);
-  bool first = true;
-  for (const std::string& sentence : sentences) {
-    if (!first) sound(" ");
-    first = false;
-    if (framing.signals)
-      for (const std::string& c : opening) sound(c);
-    for (std::string_view c : cp932Characters(sentence)) {
-      std::string character(c);
-      if (character.size() == 1 && character[0] >= 'a' && character[0] <= 'z') character[0] = static_cast<char>(character[0] - 32);
-      std::vector<VoiceNote> notes = notesOf(character, framing.language, framing.toneNote);
-      if (notes.empty()) {
-        ++result.skippedCount;
-        std::string shown = shownForm(c);
-        if (std::find(result.skipped.begin(), result.skipped.end(), shown) == result.skipped.end())
-          result.skipped.push_back(std::move(shown));
-        continue;
-      }
-      append(result.notes, notes);
-      ++result.characters;
-    }
-    if (framing.signals)
-      for (const std::string& c : closing) sound(c);
+NoteStream::NoteStream(NextPiece next, const Framing& framing) : next_(std::move(next)), framing_(framing) {}
+
+// A signal or a space between sentences: sounded, but not the text's own.
+void NoteStream::sound(std::string_view character, std::vector<VoiceNote>& notes) {
+  for (const VoiceNote& note : notesOf(std::string(character), framing_.language, framing_.toneNote)) {
+    notes.push_back(note);
+    counts_.units += 30 / note.length;
   }
+}
+
+void NoteStream::character(std::string_view c, std::vector<VoiceNote>& notes) {
+  std::string character(c);
+  if (character.size() == 1 && character[0] >= 'a' && character[0] <= 'z') character[0] = static_cast<char>(character[0] - 32);
+  const std::size_t before = notes.size();
+  sound(character, notes);
+  if (notes.size() == before) {
+    ++counts_.skippedCount;
+    const auto byte = static_cast<unsigned char>(c.front());
+    // A form feed and the old end-of-file mark Ctrl-Z do occur in texts.
+    if (c.size() == 1 && (byte < 0x20 || byte == 0x7F) && byte != '\f' && byte != 0x1A) ++counts_.controls;
+    std::string shown = shownForm(c);
+    if (std::find(counts_.skipped.begin(), counts_.skipped.end(), shown) == counts_.skipped.end())
+      counts_.skipped.push_back(std::move(shown));
+    return;
+  }
+  ++counts_.characters;
+  if (character != " ") ++counts_.letters;
+}
+
+bool NoteStream::operator()(std::vector<VoiceNote>& notes) {
+  if (ended_) return false;
+  if (spacesDue_ > 0) {
+    --spacesDue_;
+    character(" ", notes);
+    return true;
+  }
+  if (!dueCharacter_.empty()) {
+    character(dueCharacter_, notes);
+    dueCharacter_.clear();
+    return true;
+  }
+  for (;;) {
+    if (!havePiece_ || at_ >= piece_.cp932.size()) {
+      if (havePiece_ && piece_.endsLine) {
+        havePiece_ = false;
+        heldSpaces_ = 0;
+        if (inSentence_) {
+          inSentence_ = false;
+          if (framing_.signals)
+            for (const std::string& c : closingSignal(framing_.language)) sound(c, notes);
+          return true;
+        }
+      }
+      havePiece_ = false;
+      if (!next_(piece_)) {
+        ended_ = true;
+        return false;
+      }
+      havePiece_ = true;
+      at_ = 0;
+      if (piece_.startsLine) {
+        inSentence_ = false;
+        heldSpaces_ = 0;
+      }
+      continue;
+    }
+    const std::size_t length = characterLength(piece_.cp932, at_);
+    const std::string_view c = std::string_view(piece_.cp932).substr(at_, length);
+    at_ += length;
+    if (inSentence_) {
+      character(c, notes);
+      return true;
+    }
+    // Spaces at the start of a line sound only if the line is not blank.
+    if (c == " ") {
+      ++heldSpaces_;
+      continue;
+    }
+    inSentence_ = true;
+    if (anySentence_) sound(" ", notes);
+    anySentence_ = true;
+    if (framing_.signals)
+      for (const std::string& s : openingSignal(framing_.language)) sound(s, notes);
+    spacesDue_ = heldSpaces_;
+    heldSpaces_ = 0;
+    dueCharacter_ = std::string(c);
+    return true;
+  }
+}
+
+TextNotes notesOfText(const std::vector<std::string>& sentences, const Framing& framing) {
+  std::size_t next = 0;
+  NoteStream stream(
+      [&](TextPiece& piece) {
+        if (next == sentences.size()) return false;
+        piece = {sentences[next++], true, true};
+        return true;
+      },
+      framing);
+  TextNotes result;
+  while (stream(result.notes)) {
+  }
+  result.counts = stream.counts();
   return result;
 }
 

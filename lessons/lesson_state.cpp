@@ -3,7 +3,11 @@
 namespace kl {
 
 LessonState lesson;
+RandomGroupState randomGroups;
 
-void resetLessonState() { lesson = LessonState{}; }
+void resetLessonState() {
+  lesson = LessonState{};
+  randomGroups = RandomGroupState{};
+}
 
 }  // namespace kl

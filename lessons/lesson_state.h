@@ -1,4 +1,5 @@
-// The lesson state shared by the main loop and the lessons.
+// The lesson state shared by the main loop, the playback driver, the random
+// groups and the lessons. One call resets it for tests.
 #pragma once
 
 #include <cstdint>
@@ -7,16 +8,33 @@
 namespace kl {
 
 struct LessonState {
-  std::int16_t lessonMode = 1;     // 1..7, 9 the speed test
+  std::int16_t lessonMode = 1;     // 1..7, 9 the speed test (shown as 0)
   std::int16_t advanceMode = 1;    // 1 AUTO, 2 MANUAL
   std::int16_t lettersRatio = 10;  // RATIO weights 0..10
   std::int16_t numbersRatio = 0;
   std::int16_t symbolsRatio = 0;
-  std::string playText;            // the text the playback driver plays
+  std::string playText;            // the text the playback driver plays (CP932)
+  std::string shownText;           // what the main display shows during a play
+  std::int16_t lastPlayLanguage = 0;  // language at the end of the last START play; 0 before one
+  float boxAnswer = 0;             // answer code of the last pause or question box
+  std::int16_t savedFontSize = 14; // Text10's size [pt], read once at start-up
+  std::string quitPrompt = "  Press [Enter] for quit";  // suffix of the typing lessons' prompts
+  bool playing = false;            // CWSOUND is under way
 };
 
 extern LessonState lesson;
 
+// The random-group builder's memory: the pool positions last used, carried
+// from one build to the next.
+struct RandomGroupState {
+  int lastLetterPick = 0;  // 1-based positions; 0 before the first use
+  int lastNumberPick = 0;
+  int lastSymbolPick = 0;
+};
+
+extern RandomGroupState randomGroups;
+
+// Back to the start-up values (both structs).
 void resetLessonState();
 
 }  // namespace kl

@@ -233,50 +233,95 @@ void synthFill(float* out, int frames, std::int64_t framePosition, void* user) {
 
 // --- offline renders -------------------------------------------------------------
 
-std::int64_t renderedFrames(const std::vector<VoiceNote>& notes, int tempo, int sampleRate) {
+NoteSource notesFrom(const std::vector<VoiceNote>& notes) {
+  return [&notes, given = false](std::vector<VoiceNote>& out) mutable {
+    if (given) return false;
+    out.insert(out.end(), notes.begin(), notes.end());
+    given = true;
+    return true;
+  };
+}
+
+std::int64_t renderedFrames(const NoteSource& source, int tempo, int sampleRate) {
+  // The same sum, in the same order, as the schedule of a render makes.
   double end = leadInFrames(sampleRate);
   bool lastIsMark = false;
-  for (const VoiceNote& note : notes) {
-    end += noteFrames(note.length, tempo, sampleRate);
-    lastIsMark = note.value != 0;
+  std::vector<VoiceNote> batch;
+  while (source(batch)) {
+    for (const VoiceNote& note : batch) {
+      end += noteFrames(note.length, tempo, sampleRate);
+      lastIsMark = note.value != 0;
+    }
+    batch.clear();
   }
   if (lastIsMark) end += rampFrames(sampleRate) / 2;
   return static_cast<std::int64_t>(std::ceil(end));
 }
 
-void renderNotesTo(const std::vector<VoiceNote>& notes, int tempo, int sampleRate, int volume, const SampleSink& sink,
-                   int blockFrames) {
-  if (sampleRate <= 0) return;
+std::int64_t renderedFrames(const std::vector<VoiceNote>& notes, int tempo, int sampleRate) {
+  return renderedFrames(notesFrom(notes), tempo, sampleRate);
+}
+
+std::int64_t renderNotesTo(const NoteSource& source, int tempo, int sampleRate, int volume, const SampleSink& sink,
+                           int blockFrames) {
+  if (sampleRate <= 0) return 0;
   auto synth = std::make_unique<Synth>();
   synth->wakeOnDrain = false;
   synthConfigure(*synth, sampleRate, 0);
   blockFrames = std::max(blockFrames, 1);
   std::vector<float> block(static_cast<size_t>(blockFrames));
-  std::vector<QueuedNote> queued;
-  queued.reserve(notes.size());
-  for (const VoiceNote& note : notes) queued.push_back({note, tempo, volume});
 
-  const std::int64_t total = renderedFrames(notes, tempo, sampleRate);
-  size_t nextNote = 0;
-  std::int64_t position = 0;
-  while (position < total) {
-    // Keep the ring topped up so that every note follows the one before it.
-    if (nextNote < queued.size()) {
-      const int room = kSynthCapacity - synth->count;
-      const int take = static_cast<int>(std::min<size_t>(static_cast<size_t>(room), queued.size() - nextNote));
-      nextNote += static_cast<size_t>(synthAppend(*synth, queued.data() + nextNote, take).scheduled);
+  // Notes pulled from the source and not yet scheduled.
+  std::vector<VoiceNote> batch;
+  size_t used = 0;
+  bool sourceLeft = true;
+  bool lastIsMark = false;
+  std::vector<QueuedNote> queued;
+  // Keeps the ring topped up so that every note follows the one before it.
+  auto topUp = [&] {
+    while (synth->count < kSynthCapacity) {
+      if (used == batch.size()) {
+        batch.clear();
+        used = 0;
+        if (!sourceLeft || !(sourceLeft = source(batch))) return;
+        continue;
+      }
+      const size_t take = std::min<size_t>(static_cast<size_t>(kSynthCapacity - synth->count), batch.size() - used);
+      queued.clear();
+      for (size_t i = used; i < used + take; ++i) queued.push_back({batch[i], tempo, volume});
+      const int scheduled = synthAppend(*synth, queued.data(), static_cast<int>(take)).scheduled;
+      if (scheduled > 0) lastIsMark = batch[used + static_cast<size_t>(scheduled) - 1].value != 0;
+      used += static_cast<size_t>(scheduled);
     }
-    int frames = static_cast<int>(std::min<std::int64_t>(blockFrames, total - position));
-    if (nextNote < queued.size()) {
+  };
+
+  std::int64_t position = 0;
+  for (;;) {
+    topUp();
+    int frames = blockFrames;
+    if (sourceLeft || used < batch.size()) {
       // Render no further than the queue reaches, less a lead-in, so that
       // the notes still to come are scheduled back to back.
       const double reach = synth->queueEnd - synth->leadInFrames - static_cast<double>(position);
       frames = std::clamp(static_cast<int>(std::floor(reach)), 1, frames);
+    } else {
+      // Everything is scheduled: on to the end of the last note and its edge.
+      const double end = std::max(synth->queueEnd, static_cast<double>(synth->leadInFrames)) +
+                         (lastIsMark ? synth->rampFrames / 2 : 0);
+      const std::int64_t left = static_cast<std::int64_t>(std::ceil(end)) - position;
+      if (left <= 0) break;
+      frames = static_cast<int>(std::min<std::int64_t>(frames, left));
     }
     synthFill(block.data(), frames, position, synth.get());
     sink(block.data(), frames);
     position += frames;
   }
+  return position;
+}
+
+std::int64_t renderNotesTo(const std::vector<VoiceNote>& notes, int tempo, int sampleRate, int volume,
+                           const SampleSink& sink, int blockFrames) {
+  return renderNotesTo(notesFrom(notes), tempo, sampleRate, volume, sink, blockFrames);
 }
 
 std::vector<float> renderNotes(const std::vector<VoiceNote>& notes, int tempo, int sampleRate, int volume) {

@@ -50,13 +50,26 @@ std::vector<VoiceNote> notesOf(const std::string& cp932Char, int language, int t
 // program keeps up (each character starts where the one before it ended).
 std::vector<float> renderNotes(const std::vector<VoiceNote>& notes, int tempo, int sampleRate, int volume = 255);
 
-// The same, for long texts: the samples are handed to `sink` in blocks of at
-// most `blockFrames` instead of being kept.
-using SampleSink = std::function<void(const float* samples, int frames)>;
-void renderNotesTo(const std::vector<VoiceNote>& notes, int tempo, int sampleRate, int volume, const SampleSink& sink,
-                   int blockFrames = 4096);
+// A text's notes handed over a few at a time, so that a long text never has
+// to be held whole: appends the next notes to `notes` (which may stay empty,
+// for a character without a row) and returns true, or returns false once
+// there are no more.
+using NoteSource = std::function<bool(std::vector<VoiceNote>& notes)>;
 
-// Frames that renderNotes returns for these notes.
+// The same render for long texts: the samples are handed to `sink` in blocks
+// of at most `blockFrames` instead of being kept, and the notes are pulled
+// from `source` as the render reaches them. Returns the frames rendered.
+using SampleSink = std::function<void(const float* samples, int frames)>;
+std::int64_t renderNotesTo(const NoteSource& source, int tempo, int sampleRate, int volume, const SampleSink& sink,
+                           int blockFrames = 4096);
+std::int64_t renderNotesTo(const std::vector<VoiceNote>& notes, int tempo, int sampleRate, int volume,
+                           const SampleSink& sink, int blockFrames = 4096);
+
+// Frames that a render of these notes yields.
+std::int64_t renderedFrames(const NoteSource& source, int tempo, int sampleRate);
 std::int64_t renderedFrames(const std::vector<VoiceNote>& notes, int tempo, int sampleRate);
+
+// A source that hands over `notes` in one go.
+NoteSource notesFrom(const std::vector<VoiceNote>& notes);
 
 }  // namespace kl

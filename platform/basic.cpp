@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <deque>
 #include <limits>
 #include <random>
 
@@ -10,9 +11,23 @@
 namespace kl {
 namespace {
 
+// Seeded from several words of the system's entropy, not one.
 std::mt19937_64& generator() {
-  static std::mt19937_64 engine{std::random_device{}()};
+  static std::mt19937_64 engine = [] {
+    std::random_device entropy;
+    std::seed_seq seed{entropy(), entropy(), entropy(), entropy(), entropy(), entropy(), entropy(), entropy()};
+    return std::mt19937_64(seed);
+  }();
   return engine;
+}
+
+struct RandomScript {
+  std::deque<double> values;
+};
+
+RandomScript& script() {
+  static RandomScript s;
+  return s;
 }
 
 }  // namespace
@@ -56,7 +71,19 @@ double leadingNumber(const std::string& text) {
   return std::strtod(text.substr(start, i - start).c_str(), nullptr);
 }
 
-double rnd() { return static_cast<double>(generator()() >> 11) * 0x1.0p-53; }
+double rnd() {
+  std::deque<double>& scripted = script().values;
+  if (!scripted.empty()) {
+    const double value = scripted.front();
+    scripted.pop_front();
+    return value;
+  }
+  return static_cast<double>(generator()() >> 11) * 0x1.0p-53;
+}
+
+void scriptRandom(std::vector<double> values) { script().values.assign(values.begin(), values.end()); }
+
+std::size_t scriptedRandomLeft() { return script().values.size(); }
 
 void seedRandom(std::uint64_t seed) { generator().seed(seed); }
 

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <string>
+#include <vector>
 
 namespace kl {
 
@@ -25,6 +27,11 @@ double leadingNumber(const std::string& text);
 // seed it to replay a run.
 double rnd();
 void seedRandom(std::uint64_t seed);
+// For tests: the next draws of rnd() are `values`, in order (each in [0, 1));
+// after them the generator again. An empty list ends a script early.
+void scriptRandom(std::vector<double> values);
+// Draws of a script not yet taken.
+std::size_t scriptedRandomLeft();
 
 // INT(RND * n) + 1: a uniform choice from 1 to n.
 int randomChoice(int n);

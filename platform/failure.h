@@ -12,6 +12,8 @@
 #include <exception>
 #include <source_location>
 #include <string>
+#include <string_view>
+#include <utility>
 
 namespace kl {
 
@@ -27,6 +29,10 @@ enum ErrorNumber : int {
   errStringTooLong = 14,
   errNoSuchControl = 423,
   errDevice = 57,           // a device (printer) refused
+  // Failures of the C++ library inside the program (see libraryFailure).
+  errOutOfMemory = 7,       // std::bad_alloc
+  errSubscript = 9,         // std::out_of_range: a position or index outside its string or table
+  errInternal = 51,         // any other exception of the library
 };
 
 // The location of a step: a number per source file and line, so that the two
@@ -45,6 +51,42 @@ struct RunError : std::exception {
 
 [[noreturn]] void fail(int number, std::string detail = {},
                        std::source_location where = std::source_location::current());
+
+// The location given to a failure of the C++ library inside a command handler:
+// the handler's name in place of the file name, line 0.
+int locationOfHandler(std::string_view handlerName);
+
+// An exception of the C++ library as a failure of our own: its number by the
+// kind of exception (std::bad_alloc 7, std::out_of_range 9, std::length_error
+// 14, overflow and range errors 6, invalid arguments 5, stream and file-system
+// errors 52, other system errors 57, anything else 51), at `location`.
+RunError libraryFailure(const std::exception& exception, int location);
+
+// The test harness's own errors derive from this as well as from a standard
+// exception: they are not failures of the program, so no handler and no error
+// report may take them, and the test fails loudly.
+struct HarnessError {
+  virtual ~HarnessError() = default;
+};
+
+// Runs one step of the main flow (start-up's steps, a pass of the main loop).
+// An exception of the C++ library that escapes it becomes a RunError located
+// at the step; RunError, ProgramEnd and harness errors pass through unchanged.
+// (The dispatcher does the same for a command handler, located at the
+// handler.)
+//   runStep([] { DATALOAD(); });
+template <class Step>
+void runStep(Step&& step, std::source_location where = std::source_location::current()) {
+  try {
+    std::forward<Step>(step)();
+  } catch (const RunError&) {
+    throw;
+  } catch (const HarnessError&) {
+    throw;
+  } catch (const std::exception& exception) {
+    throw libraryFailure(exception, locationOf(where));
+  }
+}
 
 // Thrown from any wait once the main window has been closed, and by
 // `endProgram`. Caught only by main(), which then returns.

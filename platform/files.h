@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace kl::platform {
@@ -19,9 +20,13 @@ struct FileRead {
   int error = 0;           // 0, errFileNotFound (63) or errBadFile (52)
   std::string bytes;       // the whole file when error is 0
   std::string message;     // the system's reason, in UTF-8, when error is not 0
+  bool truncated = false;  // readFileStart: the file holds more than was read
 };
 
-FileRead readFile(const std::string& path);
+// The whole file. One longer than `maxBytes` is not read: errBadFile with
+// the system's "File too large", so that a small file (the settings) that
+// turned out huge costs no memory.
+FileRead readFile(const std::string& path, std::size_t maxBytes = SIZE_MAX);
 
 // A file opened for reading piece by piece, so that what a reader keeps is
 // its own choice and not the file's size.
@@ -37,10 +42,11 @@ struct FilePiece {
   std::string bytes;       // the next bytes; empty at the end of the file
   std::string message;     // UTF-8, when error is not 0
 };
-// At most `maxBytes` of the next bytes. With `squeezeHoles`, a hole of a
+// Reads at most `maxBytes` of the next bytes into `piece`, whose buffer is
+// used again from one piece to the next. With `squeezeHoles`, a hole of a
 // sparse file, which would read as NUL bytes, comes as one NUL byte: for
 // readers to which a run of NUL bytes means no more than one does.
-FilePiece readFilePiece(int handle, std::size_t maxBytes, bool squeezeHoles = false);
+void readFilePiece(int handle, std::size_t maxBytes, FilePiece& piece, bool squeezeHoles = false);
 void closeFile(int handle);
 
 // Creates `path` with `bytes`. Never overwrites: an existing file gives
@@ -52,5 +58,21 @@ int createFile(const std::string& path, const std::string& bytes, std::string* m
 int deleteFile(const std::string& path);
 
 bool fileExists(const std::string& path);
+
+// The first `maxBytes` bytes of a regular file, opened without blocking: a
+// named pipe, a device or a folder is errBadFile, a missing file
+// errFileNotFound. For small files of the program's own (the settings file,
+// the help document), so that no path can hang or exhaust the program.
+FileRead readFileStart(const std::string& path, std::size_t maxBytes);
+
+// Replacing a file safely, in two steps: first the new content goes to a new
+// file of a name of its own in the same folder as `path`, flushed to the disk
+// (0, and its name in `tempPath`; or errBadFile with the reason, leaving
+// nothing behind). Then `replaceFile` puts it in the place of `path` in one
+// step, so that `path` is always either the old file or the new one (0; or
+// errBadFile with the reason, and the new file is removed).
+int createFileBeside(const std::string& path, const std::string& bytes, std::string* tempPath,
+                     std::string* message = nullptr);
+int replaceFile(const std::string& tempPath, const std::string& path, std::string* message = nullptr);
 
 }  // namespace kl::platform

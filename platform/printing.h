@@ -15,9 +15,12 @@ struct PrintJob {
 
 enum class PrintResult { Printed, Cancelled, Failed };
 
-// Shows the print dialog (no selection, no page range, no collate box; the
-// PDF file printer stays) and prints; lines beyond the page end continue on
-// further pages. `failure` receives the printer's reason (UTF-8) on Failed.
+// Shows the print dialog (no selection, no collate box; the PDF file printer
+// stays) and prints the pages and the number of copies chosen there; lines
+// beyond the page end continue on further pages. Cancelled also when none of
+// the chosen pages is in the document. A PDF file is replaced only once the
+// new one is written whole. `failure` receives the printer's reason (UTF-8)
+// on Failed.
 // On Qt, KEYLARK_PRINT_TO_PDF=/path/file.pdf skips the dialog and prints to
 // that file (for unattended runs and tests).
 PrintResult printDocument(const PrintJob& job, std::string* failure = nullptr);

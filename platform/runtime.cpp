@@ -64,14 +64,27 @@ bool runQueuedCommand() {
   if (!command) return false;
   Handler handler = handlerFor(*command);
   if (handler) {
+    std::optional<RunError> failure;
     try {
       HandlerScope scope;
       handler(command->window);
-    } catch (const RunError& failure) {
+    } catch (const RunError& error) {
+      failure = error;
+    } catch (const HarnessError&) {
+      throw;
+    } catch (const std::exception& exception) {
+      // A failure of the C++ library is one of ours, located at the handler.
+      const std::string name = command->kind == platform::Command::Click && !command->handler.empty()
+                                   ? command->handler
+                                   : command->name + "_ON";
+      failure = libraryFailure(exception, locationOfHandler(foldCase(name)));
+      failure->detail += " (in " + foldCase(name) + ")";
+    }
+    if (failure) {
       // The handler and all it called are abandoned. The error handler either
       // ends the program or returns, which resumes the wait we are in: the
       // wait goes on as if the command had not been given.
-      if (rt().onError) rt().onError(failure);
+      if (rt().onError) rt().onError(*failure);
       return true;
     }
   }
@@ -82,9 +95,12 @@ bool runQueuedCommand() {
 bool waitUntil(const std::function<bool()>& done, std::optional<std::int64_t> deadlineMs) {
   for (;;) {
     if (platform::endRequested()) throw ProgramEnd{};
-    if (runQueuedCommand()) continue;
+    // The condition first, then at most one command, then the condition
+    // again: a wait for one handler takes exactly one of several queued
+    // commands, and the PAUSE menu's hold ends before the next one runs.
     if (done()) return true;
     if (deadlineMs && platform::monotonicMs() >= *deadlineMs) return done();
+    if (runQueuedCommand()) continue;
     platform::pumpEvents(deadlineMs);
   }
 }

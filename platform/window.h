@@ -112,6 +112,11 @@ bool kanaLockOn();
 
 void beep();
 
+// While on, clicks and menu items of the main window change nothing, not even
+// an option button's or a check box's own mark, and give no command (the
+// error report's wait for its key).
+void ignoreClicks(bool on);
+
 // --- input -----------------------------------------------------------------
 // The next character typed into the main window, if any (CP932, one byte).
 std::optional<std::uint8_t> takeKey();

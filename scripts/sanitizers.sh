@@ -16,8 +16,10 @@ cd "$(dirname "$0")/.."
 # (freed memory held back to catch a use after free) is 4 MiB instead of
 # 256: the tests that bound the peak memory of reading files of 128 MiB and
 # more, piece by piece, would otherwise measure the freed pieces that ASan
-# holds, not the program.
-ASAN_OPTIONS="detect_leaks=1:quarantine_size_mb=4:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1"
+# holds, not the program. Use after return stays off (the default): its
+# frames live apart from the stack, and the main loop's test that its stack
+# stands where it stood after a thousand lessons would measure those.
+ASAN_OPTIONS="detect_leaks=1:quarantine_size_mb=4:check_initialization_order=1:strict_init_order=1"
 UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # Qt and SDL are not built with ThreadSanitizer, so it cannot see their own
 # locks (Qt's mutexes are futexes inside libQt6Core): their thread pool (image

@@ -36,9 +36,10 @@ struct OpenFile {
 // decides how much is kept or how long it takes. Returns false, with the
 // reason, when a read fails.
 bool readSentences(int handle, SentenceFileReading& reading, std::string& reason) {
+  platform::FilePiece piece;
   for (;;) {
     // NUL bytes are dropped, so a hole of a sparse file is one NUL byte.
-    const platform::FilePiece piece = platform::readFilePiece(handle, pieceBytes, true);
+    platform::readFilePiece(handle, pieceBytes, piece, true);
     if (piece.error != 0) {
       reason = piece.message;
       return false;

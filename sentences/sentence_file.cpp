@@ -25,7 +25,8 @@ void takeLine(SentenceFileReading& r) {
   r.lineStarted = false;
   ++r.lineNumber;
   if (r.lineTooLong) return endReading(r, SentenceFileEnd::LineTooLong, r.lineNumber);
-  if (line.empty() || line == "/E" || line == " ") return endReading(r, SentenceFileEnd::EndMarker, r.lineNumber);
+  const std::string_view text = line;  // compares the length first
+  if (text.empty() || text == "/E" || text == " ") return endReading(r, SentenceFileEnd::EndMarker, r.lineNumber);
 
   if (line.front() == ' ') line.erase(0, 1);
   if (line.front() == '@') return;
@@ -64,6 +65,28 @@ void takeByte(SentenceFileReading& r, char c) {
   r.line.push_back(c);
 }
 
+// Where the run of ordinary bytes from `from` ends: at the first CR, LF or
+// NUL, or the end.
+std::size_t runEnd(std::string_view bytes, std::size_t from) {
+  std::size_t i = from;
+  while (i < bytes.size()) {
+    const char c = bytes[i];
+    if (c == lf || c == cr || c == nul) break;
+    ++i;
+  }
+  return i;
+}
+
+// Bytes of the line under way that end no line and are no NUL.
+void takeRun(SentenceFileReading& r, std::string_view run) {
+  const std::size_t room = maxSentenceBytes - r.line.size();
+  if (run.size() > room) {
+    r.lineTooLong = true;
+    run = run.substr(0, room);
+  }
+  r.line.append(run);
+}
+
 }  // namespace
 
 SentenceFileReading startSentenceFile(int englishCount, int japaneseCount) {
@@ -84,7 +107,19 @@ bool feedSentenceFile(SentenceFileReading& r, std::string_view bytes) {
     r.ctrlZHeld = true;
     bytes.remove_suffix(1);
   }
-  for (std::size_t i = 0; i < bytes.size() && !r.ended; ++i) takeByte(r, bytes[i]);
+  std::size_t i = 0;
+  while (i < bytes.size() && !r.ended) {
+    // Inside a line, the bytes up to its end go in at once.
+    if (r.lineStarted && !r.pairedEnd) {
+      const std::size_t end = runEnd(bytes, i);
+      if (end > i) {
+        takeRun(r, bytes.substr(i, end - i));
+        i = end;
+        continue;
+      }
+    }
+    takeByte(r, bytes[i++]);
+  }
   return !r.ended;
 }
 

@@ -6,19 +6,7 @@
 
 namespace kl {
 
-// START, until the playback driver takes it over: shows that it runs and
-// holds for two seconds while the window stays alive.
-void BUTTON1_ON(platform::WindowId) {
-  platform::setText("Text10", " START");
-  pauseSteps(200);
-  platform::setText("Text10", " ");
-}
-
-// QUIT, until the settings file takes it over: ends the program.
-void BUTTON2_ON(platform::WindowId) { endProgram(0); }
-
 void bindShellHandlers() {
-  bindHandler("BUTTON1_ON", BUTTON1_ON);
   bindHandler("BUTTON2_ON", BUTTON2_ON);
 }
 

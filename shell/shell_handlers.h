@@ -7,7 +7,9 @@ namespace kl {
 
 void bindShellHandlers();
 
-void BUTTON1_ON(platform::WindowId source);
+// QUIT (shell/quit.cpp): the thank-you box, then the settings file written
+// and the program ended; when the file cannot be written, a box says why and
+// the program goes on.
 void BUTTON2_ON(platform::WindowId source);
 
 }  // namespace kl

@@ -25,6 +25,8 @@ std::optional<std::string> fileBytes(const std::string& path) {
   return it->second;
 }
 void makeWritesFail(bool fail) { state().writesFail = fail; }
+void makeReplaceFail(bool fail) { state().replaceFails = fail; }
+void beforeReplace(std::function<void()> action) { state().beforeReplace = std::move(action); }
 
 }  // namespace kl::fake
 
@@ -32,18 +34,18 @@ namespace kl::platform {
 
 using fake::state;
 
-FileRead readFile(const std::string& path) {
+FileRead readFile(const std::string& path, std::size_t maxBytes) {
   FileRead result;
-  auto it = state().files.find(path);
-  if (it == state().files.end()) {
-    result.error = errFileNotFound;
-    result.message = "No such file or directory";
-  } else if (state().unreadable.count(path)) {
+  const OpenedFile opened = openFileForReading(path);
+  result.error = opened.error;
+  result.message = opened.message;
+  if (opened.error == 0 && state().files[path].size() > maxBytes) {
     result.error = errBadFile;
-    result.message = "Permission denied";
-  } else {
-    result.bytes = it->second;
+    result.message = "File too large";
+  } else if (opened.error == 0) {
+    result.bytes = state().files[path];
   }
+  closeFile(opened.handle);
   return result;
 }
 
@@ -62,8 +64,8 @@ OpenedFile openFileForReading(const std::string& path) {
   return opened;
 }
 
-FilePiece readFilePiece(int handle, std::size_t maxBytes, bool) {
-  FilePiece piece;
+void readFilePiece(int handle, std::size_t maxBytes, FilePiece& piece, bool) {
+  piece = FilePiece{};
   auto open = state().openFiles.find(handle);
   if (open == state().openFiles.end()) throw fake::ScriptError("read from a file that is not open");
   fake::State::OpenFile& file = open->second;
@@ -74,13 +76,12 @@ FilePiece readFilePiece(int handle, std::size_t maxBytes, bool) {
     if (file.position >= fails->second) {
       piece.error = errBadFile;
       piece.message = "Input/output error";
-      return piece;
+      return;
     }
     end = std::min(end, fails->second);
   }
   piece.bytes = bytes.substr(file.position, end - file.position);
   file.position = end;
-  return piece;
 }
 
 void closeFile(int handle) { state().openFiles.erase(handle); }
@@ -101,5 +102,45 @@ int createFile(const std::string& path, const std::string& bytes, std::string* m
 int deleteFile(const std::string& path) { return state().files.erase(path) ? 0 : errBadFile; }
 
 bool fileExists(const std::string& path) { return state().files.count(path) != 0; }
+
+FileRead readFileStart(const std::string& path, std::size_t maxBytes) {
+  FileRead result = readFile(path);
+  if (result.error == 0 && result.bytes.size() > maxBytes) {
+    result.bytes.resize(maxBytes);
+    result.truncated = true;
+  }
+  return result;
+}
+
+int createFileBeside(const std::string& path, const std::string& bytes, std::string* tempPath, std::string* message) {
+  if (state().writesFail) {
+    if (message) *message = "Read-only file system";
+    return errBadFile;
+  }
+  std::string name;
+  do name = path + ".tmp" + std::to_string(++state().tempFiles);
+  while (state().files.count(name));
+  state().files[name] = bytes;
+  if (tempPath) *tempPath = name;
+  return 0;
+}
+
+int replaceFile(const std::string& tempPath, const std::string& path, std::string* message) {
+  if (state().beforeReplace) {
+    auto action = std::move(state().beforeReplace);
+    state().beforeReplace = nullptr;
+    action();
+  }
+  auto it = state().files.find(tempPath);
+  if (state().replaceFails || it == state().files.end()) {
+    if (message) *message = "Is a directory";
+    state().files.erase(tempPath);
+    return errBadFile;
+  }
+  state().files[path] = it->second;
+  state().files.erase(tempPath);
+  state().unreadable.erase(path);
+  return 0;
+}
 
 }  // namespace kl::platform

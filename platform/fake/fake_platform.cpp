@@ -96,6 +96,7 @@ using fake::state;
 
 void startPlatform(int&, char**) {}
 void stopPlatform() { stopAudioOutput(); }
+void resetPlatformForTests() { fake::reset(); }
 
 std::int64_t monotonicMs() { return state().nowUs / 1000; }
 

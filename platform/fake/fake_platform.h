@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/audio_output.h"
+#include "platform/failure.h"
 #include "platform/printing.h"
 #include "platform/window.h"
 
@@ -30,7 +31,8 @@ namespace kl::fake {
 
 // A wait that nothing can end (no script left, no audio, no deadline), or a
 // dialog without a scripted answer: the test is wrong, not the program.
-struct ScriptError : std::logic_error {
+// It passes every handler and the error report untouched.
+struct ScriptError : std::logic_error, HarnessError {
   using std::logic_error::logic_error;
 };
 
@@ -77,7 +79,11 @@ void failReadsAt(const std::string& path, std::size_t offset);
 void setReadPieceBytes(std::size_t bytes);
 int openFileCount();                                 // opened and not yet closed
 std::optional<std::string> fileBytes(const std::string& path);
-void makeWritesFail(bool fail);                     // createFile fails with 52
+void makeWritesFail(bool fail);                     // createFile and createFileBeside fail with 52
+void makeReplaceFail(bool fail);                    // replaceFile fails with 52 ("Is a directory")
+// Runs once, inside the next replaceFile, before anything is replaced: a test
+// throws from it to stand for a program killed between writing and renaming.
+void beforeReplace(std::function<void()> action);
 
 // --- what the program did -----------------------------------------------------
 // One line per operation, in order, e.g.
@@ -86,6 +92,9 @@ void makeWritesFail(bool fail);                     // createFile fails with 52
 //   "msgbox PAUSE|Are you ready？|0|0 -> 0" (texts shown as UTF-8)
 const std::vector<std::string>& log();
 void clearLog();
+// Runs `action` once, right after the first operation whose log line begins
+// with `prefix` (a test throws from it to make that operation fail).
+void onLog(const std::string& prefix, std::function<void()> action);
 // The log lines that begin with `prefix`.
 std::vector<std::string> logLines(const std::string& prefix);
 

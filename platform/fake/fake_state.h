@@ -41,6 +41,7 @@ struct State {
   bool ended = false;
   bool menuHeld = false;
   bool kanaLock = false;
+  bool clicksIgnored = false;
 
   // windows
   std::set<platform::WindowId> windows;
@@ -52,6 +53,7 @@ struct State {
   std::deque<std::uint8_t> keys;
   std::deque<platform::Command> commands;
   std::vector<std::string> log;
+  std::vector<std::pair<std::string, std::function<void()>>> logHooks;
   int beeps = 0;
 
   // dialogs
@@ -74,6 +76,9 @@ struct State {
   int nextHandle = 3;
   std::size_t pieceBytes = 5;                      // the most one read returns
   bool writesFail = false;
+  bool replaceFails = false;
+  std::function<void()> beforeReplace;
+  int tempFiles = 0;
 
   // audio
   platform::AudioFormat audioFormat{8000, 40, 40, false};

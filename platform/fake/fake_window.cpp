@@ -44,7 +44,21 @@ const char* windowName(platform::WindowId window) { return window == platform::W
 
 }  // namespace
 
-void record(std::string line) { state().log.push_back(std::move(line)); }
+void record(std::string line) {
+  state().log.push_back(line);
+  auto& hooks = state().logHooks;
+  for (auto it = hooks.begin(); it != hooks.end(); ++it) {
+    if (line.rfind(it->first, 0) != 0) continue;
+    auto action = std::move(it->second);
+    hooks.erase(it);
+    action();
+    return;
+  }
+}
+
+void onLog(const std::string& prefix, std::function<void()> action) {
+  state().logHooks.emplace_back(prefix, std::move(action));
+}
 
 const std::vector<std::string>& log() { return state().log; }
 void clearLog() { state().log.clear(); }
@@ -71,6 +85,10 @@ void click(const std::string& name, platform::WindowId window) {
   if (it == state().controls.end()) throw ScriptError("the test clicks no control " + name);
   FakeControl& c = it->second;
   if (!c.state.enabled) return;  // a disabled control takes no clicks
+  if (state().clicksIgnored && c.window == platform::WindowId::MainForm) {
+    record("ignored click " + c.name);
+    return;
+  }
   // Option buttons and check boxes change their own state before the handler runs.
   if (c.kind == platform::ControlKind::OptionButton) {
     for (auto& [key, other] : state().controls)
@@ -85,6 +103,10 @@ void click(const std::string& name, platform::WindowId window) {
 void setKanaLock(bool on) { state().kanaLock = on; }
 
 void menu(const std::string& routing) {
+  if (state().clicksIgnored) {
+    record("ignored menu " + routing);
+    return;
+  }
   state().commands.push_back({platform::Command::Menu, platform::WindowId::MainForm, routing, ""});
 }
 
@@ -192,6 +214,11 @@ void enableMenu(const std::string& routing, bool enabled) {
 bool menuHoldsProgram() { return state().menuHeld; }
 
 bool kanaLockOn() { return state().kanaLock; }
+
+void ignoreClicks(bool on) {
+  state().clicksIgnored = on;
+  record(std::string("clicks ") + (on ? "ignored" : "taken"));
+}
 
 void beep() {
   ++state().beeps;

@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "platform/failure.h"
 
@@ -65,15 +67,16 @@ OpenedFile openFileForReading(const std::string& path) {
   return file;
 }
 
-FilePiece readFilePiece(int handle, std::size_t maxBytes, bool squeezeHoles) {
-  FilePiece piece;
+void readFilePiece(int handle, std::size_t maxBytes, FilePiece& piece, bool squeezeHoles) {
+  piece.error = 0;
+  piece.message.clear();
   if (squeezeHoles) {
     const off_t at = ::lseek(handle, 0, SEEK_CUR);
     off_t data = at < 0 ? -1 : ::lseek(handle, at, SEEK_DATA);
     if (data < 0 && errno == ENXIO) data = ::lseek(handle, 0, SEEK_END);  // a hole up to the end
     if (data > at) {
       piece.bytes.assign(1, '\0');
-      return piece;
+      return;
     }
     if (data < 0 && at >= 0) ::lseek(handle, at, SEEK_SET);  // no holes known here: read on
   }
@@ -85,10 +88,10 @@ FilePiece readFilePiece(int handle, std::size_t maxBytes, bool squeezeHoles) {
       piece.error = errBadFile;
       piece.message = std::strerror(errno);
       piece.bytes.clear();
-      return piece;
+      return;
     }
     piece.bytes.resize(static_cast<std::size_t>(n));
-    return piece;
+    return;
   }
 }
 
@@ -96,7 +99,7 @@ void closeFile(int handle) {
   if (handle >= 0) ::close(handle);
 }
 
-FileRead readFile(const std::string& path) {
+FileRead readFile(const std::string& path, std::size_t maxBytes) {
   FileRead result;
   const OpenedFile file = openFileForReading(path);
   if (file.error != 0) {
@@ -104,8 +107,9 @@ FileRead readFile(const std::string& path) {
     result.message = file.message;
     return result;
   }
+  FilePiece piece;
   for (;;) {
-    FilePiece piece = readFilePiece(file.handle, 65536);
+    readFilePiece(file.handle, 65536, piece);
     if (piece.error != 0) {
       result.error = piece.error;
       result.message = piece.message;
@@ -113,6 +117,12 @@ FileRead readFile(const std::string& path) {
       break;
     }
     if (piece.bytes.empty()) break;
+    if (piece.bytes.size() > maxBytes - result.bytes.size()) {
+      result.error = errBadFile;
+      result.message = std::strerror(EFBIG);
+      result.bytes.clear();
+      break;
+    }
     result.bytes += piece.bytes;
   }
   closeFile(file.handle);
@@ -153,6 +163,114 @@ int deleteFile(const std::string& path) { return ::unlink(path.c_str()) == 0 ? 0
 bool fileExists(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0;
+}
+
+namespace {
+
+// Writes all of `bytes` to `fd`; false with errno set on failure.
+bool writeAll(int fd, const std::string& bytes) {
+  const char* data = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, data, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    data += n;
+    left -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+std::string folderOf(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+}  // namespace
+
+FileRead readFileStart(const std::string& path, std::size_t maxBytes) {
+  FileRead result;
+  // O_NONBLOCK: opening a named pipe would otherwise wait for a writer.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    result.error = (errno == ENOENT || errno == ENOTDIR) ? errFileNotFound : errBadFile;
+    result.message = std::strerror(errno);
+    return result;
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    result.error = errBadFile;
+    result.message = S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "Not a regular file";
+    return result;
+  }
+  std::vector<char> buffer(std::min<std::size_t>(maxBytes + 1, 65536));
+  while (result.bytes.size() <= maxBytes) {
+    const std::size_t want = std::min(buffer.size(), maxBytes + 1 - result.bytes.size());
+    ssize_t n = ::read(fd, buffer.data(), want);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      result.error = errBadFile;
+      result.message = std::strerror(errno);
+      result.bytes.clear();
+      break;
+    }
+    if (n == 0) break;
+    result.bytes.append(buffer.data(), static_cast<size_t>(n));
+  }
+  ::close(fd);
+  if (result.bytes.size() > maxBytes) {
+    result.bytes.resize(maxBytes);
+    result.truncated = true;
+  }
+  return result;
+}
+
+int createFileBeside(const std::string& path, const std::string& bytes, std::string* tempPath, std::string* message) {
+  const auto slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string name = folder + "." + base + ".XXXXXX";
+  int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) {
+    if (message) *message = std::strerror(errno);
+    return errBadFile;
+  }
+  // mkostemp makes the file private; give it the mode a new file gets.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, 0666 & ~mask);
+  if (!writeAll(fd, bytes) || ::fsync(fd) != 0) {
+    if (message) *message = std::strerror(errno);
+    ::close(fd);
+    ::unlink(name.c_str());
+    return errBadFile;
+  }
+  if (::close(fd) != 0) {
+    if (message) *message = std::strerror(errno);
+    ::unlink(name.c_str());
+    return errBadFile;
+  }
+  if (tempPath) *tempPath = name;
+  return 0;
+}
+
+int replaceFile(const std::string& tempPath, const std::string& path, std::string* message) {
+  if (::rename(tempPath.c_str(), path.c_str()) != 0) {
+    if (message) *message = std::strerror(errno);
+    ::unlink(tempPath.c_str());
+    return errBadFile;
+  }
+  // The new name itself is on the disk once the folder is.
+  int folder = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0) {
+    ::fsync(folder);
+    ::close(folder);
+  }
+  return 0;
 }
 
 }  // namespace kl::platform

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <QStyleOptionGroupBox>
+#include <QStylePainter>
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -48,6 +50,30 @@ BuiltControl& find(const std::string& name) {
 
 QColor colour(Rgb rgb) { return QColor(rgb.r, rgb.g, rgb.b); }
 
+// The style draws group frames in a translucent grey that all but vanishes
+// on the navy window; the frame is drawn here in silver, which stands out
+// from navy (7.6 : 1) as from the other backgrounds, and the title by the
+// style as before.
+class GroupFrame : public QGroupBox {
+ public:
+  using QGroupBox::QGroupBox;
+  static inline const QColor frameColour{0xC0, 0xC0, 0xC0};
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QStylePainter painter(this);
+    QStyleOptionGroupBox option;
+    initStyleOption(&option);
+    const QRect label = style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, this);
+    option.subControls &= ~QStyle::SC_GroupBoxFrame;
+    painter.drawComplexControl(QStyle::CC_GroupBox, option);
+    const int top = title().isEmpty() ? 0 : label.bottom() + 2;
+    painter.setPen(QPen(frameColour, 1));
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.drawRect(QRect(0, top, width() - 1, height() - 1 - top));
+  }
+};
+
 // Text colours stay as the layout says while the control is enabled; a
 // disabled control shows its text half-way to its background, so that
 // greyed-out is visible on every background.
@@ -74,7 +100,10 @@ void setColours(QWidget* w, const ControlLayout& c) {
   for (QPalette::ColorRole role : backRoles) p.setColor(role, back);
   if (c.kind != ControlKind::PushButton) p.setColor(QPalette::Window, back);
   w->setPalette(p);
-  w->setAutoFillBackground(c.kind != ControlKind::GroupBox);
+  // Option buttons and check boxes lie on their group's frame, which must show
+  // through them; their background is the window's own.
+  w->setAutoFillBackground(c.kind != ControlKind::GroupBox && c.kind != ControlKind::OptionButton &&
+                           c.kind != ControlKind::CheckBox);
 }
 
 Qt::Alignment alignment(const ControlLayout& c) {
@@ -115,7 +144,7 @@ QWidget* makeWidget(QWidget* parent, const ControlLayout& c) {
       e->setAlignment(alignment(c) & Qt::AlignHorizontal_Mask);
       return e;
     }
-    case ControlKind::GroupBox: return new QGroupBox(caption, parent);
+    case ControlKind::GroupBox: return new GroupFrame(caption, parent);
     case ControlKind::TextArea: {
       auto* t = new QPlainTextEdit(parent);
       t->setReadOnly(true);
@@ -149,6 +178,13 @@ QString captionOf(const QWidget* w) {
   return {};
 }
 
+// The round and square boxes grow with the caption, or they would be dots
+// beside large captions on a large screen.
+QString indicatorSheet(const QFont& font) {
+  const int box = std::max(13, static_cast<int>(QFontMetrics(font).ascent() * 0.9));
+  return QStringLiteral("::indicator { width: %1px; height: %1px; }").arg(box);
+}
+
 // The width a caption needs in a control of this kind, beside its box,
 // margins or frame [px].
 int widthNeeded(const BuiltControl& c, const QFont& font) {
@@ -161,11 +197,14 @@ int widthNeeded(const BuiltControl& c, const QFont& font) {
     case ControlKind::PushButton: return text + 2 * style->pixelMetric(QStyle::PM_ButtonMargin) + 4;
     case ControlKind::OptionButton:
     case ControlKind::CheckBox: {
-      // The box keeps its size; the style knows the rest.
-      QFont previous = c.widget->font();
+      // The style knows the rest, given the font and the box that goes with it.
+      const QFont previousFont = c.widget->font();
+      const QString previousSheet = c.widget->styleSheet();
       c.widget->setFont(font);
+      c.widget->setStyleSheet(indicatorSheet(font));
       const int hint = c.widget->sizeHint().width();
-      c.widget->setFont(previous);
+      c.widget->setStyleSheet(previousSheet);
+      c.widget->setFont(previousFont);
       return hint;
     }
     case ControlKind::GroupBox: return text + 12;
@@ -178,7 +217,7 @@ int widthNeeded(const BuiltControl& c, const QFont& font) {
 // system font shrinks it, down to two thirds, where its caption would not fit
 // (the design's sizes were made for a narrower system font); a font the
 // program chose is shown as chosen.
-void applyFont(BuiltControl& c) {
+QFont fittedFont(const BuiltControl& c) {
   constexpr double kSmallestFit = 2.0 / 3;
   const Scale scale = scales.count(c.window) ? scales[c.window] : Scale{};
   QFont shown = c.programFont;
@@ -194,13 +233,54 @@ void applyFont(BuiltControl& c) {
       shown.setPointSizeF(std::max(points * kSmallestFit, shown.pointSizeF() * available / needed * 0.98));
     }
   }
+  return shown;
+}
+
+bool inside(const ControlLayout& inner, const ControlLayout& outer) {
+  return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
+         inner.y + inner.height <= outer.y + outer.height;
+}
+
+bool isChoice(const BuiltControl& c) { return c.kind == ControlKind::OptionButton || c.kind == ControlKind::CheckBox; }
+
+// The option buttons or check boxes that one group box frames together with
+// `c` (c itself included), so that they show their captions in one size;
+// just `c` when no group box frames it or it has a font of its own.
+std::vector<BuiltControl*> captionGroup(BuiltControl& c) {
+  std::vector<BuiltControl*> group{&c};
+  if (!isChoice(c) || c.layout.fontFace[0]) return group;
+  for (BuiltControl* frame : controlsOf(c.window)) {
+    if (frame->kind != ControlKind::GroupBox || !inside(c.layout, frame->layout)) continue;
+    group.clear();
+    for (BuiltControl* member : controlsOf(c.window))
+      if (isChoice(*member) && !member->layout.fontFace[0] && inside(member->layout, frame->layout))
+        group.push_back(member);
+    break;
+  }
+  return group;
+}
+
+void showFont(BuiltControl& c, const QFont& shown) {
   if (shown != c.widget->font()) c.widget->setFont(shown);
-  if (c.kind == ControlKind::OptionButton || c.kind == ControlKind::CheckBox) {
-    // The round and square boxes grow with the caption, or they would be
-    // dots beside large captions on a large screen.
-    const int box = std::max(13, static_cast<int>(QFontMetrics(shown).ascent() * 0.9));
-    const QString sheet = QStringLiteral("::indicator { width: %1px; height: %1px; }").arg(box);
+  if (isChoice(c)) {
+    const QString sheet = indicatorSheet(shown);
     if (c.widget->styleSheet() != sheet) c.widget->setStyleSheet(sheet);
+  }
+}
+
+// Captions of one group share one size: the largest at which they all fit.
+void applyFont(BuiltControl& c) {
+  const std::vector<BuiltControl*> group = captionGroup(c);
+  if (group.size() == 1) return showFont(c, fittedFont(c));
+  double points = 0;
+  for (BuiltControl* member : group) {
+    const double fitted = fittedFont(*member).pointSizeF();
+    points = points == 0 ? fitted : std::min(points, fitted);
+  }
+  for (BuiltControl* member : group) {
+    QFont shown = fittedFont(*member);
+    shown.setPointSizeF(points);
+    showFont(*member, shown);
   }
 }
 
@@ -245,9 +325,12 @@ void buildControls(QWidget* client, const WindowLayout& layout) {
     }
   }
   // A group box only frames the controls inside it: it lies beneath them, so
-  // that they, not the frame, take the clicks.
-  for (BuiltControl* c : controlsOf(layout.id))
+  // that they, not the frame, take the clicks. Now that the frames are known,
+  // the captions they hold share their sizes.
+  for (BuiltControl* c : controlsOf(layout.id)) {
     if (c->kind == ControlKind::GroupBox) c->widget->lower();
+    applyFont(*c);
+  }
 }
 
 void forgetControls(WindowId window) {

@@ -70,6 +70,8 @@ void requestEnd() {
   wakeProgramThread();
 }
 
+void clearEndRequest() { ended.store(false); }
+
 void wakeProgramThread() {
   // wakeUp() is thread-safe and allocates nothing, so the audio thread may
   // call it.

@@ -1,6 +1,10 @@
-// The help window: a white text area of 80 columns by 124 lines in a fixed
-// font with scroll bars, and its close button. Closing it destroys it.
+// The help window: a white text area of 80 columns in a fixed font with
+// scroll bars, and its close button; the whole window on the screen. Closing
+// it destroys it.
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTextCursor>
 #include <QHBoxLayout>
 #include <QMainWindow>
 #include <QPlainTextEdit>
@@ -18,7 +22,6 @@ namespace kl::platform::qt {
 namespace {
 
 constexpr int kColumns = 80;
-constexpr int kLines = 124;  // the page the text area shows; longer documents scroll on
 
 class HelpWindow : public QWidget {
  public:
@@ -34,17 +37,45 @@ class HelpWindow : public QWidget {
 QPointer<HelpWindow> form2;
 QPointer<QPlainTextEdit> textArea;
 
-int scaledPx(int px, double factor) { return static_cast<int>(std::lround(px * factor)); }
+// The help window's frame and client area inside the available part of the
+// screen. The text area keeps the reading size of the desktop's fixed font and
+// asks for 80 columns by kShownLines lines; a screen too small for that gets
+// a smaller window whose scroll bars show the rest. The design's position
+// (29, 232 of a 640 x 480 screen) is kept in proportion, moved as far as
+// needed to bring the whole frame onto the screen.
+QRect helpGeometry(QSize wanted, const QRect& available, const QMargins& frame, const WindowLayout& layout) {
+  constexpr double kDesignScreenWidth = 640, kDesignScreenHeight = 480;  // [px]
+  const QSize most(std::max(1, available.width() - frame.left() - frame.right()),
+                   std::max(1, available.height() - frame.top() - frame.bottom()));
+  const QSize size = wanted.boundedTo(most);
+  int x = available.x() + static_cast<int>(std::lround(layout.x / kDesignScreenWidth * available.width()));
+  int y = available.y() + static_cast<int>(std::lround(layout.y / kDesignScreenHeight * available.height()));
+  // (x, y) is the frame's top-left corner.
+  x = std::clamp(x, available.left(), available.right() + 1 - frame.left() - size.width() - frame.right());
+  y = std::clamp(y, available.top(), available.bottom() + 1 - frame.top() - size.height() - frame.bottom());
+  return QRect(QPoint(x, y), size);
+}
+
+// What the window system adds around a window's client area: read off the
+// main window once it is shown, otherwise a title bar and thin borders.
+QMargins frameMargins(const QWidget* shown) {
+  if (shown && shown->isVisible()) {
+    const QRect frame = shown->frameGeometry(), client = shown->geometry();
+    const QMargins read(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                        frame.bottom() - client.bottom());
+    if (read.top() > 0) return read;
+  }
+  return QMargins(8, 32, 8, 8);
+}
 
 }  // namespace
 
 void createForm2(const WindowLayout& layout) {
+  constexpr int kShownLines = 30;  // lines the window asks room for; the rest scrolls
   destroyForm2();  // at most one help window
-  const QWidget* main = mainWindowWidget();
-  const QMainWindow* mainWindow = qobject_cast<const QMainWindow*>(main);
-  const Scale scale = mainWindow && mainWindow->centralWidget() ? scaleFor(mainWindow->centralWidget()->size()) : Scale{};
+  QWidget* main = mainWindowWidget();
 
-  form2 = new HelpWindow(mainWindowWidget(), Qt::Window);
+  form2 = new HelpWindow(main, Qt::Window);
   form2->setObjectName(QStringLiteral("Form2"));
   form2->setWindowTitle(QString::fromUtf8(layout.caption));
   form2->setWindowIcon(programIcon());
@@ -61,14 +92,17 @@ void createForm2(const WindowLayout& layout) {
   textArea->setLineWrapMode(QPlainTextEdit::NoWrap);
   textArea->setHorizontalScrollBarPolicy(layout.scrollBars ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
   textArea->setVerticalScrollBarPolicy(layout.scrollBars ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-  QFont fixed = mappedFont(QStringLiteral("FixedSys"), true);
-  fixed.setPointSizeF(fixed.pointSizeF() * scale.font);
+  // The help document is CP932 text laid out in columns: a Japanese Gothic
+  // keeps full-width characters at exactly two columns. The size is the
+  // desktop's own for fixed text, whatever the main window's scale.
+  QFont fixed = mappedFont(QStringLiteral("ＭＳ ゴシック"), true);
+  fixed.setPointSizeF(std::max(9.0, mappedFont(QStringLiteral("FixedSys"), true).pointSizeF()));
   textArea->setFont(fixed);
   textArea->setAccessibleName(QStringLiteral("help text"));
   textArea->setAccessibleDescription(QStringLiteral("the help document"));
 
   buildControls(form2, layout);
-  placeControls(WindowId::Form2, scale);
+  placeControls(WindowId::Form2, Scale{});
 
   // The text area above, the buttons in a row below it on the right.
   auto* column = new QVBoxLayout(form2);
@@ -81,13 +115,16 @@ void createForm2(const WindowLayout& layout) {
   }
   column->addLayout(buttons);
 
-  // Wide enough for a full line of the page, as high as the layout says.
   const QFontMetrics metrics(fixed);
-  const int pageWidth = metrics.horizontalAdvance(QLatin1Char('M')) * kColumns +
-                        textArea->verticalScrollBar()->sizeHint().width() + 4 * textArea->frameWidth() + 24;
-  form2->resize(std::max(scaledPx(layout.width, scale.x), pageWidth),
-                std::min(scaledPx(layout.height, scale.y), metrics.lineSpacing() * kLines));
-  form2->move(std::max(0, scaledPx(layout.x, scale.x)), std::max(0, scaledPx(layout.y, scale.y)));
+  const QMargins margins = column->contentsMargins();
+  const int chrome = 2 * textArea->frameWidth() + textArea->verticalScrollBar()->sizeHint().width() + 8;
+  const QSize wanted(metrics.horizontalAdvance(QLatin1Char('M')) * kColumns + chrome + margins.left() + margins.right(),
+                     metrics.lineSpacing() * kShownLines + chrome + column->spacing() + buttons->sizeHint().height() +
+                         margins.top() + margins.bottom());
+  QScreen* screen = main ? main->screen() : QGuiApplication::primaryScreen();
+  const QRect place = helpGeometry(wanted, screen->availableGeometry(), frameMargins(main), layout);
+  form2->resize(place.size());
+  form2->move(place.topLeft());
   form2->show();
 }
 
@@ -106,7 +143,14 @@ void destroyForm2() {
 }
 
 void printIntoForm2(const QString& line) {
-  if (textArea) textArea->appendPlainText(withLineBreaks(line));
+  if (!textArea) return;
+  // Appending follows the end of the text; the window shows the document
+  // from its top.
+  QScrollBar* bar = textArea->verticalScrollBar();
+  const int shown = bar->value();
+  textArea->appendPlainText(withLineBreaks(line));
+  bar->setValue(shown);
+  if (shown == 0) textArea->moveCursor(QTextCursor::Start);
 }
 
 }  // namespace kl::platform::qt

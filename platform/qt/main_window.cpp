@@ -6,6 +6,7 @@
 // (the program gives it the focus before it waits for keys). There Tab is a
 // key like any other, not a move to the next control; while a control has
 // the focus, keys belong to that control and Tab moves along the tab stops.
+#include <QApplication>
 #include <QCloseEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -16,6 +17,7 @@
 #include <QStatusBar>
 #include <algorithm>
 
+#include "platform/app.h"
 #include "platform/audio_output.h"
 #include "platform/qt/qt_internal.h"
 #include "platform/qt/window_internal.h"
@@ -98,6 +100,32 @@ QPointer<MainWindow> mainWindow;
 QPointer<ClientArea> client;
 QPointer<QLabel> kanaIndicator;
 
+// While the error report waits for its key, a click on the main window, its
+// controls or its menu bar changes nothing: the mouse events and the menu's
+// keyboard shortcuts never reach them. Typed keys still reach the client area.
+class ClickBlocker : public QObject {
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::Wheel:
+      case QEvent::Shortcut:
+      case QEvent::ShortcutOverride: {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (!w || !mainWindow || (w != mainWindow && !mainWindow->isAncestorOf(w))) return false;
+        // An accepted override keeps a key from being taken as a shortcut.
+        if (event->type() == QEvent::ShortcutOverride) event->accept();
+        return true;
+      }
+      default: return false;
+    }
+  }
+};
+
+ClickBlocker* clickBlocker = nullptr;
+
 QWidget* windowFor(WindowId window) {
   if (window == WindowId::MainForm) return mainWindow;
   return form2Widget();
@@ -178,6 +206,8 @@ void showMaximized(WindowId window) {
 
 void makeActive(WindowId window) {
   if (QWidget* w = qt::windowFor(window)) {
+    // A minimized window comes back first: an active window must be seen.
+    if (w->isMinimized()) w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
     w->raise();
     w->activateWindow();
   }
@@ -193,6 +223,43 @@ void focusWindow(WindowId window) {
 
 void printLine(WindowId window, const std::string& text) {
   if (window == WindowId::Form2) qt::printIntoForm2(qt::fromCp932(text));
+}
+
+void ignoreClicks(bool on) {
+  // A press gives a control the focus before any filter sees it, and the
+  // keys would then go to that control: while clicks are ignored no control
+  // takes the focus, so the client area keeps it.
+  static std::vector<std::pair<QPointer<QWidget>, Qt::FocusPolicy>> focusPolicies;
+  if (on && !qt::clickBlocker) {
+    qt::clickBlocker = new qt::ClickBlocker;
+    qApp->installEventFilter(qt::clickBlocker);
+    for (qt::BuiltControl* c : qt::controlsOf(WindowId::MainForm)) {
+      focusPolicies.emplace_back(c->widget, c->widget->focusPolicy());
+      c->widget->setFocusPolicy(Qt::NoFocus);
+    }
+  } else if (!on && qt::clickBlocker) {
+    qApp->removeEventFilter(qt::clickBlocker);
+    delete qt::clickBlocker;
+    qt::clickBlocker = nullptr;
+    for (auto& [widget, policy] : focusPolicies)
+      if (widget) widget->setFocusPolicy(policy);
+    focusPolicies.clear();
+  }
+}
+
+void resetPlatformForTests() {
+  using namespace qt;
+  ignoreClicks(false);
+  destroyForm2();
+  if (mainWindow) {
+    forgetControls(WindowId::MainForm);
+    forgetMenuBar();
+    delete mainWindow;
+  }
+  clearQueues();
+  setKanaLock(false);
+  clearEndRequest();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // Sounded through KEYLARK's own audio output: a desktop's bell is often

@@ -1,6 +1,8 @@
 // The message box: button sets 0 to 5, icons 0 to 4, answer codes; texts
 // are plain text and CR is a line break.
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
@@ -62,6 +64,28 @@ class NoEscape : public QObject {
   }
 };
 
+// The window manager shortens a caption wider than its box ("Cha... ces").
+// The title font is the window manager's, which Qt cannot know: the
+// application's font, bold and a fifth larger, stands in for it, and the
+// title bar's icon and buttons take about four buttons' room beside it.
+constexpr int kTitleBarRoom = 4 * 32;  // [px]
+
+int captionWidth(const QString& caption) {
+  QFont title = QApplication::font();
+  title.setBold(true);
+  title.setPointSizeF(title.pointSizeF() * 1.2);
+  return QFontMetrics(title).horizontalAdvance(caption) + kTitleBarRoom;
+}
+
+// QMessageBox sizes itself from its text alone and ignores a minimum width;
+// a spacer across its grid holds it open.
+void widenForCaption(QMessageBox& box, const QString& caption) {
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (!grid) return;
+  grid->addItem(new QSpacerItem(captionWidth(caption), 0, QSizePolicy::Minimum, QSizePolicy::Expanding),
+                grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 QWidget* ownerWidget(WindowId owner) {
   if (owner == WindowId::Form2 && qt::form2Widget()) return qt::form2Widget();
   return qt::mainWindowWidget();
@@ -76,6 +100,7 @@ int showBox(WindowId owner, const QString& caption, const QString& text, int but
   box.setText(text);
   box.setIcon(kIcons[icon >= 0 && icon <= 4 ? icon : 4]);
   for (QMessageBox::StandardButton b : set.buttons) box.addButton(b);
+  widenForCaption(box, caption);
   box.setDefaultButton(set.buttons.front());
   if (set.escapes) {
     const bool hasCancel = std::find(set.buttons.begin(), set.buttons.end(), QMessageBox::Cancel) != set.buttons.end();

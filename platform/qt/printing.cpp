@@ -4,12 +4,29 @@
 // printer prints. For unattended runs (the tests) the environment variable
 // KEYLARK_PRINT_TO_PDF=/path/file.pdf skips the dialog and prints straight
 // to that PDF file.
+//
+// Qt's PDF writer does not report a failed write (a full disk leaves a cut
+// PDF and says nothing), so a PDF is written to a temporary file beside the
+// target, checked from its end back to its cross-reference table, and only
+// then renamed over the target: a failure leaves an existing file as it was.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QApplication>
+#include <QFileInfo>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QPageRanges>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/printing.h"
 #include "platform/qt/qt_internal.h"
@@ -19,61 +36,184 @@ namespace kl::platform {
 
 namespace {
 
-bool askForPrinter(QPrinter& printer) {
+struct Pages {
+  int linesPerPage = 1;
+  int count = 1;
+};
+
+// How the lines fall onto pages of this printer in this font: a line is on
+// the page while its descent is.
+Pages paginate(const QPrinter& printer, const QFontMetricsF& metrics, std::size_t lines) {
+  const double pageHeight = printer.pageLayout().paintRectPixels(printer.resolution()).height();  // [device px]
+  Pages pages;
+  const double room = pageHeight - metrics.ascent() - metrics.descent();
+  pages.linesPerPage = std::max(1, 1 + static_cast<int>(room / metrics.lineSpacing()));
+  pages.count = std::max<int>(1, static_cast<int>((lines + pages.linesPerPage - 1) / pages.linesPerPage));
+  return pages;
+}
+
+bool askForPrinter(QPrinter& printer, int pageCount) {
   QPrintDialog dialog(&printer, QApplication::activeWindow());
-  // No selection, no page range, no collate box. Printing to a file stays:
-  // on Linux it is the PDF printer, not a printer-language dump.
+  // No selection and no collate box; a page range and copies are printed
+  // as chosen. Printing to a file stays: on Linux it is the PDF printer,
+  // not a printer-language dump.
   dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
-  dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+  dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
   dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
   dialog.setOption(QAbstractPrintDialog::PrintCollateCopies, false);
   dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+  dialog.setMinMax(1, pageCount);
   return dialog.exec() == QDialog::Accepted;
 }
 
-PrintResult refuse(std::string* failure, const char* reason) {
+PrintResult refuse(std::string* failure, const std::string& reason) {
   if (failure) *failure = reason;
   return PrintResult::Failed;
+}
+
+std::string native(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// A new empty file beside `target`, with the permissions the target has or
+// a new file would get. Returns its name, or "" with errno set.
+std::string temporaryBeside(const std::string& target) {
+  const std::string folder = native(QFileInfo(QFile::decodeName(target.c_str())).absolutePath());
+  std::string name = folder + "/.keylark-print-XXXXXX";
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) return {};
+  struct stat old {};
+  mode_t mode;
+  if (::stat(target.c_str(), &old) == 0) {
+    mode = old.st_mode & 07777;
+  } else {
+    // Reading the mask sets it; only this thread ever creates files.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  ::fchmod(fd, mode);
+  ::close(fd);
+  return name;
+}
+
+// True when the file is a whole PDF: it ends in "%%EOF" after "startxref"
+// and the offset there points at the cross-reference table, which a file
+// that lost bytes anywhere before it would not.
+bool completePdf(const std::string& path, std::string& reason) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    reason = std::strerror(errno);
+    return false;
+  }
+  bool whole = false;
+  struct stat info {};
+  if (::fsync(fd) != 0) {
+    reason = std::strerror(errno);
+  } else if (::fstat(fd, &info) == 0 && info.st_size > 32) {
+    char tail[64] = {};
+    const off_t tailAt = std::max<off_t>(0, info.st_size - static_cast<off_t>(sizeof tail - 1));
+    const ssize_t n = ::pread(fd, tail, sizeof tail - 1, tailAt);
+    char head[5] = {};
+    const std::string end(tail, n > 0 ? static_cast<std::size_t>(n) : 0);
+    const std::size_t startxref = end.rfind("startxref");
+    const std::size_t eof = end.rfind("%%EOF");
+    if (::pread(fd, head, sizeof head, 0) == sizeof head && std::memcmp(head, "%PDF-", 5) == 0 &&
+        startxref != std::string::npos && eof != std::string::npos && eof > startxref &&
+        end.find_first_not_of(" \r\n", eof + 5) == std::string::npos) {
+      const long long xrefAt = std::atoll(end.c_str() + startxref + 9);
+      // A table ("xref") or a cross-reference stream, which is an object ("12 0 obj").
+      char xref[4] = {};
+      whole = xrefAt > 0 && xrefAt < info.st_size && ::pread(fd, xref, sizeof xref, xrefAt) == sizeof xref &&
+              (std::memcmp(xref, "xref", 4) == 0 || (xref[0] >= '1' && xref[0] <= '9'));
+    }
+    if (!whole) reason = "the PDF file was not written completely (is the disk full?)";
+  } else {
+    reason = "the PDF file was not written completely (is the disk full?)";
+  }
+  ::close(fd);
+  return whole;
+}
+
+// Draws the chosen pages, the chosen number of times, one after another.
+bool drawCopies(QPrinter& printer, QPainter& painter, const QFontMetricsF& metrics, const PrintJob& job,
+                const Pages& pages, const std::vector<int>& chosen, int copies) {
+  bool pageStarted = true;  // QPainter::begin started the first page
+  for (int copy = 0; copy < copies; ++copy) {
+    for (const int page : chosen) {
+      if (!pageStarted && !printer.newPage()) return false;
+      pageStarted = false;
+      const std::size_t first = static_cast<std::size_t>(page - 1) * pages.linesPerPage;
+      const std::size_t last = std::min(job.lines.size(), first + pages.linesPerPage);
+      double baseline = metrics.ascent();  // [device px] from the top of the printable area
+      for (std::size_t i = first; i < last; ++i) {
+        painter.drawText(QPointF(0, baseline), qt::fromCp932(job.lines[i]));
+        baseline += metrics.lineSpacing();
+      }
+    }
+  }
+  return true;
 }
 
 }  // namespace
 
 PrintResult printDocument(const PrintJob& job, std::string* failure) {
   QPrinter printer(QPrinter::HighResolution);
+  QFont font = qt::mappedFont(qt::fromCp932(job.fontFace), true);
+  font.setPointSizeF(job.fontPoints);
+  font.setStyleHint(QFont::Monospace);
+
   const QByteArray pdfPath = qgetenv("KEYLARK_PRINT_TO_PDF");
   if (!pdfPath.isEmpty()) {
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QString::fromLocal8Bit(pdfPath));
-  } else if (!askForPrinter(printer)) {
+  } else if (!askForPrinter(printer, paginate(printer, QFontMetricsF(font, &printer), job.lines.size()).count)) {
     return PrintResult::Cancelled;
   }
   printer.setDocName(qt::fromCp932(job.documentName));
-  printer.setCopyCount(1);  // one copy, whatever the dialog offered
+
+  // The dialog may have changed the paper: the pages are counted again, and
+  // the chosen ranges are taken inside them.
+  const QFontMetricsF metrics(font, &printer);
+  const Pages pages = paginate(printer, metrics, job.lines.size());
+  std::vector<int> chosen;  // 1-based page numbers, in order
+  const QPageRanges ranges = printer.printRange() == QPrinter::PageRange ? printer.pageRanges() : QPageRanges();
+  for (int page = 1; page <= pages.count; ++page)
+    if (ranges.isEmpty() || ranges.contains(page)) chosen.push_back(page);
+  if (chosen.empty()) return PrintResult::Cancelled;  // none of the chosen pages is in the document
+  // A printer that makes copies itself is told how many; to a file, each
+  // copy is printed.
+  int copies = std::max(1, printer.copyCount());
+  if (printer.outputFormat() == QPrinter::NativeFormat && printer.supportsMultipleCopies()) copies = 1;
+  else printer.setCopyCount(1);
+
+  const bool toPdf = printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
+  const std::string target = toPdf ? native(printer.outputFileName()) : std::string();
+  std::string temporary;
+  if (toPdf) {
+    temporary = temporaryBeside(target);
+    if (temporary.empty()) return refuse(failure, "cannot write the PDF file " + target + ": " + std::strerror(errno));
+    printer.setOutputFileName(QFile::decodeName(temporary.c_str()));
+  }
+  const auto failed = [&](const std::string& reason) {
+    if (temporary.empty()) return refuse(failure, reason);
+    ::unlink(temporary.c_str());
+    return refuse(failure, "cannot write the PDF file " + target + ": " + reason);
+  };
 
   QPainter painter;
-  if (!painter.begin(&printer)) return refuse(failure, "the printer refused to start the document");
-  QFont font = qt::mappedFont(qt::fromCp932(job.fontFace), true);
-  font.setPointSizeF(job.fontPoints);
-  font.setStyleHint(QFont::Monospace);
+  if (!painter.begin(&printer)) return failed("the printer refused to start the document");
   painter.setFont(font);
-  const QFontMetricsF metrics(font, &printer);
-  const double pageHeight = printer.pageLayout().paintRectPixels(printer.resolution()).height();  // [device px]
-
-  // Lines that run past the page end continue on further pages.
-  double baseline = metrics.ascent();  // [device px] from the top of the printable area
-  for (const std::string& line : job.lines) {
-    if (baseline + metrics.descent() > pageHeight) {
-      if (!printer.newPage()) {
-        painter.end();
-        return refuse(failure, "the printer refused to start a page");
-      }
-      baseline = metrics.ascent();
-    }
-    painter.drawText(QPointF(0, baseline), qt::fromCp932(line));
-    baseline += metrics.lineSpacing();
+  if (!drawCopies(printer, painter, metrics, job, pages, chosen, copies)) {
+    painter.end();
+    return failed("the printer refused to start a page");
   }
   if (!painter.end() || printer.printerState() == QPrinter::Error)
-    return refuse(failure, "the printer failed to finish the document");
+    return failed("the printer failed to finish the document");
+
+  if (toPdf) {
+    std::string reason;
+    if (!completePdf(temporary, reason)) return failed(reason);
+    if (::rename(temporary.c_str(), target.c_str()) != 0) return failed(std::strerror(errno));
+  }
   return PrintResult::Printed;
 }
 

@@ -11,6 +11,8 @@ namespace kl::platform::qt {
 // The main window was closed by the window system: every wait ends the
 // program from now on.
 void requestEnd();
+// For tests: the end no longer asked for.
+void clearEndRequest();
 
 // Wakes a blocked pumpEvents (any thread).
 void wakeProgramThread();

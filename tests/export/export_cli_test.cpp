@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <sys/statvfs.h>
+
+#include <algorithm>
 #include <cmath>
+#include <random>
 
 #include "export_runner.h"
 #include "morse/synth.h"
@@ -157,6 +161,9 @@ TEST(ExportKana, GivenTheSameKanaInAnyFormAndEncodingWeShouldWriteIdenticalAudio
       {"UTF-8 with a byte order mark", "\xEF\xBB\xBF" "ガツコウ パリ"},
       {"CP932 full-width katakana", sj("ガツコウ パリ")},
       {"CP932 hiragana", sj("がつこう ぱり")},
+      {"UTF-8 with the spacing sound marks", "か゛つこう は゜り"},
+      {"UTF-8 half-width with a small tsu, sent full-size", "ｶﾞｯｺｳ ﾊﾟﾘ"},
+      {"CP932 half-width with a small tsu", sj("ｶﾞｯｺｳ ﾊﾟﾘ")},
   };
   for (const auto& input : inputs) {
     const Exported exported = exportText(folder, input.bytes, {}, "kana.wav");
@@ -169,19 +176,59 @@ TEST(ExportSummary, GivenAnExportWeShouldReportWhatWasWrittenAndWhatWasSkipped) 
   ScratchFolder folder;
   const Exported plain = exportText(folder, "PARIS ");
   EXPECT_EQ(plain.run.out,
-            "out.wav: WAV, 48000 Hz, 0:03 (3.00 s)\n"
+            "out.wav: WAV, 48000 Hz, 0:03 (3.00 s), 288 kB\n"
             "6 characters at 100 letters per minute (tempo 140), tone 698 Hz (note 33)\n");
 
   // "-", "｡" and a kanji have no Morse code; the snowman is not in code page 932.
   const Exported skipping = exportText(folder, "SOS - SOS ｡ - 漢☃\n", {"--lpm", "60.5"}, "skip.wav");
   EXPECT_EQ(skipping.run.out,
-            "skip.wav: WAV, 48000 Hz, 0:07 (7.91 s)\n"
-            "11 characters at 60.5 letters per minute (tempo 85), tone 698 Hz (note 33)\n"
+            "skip.wav: WAV, 48000 Hz, 0:07 (7.91 s), 759 kB\n"
+            "11 characters at 60.7 letters per minute (tempo 85), tone 698 Hz (note 33)\n"
             "skipped 4 characters without Morse code: \"-\" \"｡\" \"漢\"\n"
             "skipped 1 character that code page 932 lacks: \"☃\"\n");
   const Decoded decoded = decode(skipping.audio, unitAt(85));
   EXPECT_EQ(decoded.elements, "... --- ... [11] ... --- ...");  // a skipped character leaves no gap
   EXPECT_NEAR(decoded.trailingUnits, 15, 0.3);
+}
+
+TEST(ExportSummary, GivenASpeedWeShouldReportTheSpeedTheTempoSends) {
+  struct Case {
+    const char* lpm;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"181", "at 180.7 letters per minute (tempo 253)"},
+      {"100.3", "at 100 letters per minute (tempo 140)"},
+      {"23", "at 22.9 letters per minute (tempo 32)"},
+  };
+  for (const Case& c : cases) {
+    ScratchFolder folder;
+    const Exported exported = exportText(folder, "E", {"--lpm", c.lpm});
+    EXPECT_NE(exported.run.out.find(c.shown), std::string::npos) << exported.run.out;
+  }
+}
+
+TEST(ExportSummary, GivenACompressedFormatWeShouldForecastItsSizeBeforeRendering) {
+  ScratchFolder folder;
+  const Exported exported = exportText(folder, "PARIS ", {}, "out.flac");
+  const std::string first = exported.run.out.substr(0, exported.run.out.find('\n'));
+  EXPECT_EQ(first.substr(0, first.find(" about ")), "out.flac: FLAC, 48000 Hz, 0:03 (3.00 s),") << first;
+  // A forecast errs on the large side, but not wildly.
+  const double forecast = std::stod(first.substr(first.find(" about ") + 7));  // [kB]
+  const auto actual = static_cast<double>(std::filesystem::file_size(folder.file("out.flac"))) / 1000;
+  EXPECT_GE(forecast, actual);
+  EXPECT_LT(forecast, 4 * actual + 10);
+}
+
+TEST(ExportSentenceFile, GivenASentenceFileInUtf8WeShouldReadItAsUtf8AndSaySo) {
+  ScratchFolder folder;
+  folder.write("MY.DAT", "いろは\r\n@コメント\r\n ABC\r\n");
+  const ProgramRun run = runExport(folder, {"--sentences", "MY.DAT", "-o", "out.wav"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(decode(readAudio(folder.file("out.wav")), unitAt(140)).elements, ".- .-.- -... / .- -... -.-.");
+  EXPECT_NE(run.out.find("note: MY.DAT is UTF-8, not code page 932 as FILES > LOAD reads a sentence file: it was read as UTF-8"),
+            std::string::npos)
+      << run.out;
 }
 
 TEST(ExportSentenceFile, GivenASentenceFileWeShouldSendItsSentencesByTheLoadRules) {
@@ -268,6 +315,35 @@ TEST(ExportErrors, GivenAWrongCommandWeShouldSayWhyAndWriteNothing) {
       {{"-o", "taken.wav"}, "E", 1, "keylark-export: cannot write taken.wav: Is a directory"},
       {{"-o", "out.wav"}, "--- ｡ ☃", 1,
        "keylark-export: nothing to send: the input has no character with Morse code"},
+      {{"-o", "out.mp3", "--rate", "96000"}, "E", 2,
+       "keylark-export: MP3 cannot carry a sample rate of 96000 Hz; give --rate 8000, 11025, 12000, 16000, 22050, 24000, "
+       "32000, 44100, 48000"},
+      {{"-o", "out.wav"}, std::string("E\0T", 3), 1,
+       "keylark-export: standard input is not a text file: it holds NUL bytes (the first at byte 1); a UTF-16 text must "
+       "be saved as UTF-8 or code page 932 first"},
+      {{"-o", "out.wav"}, "漢字漢字漢字 OK", 1,
+       "keylark-export: standard input is not a text to send: 6 of its 8 characters (75%) have no Morse code"},
+      {{"-o", "out.wav"}, "E\x1b[1mT\x1b[0m", 1,
+       "keylark-export: standard input is not a text file: 2 of its 10 characters (20%) are control characters or bytes "
+       "that are no character"},
+      {{"-o", "out.wav", "--ratio", "5,5,0"}, "E", 2, "keylark-export: --ratio needs --groups or --cram"},
+      {{"--groups", "-o", "out.wav", "--ratio", "11,0,0"}, "", 2,
+       "keylark-export: --ratio: 11,0,0 is out of range: give each weight from 0 to 10"},
+      {{"--groups", "-o", "out.wav", "--ratio", "5,5"}, "", 2,
+       "keylark-export: --ratio: 5,5 is not three weights L,N,S (letters, numbers, symbols)"},
+      {{"--groups", "-o", "out.wav", "--space", "10"}, "", 2,
+       "keylark-export: --space: 10 is not a SPACE setting: give 0 to 9 or random"},
+      {{"--groups", "-o", "out.wav", "--minutes", "0"}, "", 2,
+       "keylark-export: --minutes: 0 is out of range: give more than 0 and at most 1440 minutes"},
+      {{"--cram", "ABいC", "-o", "out.wav"}, "", 2,
+       "keylark-export: --cram: \"ｲ\" is not a character the cram lesson takes in ENGLISH (no kana)"},
+      {{"--cram", "ABC", "--japanese", "-o", "out.wav"}, "", 2,
+       "keylark-export: --cram: \"A\" is not a character the cram lesson takes in JAPANESE (kana, digits and ､｡｣())"},
+      {{"--cram", "ABCDEFGHIJKLMNOPQRSTU", "-o", "out.wav"}, "", 2,
+       "keylark-export: --cram: at most 20 characters, as the cram lesson takes"},
+      {{"--groups", "in.txt", "-o", "out.wav"}, "", 2, "keylark-export: INPUT excludes --groups"},
+      {{"-o", "."}, "E", 2, "keylark-export: the output's extension does not name an audio format: . (use one of .wav, "
+       ".flac, .ogg, .mp3)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
@@ -280,6 +356,60 @@ TEST(ExportErrors, GivenAWrongCommandWeShouldSayWhyAndWriteNothing) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(folder.names(), (std::vector<std::string>{"in.txt", "taken.wav"}));  // no output, no temporary file
   }
+}
+
+TEST(ExportErrors, GivenRandomBytesWeShouldRefuseThemAsNoText) {
+  std::mt19937 random(14);
+  std::string bytes(4096, '\0');
+  for (char& b : bytes) b = static_cast<char>(random() & 0xFF);
+  std::string withoutNul = bytes;
+  std::replace(withoutNul.begin(), withoutNul.end(), '\0', '\x01');
+  for (const std::string& input : {bytes, withoutNul}) {
+    ScratchFolder folder;
+    const ProgramRun run = runExport(folder, {"-o", "out.wav"}, input);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.starts_with("keylark-export: standard input is not a text file: ")) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(folder.names().empty());
+  }
+}
+
+TEST(ExportErrors, GivenAnOutputItsFolderHasNoRoomForWeShouldRefuseBeforeWriting) {
+  // Zeros at the slowest speed and the highest rate: 5.8 s and 2.2 MB of WAV
+  // for each character.
+  ScratchFolder folder;
+  const std::string zeros(4'000'000, '0');
+  struct statvfs space {};
+  ASSERT_EQ(statvfs(folder.path().c_str(), &space), 0);
+  if (static_cast<double>(space.f_bavail) * static_cast<double>(space.f_frsize) > 8e12) GTEST_SKIP() << "too much room";
+  const ProgramRun run = runExport(folder, {"-o", "out.wav", "--lpm", "22.5", "--rate", "192000"}, zeros);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_TRUE(run.err.starts_with("keylark-export: cannot write out.wav: it would take 8.87 TB and its folder has only "))
+      << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_TRUE(folder.names().empty());
+}
+
+TEST(ExportOutput, GivenAnExistingOutputWeShouldReplaceItAsTheUserKeptIt) {
+  ScratchFolder folder;
+  // Its permissions.
+  folder.write("private.wav", "old");
+  std::filesystem::permissions(folder.file("private.wav"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  ASSERT_EQ(runExport(folder, {"-o", "private.wav"}, "E").exitCode, 0);
+  EXPECT_EQ(std::filesystem::status(folder.file("private.wav")).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  // A symbolic link: the file it names is written, the link stays.
+  std::filesystem::create_directory(folder.path() / "lessons");
+  folder.write("lessons/today.wav", "old");
+  std::filesystem::create_symlink("lessons/today.wav", folder.path() / "today.wav");
+  ASSERT_EQ(runExport(folder, {"-o", "today.wav"}, "E").exitCode, 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(folder.path() / "today.wav"));
+  EXPECT_EQ(latinText(decode(readAudio(folder.file("lessons/today.wav")), unitAt(140)).elements), "E");
+  // A name as long as the file system allows.
+  const std::string longest = std::string(251, 'x') + ".wav";
+  ASSERT_EQ(runExport(folder, {"-o", longest}, "E").exitCode, 0);
+  EXPECT_EQ(folder.names(), (std::vector<std::string>{"lessons", "private.wav", "today.wav", longest}));
+  EXPECT_EQ(std::filesystem::directory_iterator(folder.path() / "lessons")->path().filename(), "today.wav");
 }
 
 TEST(ExportErrors, GivenAFailedExportWeShouldLeaveAnEarlierOutputAsItWas) {
@@ -296,7 +426,8 @@ TEST(ExportHelp, GivenHelpWeShouldShowTheUsageAndWriteNothing) {
   const ProgramRun run = runExport(folder, {"--help"});
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_NE(run.out.find("Usage: keylark-export [options] [INPUT] -o OUTPUT"), std::string::npos) << run.out;
-  for (const char* option : {"--sentences", "--lpm", "--tone-note", "--hz", "--japanese", "--signals", "--rate"})
+  for (const char* option : {"--sentences", "--lpm", "--tone-note", "--hz", "--japanese", "--signals", "--rate", "--groups",
+                             "--ratio", "--space", "--cram", "--minutes", "--seed", "--answers"})
     EXPECT_NE(run.out.find(option), std::string::npos) << option;
   EXPECT_TRUE(folder.names().empty());
 }

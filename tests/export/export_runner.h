@@ -1,6 +1,7 @@
 // Runs the built keylark-export in a scratch folder of its own.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -35,5 +36,33 @@ class ScratchFolder {
 ProgramRun runExport(const ScratchFolder& folder, const std::vector<std::string>& arguments, const std::string& input = "");
 
 std::string readBytes(const std::string& path);
+
+// keylark-export started and left running, `input` written to its standard
+// input through a pipe; its standard output is read as it comes.
+class RunningExport {
+ public:
+  RunningExport(const ScratchFolder& folder, const std::vector<std::string>& arguments, const std::string& input = "");
+  ~RunningExport();  // ends the program if it still runs
+  RunningExport(const RunningExport&) = delete;
+  RunningExport& operator=(const RunningExport&) = delete;
+
+  int pid() const { return pid_; }
+  // The next line of standard output, without its line end; "" at its end.
+  std::string readLine();
+  // The largest resident memory the process has had so far [bytes], from /proc.
+  std::int64_t peakResidentBytes() const;
+  void signal(int signalNumber) const;
+  // Whether the program is still running (it has not ended yet).
+  bool running();
+  // Waits for the end; the rest of standard output and all of standard error.
+  ProgramRun wait();
+
+ private:
+  int pid_ = -1;
+  int out_ = -1;  // read end of the standard output pipe
+  ScratchFolder streams_;
+  bool waited_ = false;  // the program has ended and been waited for
+  int status_ = 0;       // its wait status then
+};
 
 }  // namespace kl::exporter::test

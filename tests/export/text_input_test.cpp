@@ -19,10 +19,23 @@ TEST(TextInput, GivenKanaInAnyFormWeShouldFoldThemToTheTrainersHalfWidthKatakana
       {"がぎぐげご", "ｶﾞｷﾞｸﾞｹﾞｺﾞ"}, {"ぱぴぷぺぽ", "ﾊﾟﾋﾟﾌﾟﾍﾟﾎﾟ"}, {"ヴ", "ｳﾞ"},
       {"ゐゑヰヱ", "ｨｪｨｪ"},      // wi and we, written as the trainer writes them
       {"きゃっ", "ｷﾔﾂ"},         // Wabun has no small kana
-      {"ｧｯｨ", "ｧｯｨ"},            // half-width input is the trainer's own and stays
+      {"ｧｯｨ", "ｱﾂｨ"},            // half-width small kana too, but "ｨ" is wi
+      {"ﾏｯﾁ ｧｩｫｬｯｭｮｪ", "ﾏﾂﾁ ｱｳｵﾔﾂｭｮｪ"},  // "ｭ" and "ｮ" sound by their own rows, "ｪ" is we
+      {"か゛は゜", "ｶﾞﾊﾟ"},       // the spacing sound marks
+      {"ヸヹ", "ｨﾞｪﾞ"},          // vi and ve: wi and we, voiced
+      {"ゕゖ", "ｶｹ"},            // the small hiragana ka and ke
+      {"こゝろ すゞめ", "ｺｺﾛ ｽｽﾞﾒ"}, {"バヽ ハヾ", "ﾊﾞﾊ ﾊﾊﾞ"},  // iteration marks repeat the kana before them
+      {"ｽヾ ヽA Aヽ", "ｽｽﾞ ヽA Aヽ"},  // with no kana before it, an iteration mark stays (and has no code)
       {"ー、「」。", "ｰ､｢｣｡"},   {"ＡＢＣ　１２３？", "ABC 123?"}, {"漢字", "漢字"},
   };
   for (const Case& c : cases) EXPECT_EQ(foldKana(c.utf8), c.folded) << c.utf8;
+}
+
+TEST(TextInput, GivenAKanaAtTheEndOfOnePieceWeShouldRepeatItForAnIterationMarkInTheNext) {
+  FoldState state;
+  EXPECT_EQ(foldKana("すず", state), "ｽｽﾞ");
+  EXPECT_EQ(foldKana("ゞA", state), "ｽﾞA");
+  EXPECT_EQ(foldKana("ゞ", state), "ヾ");  // after the "A": nothing to repeat
 }
 
 TEST(TextInput, GivenBytesWeShouldTellUtf8FromCodePage932) {
@@ -49,21 +62,72 @@ TEST(TextInput, GivenLinesWeShouldMakeEachNonBlankLineASentence) {
   EXPECT_EQ(odd.unconvertible, (std::vector<std::string>{"☃", "\xF0\x9F\x98\x80"}));
 }
 
+TEST(TextInput, GivenBlocksWeShouldTellUtf8ThoughASequenceSpansTwoBlocks) {
+  const std::string utf8 = "ｲﾛﾊ がっこう";
+  for (size_t split = 0; split <= utf8.size(); ++split) {
+    TextScan scan;
+    scan.add(std::string_view(utf8).substr(0, split));
+    scan.add(std::string_view(utf8).substr(split));
+    scan.finish();
+    EXPECT_TRUE(scan.utf8()) << split;
+    EXPECT_TRUE(scan.nonAscii());
+  }
+  TextScan cut;
+  cut.add("AB\xE3\x81");  // a sequence the text never finishes
+  cut.finish();
+  EXPECT_FALSE(cut.utf8());
+  TextScan nul;
+  nul.add("ABC");
+  nul.add(std::string("D\0E", 3));
+  EXPECT_EQ(nul.firstNul(), 4);
+}
+
+TEST(TextInput, GivenALongLineWeShouldHandItOverInPiecesThatSplitNoCharacter) {
+  struct Case {
+    std::string bytes;
+    bool utf8;
+  };
+  const Case cases[] = {
+      {std::string(25, 'E') + "がっこう" + std::string(9, 'T') + "\r\nSOS", true},
+      {std::string(25, 'E') + sj("がっこう") + std::string(9, 'T') + "\r\nSOS", false},
+  };
+  for (const Case& c : cases) {
+    size_t at = 0;
+    TextReader reader(
+        [&](char* buffer, size_t size) {
+          const size_t n = std::min<size_t>({size, 3, c.bytes.size() - at});  // blocks of three bytes
+          std::copy_n(c.bytes.data() + at, n, buffer);
+          at += n;
+          return n;
+        },
+        c.utf8, 8);
+    std::vector<std::string> lines(1);
+    TextPiece piece;
+    while (reader.next(piece)) {
+      EXPECT_LE(piece.cp932.size(), 9u);
+      if (piece.startsLine && !lines.back().empty()) lines.emplace_back();
+      lines.back() += piece.cp932;
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{std::string(25, 'E') + sj("ｶﾞﾂｺｳ") + std::string(9, 'T'), "SOS"}))
+        << c.utf8;
+  }
+}
+
 TEST(TextNotes, GivenDoubleByteCharactersWeShouldSkipThemWholeNotAsTwoBytes) {
   // The second byte of "ア" in code page 932 is "A" (0x41).
   const std::string text = sj("アA");
   EXPECT_EQ(cp932Characters(text), (std::vector<std::string_view>{"\x83\x41", "A"}));
   const TextNotes notes = notesOfText({text}, {});
-  EXPECT_EQ(notes.characters, 1);
-  EXPECT_EQ(notes.skippedCount, 1);
-  EXPECT_EQ(notes.skipped, std::vector<std::string>{"ア"});
+  EXPECT_EQ(notes.counts.characters, 1);
+  EXPECT_EQ(notes.counts.skippedCount, 1);
+  EXPECT_EQ(notes.counts.skipped, std::vector<std::string>{"ア"});
   EXPECT_EQ(notes.notes.size(), 5u);  // only "A": two elements and their rests, and the character's end
 }
 
 TEST(Progress, GivenAShareDoneWeShouldDrawTheBar) {
-  EXPECT_EQ(progressLine(0, 200, 0, 10), "[..........]   0%  0:00 of audio");
-  EXPECT_EQ(progressLine(100, 200, 83.9, 10), "[#####.....]  50%  1:23 of audio");
-  EXPECT_EQ(progressLine(200, 200, 3723, 10), "[##########] 100%  1:02:03 of audio");
+  EXPECT_EQ(progressLine(0, 200, 0, -1, 10), "[..........]   0%  0:00 of audio");
+  EXPECT_EQ(progressLine(100, 200, 83.9, 11.2, 10), "[#####.....]  50%  1:23 of audio, 0:12 left");
+  EXPECT_EQ(progressLine(200, 200, 3723, 0, 10), "[##########] 100%  1:02:03 of audio, 0:00 left");
 }
 
 }  // namespace

@@ -11,16 +11,14 @@
 #include "morse/voice_note.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/runtime.h"
+#include "shell/reset_for_tests.h"
 
 namespace kl::test {
 
 class MorseTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    fake::reset();
-    resetRuntime();
-    resetSettings();
-    resetSoundService();
+    resetForTests();
     setSoundObserver([this](const SoundCall& call) { calls.push_back(call); });
   }
   void TearDown() override { setSoundObserver({}); }

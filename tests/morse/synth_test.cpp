@@ -197,5 +197,24 @@ TEST(Render, givenSmallBlocksWeShouldStreamTheSameSamplesAsOneRender) {
   EXPECT_EQ(streamed, renderNotes(notes, 141, 8000));
 }
 
+TEST(Render, givenNotesPulledCharacterByCharacterWeShouldRenderTheSameSamplesAsOneList) {
+  // More notes than the synthesizer holds at once, some characters silent.
+  const std::string text = "PARIS ~ " + std::string(120, 'Q') + " ?";
+  const std::vector<VoiceNote> notes = notesOfText(text);
+  size_t next = 0;
+  const NoteSource oneByOne = [&](std::vector<VoiceNote>& more) {
+    if (next == text.size()) return false;
+    for (const VoiceNote& n : notesOf(std::string(1, text[next++]), 1, 33)) more.push_back(n);
+    return true;
+  };
+  std::vector<float> pulled;
+  const std::int64_t frames = renderNotesTo(
+      oneByOne, 140, 8000, 255, [&](const float* block, int count) { pulled.insert(pulled.end(), block, block + count); }, 500);
+  EXPECT_EQ(pulled, renderNotes(notes, 140, 8000));
+  EXPECT_EQ(frames, static_cast<std::int64_t>(pulled.size()));
+  next = 0;
+  EXPECT_EQ(renderedFrames(oneByOne, 140, 8000), frames);
+}
+
 }  // namespace
 }  // namespace kl::test

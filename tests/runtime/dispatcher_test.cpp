@@ -10,6 +10,7 @@
 #include "platform/fake/fake_platform.h"
 #include "platform/runtime.h"
 #include "platform/window.h"
+#include "shell/reset_for_tests.h"
 
 namespace kl {
 namespace {
@@ -61,8 +62,7 @@ const platform::WindowLayout& testLayout() {
 class Dispatcher : public ::testing::Test {
  protected:
   void SetUp() override {
-    fake::reset();
-    resetRuntime();
+    resetForTests();
     trace.clear();
     reportedErrors.clear();
     platform::createMainWindow(testLayout(), {});

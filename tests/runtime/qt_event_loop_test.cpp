@@ -16,6 +16,7 @@
 #include "platform/runtime.h"
 #include "platform/window.h"
 #include "shell/layout.h"
+#include "shell/reset_for_tests.h"
 
 namespace kl {
 namespace {
@@ -32,11 +33,9 @@ QPushButton* button(const char* name) {
 class QtEventLoop : public ::testing::Test {
  protected:
   void SetUp() override {
-    resetRuntime();
-    if (!platform::windowExists(platform::WindowId::MainForm)) {
-      platform::createMainWindow(mainFormLayout(), formMenu());
-      platform::showMaximized(platform::WindowId::MainForm);
-    }
+    resetForTests();
+    platform::createMainWindow(mainFormLayout(), formMenu());
+    platform::showMaximized(platform::WindowId::MainForm);
     bindHandler("BUTTON1_ON", COUNTING_START);
     startClicks = 0;
   }
@@ -84,6 +83,19 @@ TEST_F(QtEventLoop, GivenTheMainWindowClosedInsideAWaitWeShouldEndTheProgram) {
   QTimer::singleShot(50, [] { platform::closeWindow(platform::WindowId::MainForm); });
   EXPECT_THROW(pauseSteps(500), ProgramEnd);
   EXPECT_TRUE(platform::endRequested());
+}
+
+TEST_F(QtEventLoop, GivenTheResetAfterTheWindowWasClosedWeShouldRunANewWindowAsAtStart) {
+  platform::closeWindow(platform::WindowId::MainForm);
+  EXPECT_THROW(pauseSteps(1), ProgramEnd);
+  resetForTests();
+  EXPECT_FALSE(platform::endRequested());
+  EXPECT_FALSE(platform::windowExists(platform::WindowId::MainForm));
+  platform::createMainWindow(mainFormLayout(), formMenu());
+  bindHandler("BUTTON1_ON", COUNTING_START);
+  QTimer::singleShot(20, [] { QTest::mouseClick(button("Button1"), Qt::LeftButton); });
+  waitOneHandler();
+  EXPECT_EQ(startClicks, 1);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "platform/dialogs.h"
 #include "tests/runtime/when_open.h"
+#include "shell/reset_for_tests.h"
 
 namespace kl {
 namespace {
@@ -22,6 +23,7 @@ const platform::OpenFileRequest sentenceFileRequest{"Open file", "*.DAT", "text 
 class QtDialogs : public ::testing::Test {
  protected:
   void SetUp() override {
+    resetForTests();
     folder = std::filesystem::temp_directory_path() / ("keylark_dialogs_" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     std::ofstream(folder / "words.dat") << "CQ CQ\r\n";

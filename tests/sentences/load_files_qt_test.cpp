@@ -1,6 +1,7 @@
-// LOAD on the real file system: names that are no file (a named pipe, a link
-// to /dev/zero, a device, a directory) are refused at once with the box, and
-// files of any size are read with memory that does not grow with them.
+// LOAD and the file layer on the real file system: names that are no file (a
+// named pipe, a link to /dev/zero, a device, a directory) are refused at once
+// with the box, and files of any size are read with memory that does not
+// grow with them.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -116,6 +117,22 @@ TEST_F(QtLoadFiles, GivenNamesThatAreNoRegularFileWeShouldRefuseToReadThem) {
     EXPECT_EQ(whole.error, c.error);
     EXPECT_EQ(whole.message, c.message);
   }
+}
+
+TEST_F(QtLoadFiles, GivenAWholeReadWithALimitWeShouldReadSmallFilesAndRefuseLargerOnes) {
+  const std::filesystem::path small = folder / "para.ini", sparse = folder / "BIG.ini";
+  std::ofstream(small, std::ios::binary) << " 140 \r\n 33 \r\n";
+  std::ofstream(sparse).close();
+  std::filesystem::resize_file(sparse, std::uintmax_t{4} << 30);  // 4 GiB, sparse
+  const platform::FileRead read = platform::readFile(small, 4096);
+  EXPECT_EQ(read.error, 0);
+  EXPECT_EQ(read.bytes, " 140 \r\n 33 \r\n");
+  const long before = peakRssKiB();
+  const platform::FileRead big = platform::readFile(sparse, 4096);
+  EXPECT_EQ(big.error, 52);
+  EXPECT_EQ(big.message, "File too large");
+  EXPECT_TRUE(big.bytes.empty());
+  EXPECT_LT(peakRssKiB() - before, 16 * 1024);
 }
 
 TEST_F(QtLoadFiles, GivenALinkToDevZeroThroughTheDialogWeShouldShowTheBox) {

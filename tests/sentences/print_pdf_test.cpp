@@ -1,11 +1,18 @@
 // PRINT OUT end to end on the Qt platform: printed to a PDF file (the print
-// dialog skipped through KEYLARK_PRINT_TO_PDF) and read back with pdftotext.
+// dialog skipped through KEYLARK_PRINT_TO_PDF, or answered with a page range
+// and copies) and read back with pdftotext; a PDF on a full disk.
 #include <gtest/gtest.h>
+
+#include <sys/mount.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/text.h"
@@ -13,6 +20,19 @@
 #include "sentences/printout.h"
 #include "sentences/sentence_handlers.h"
 #include "sentences/store.h"
+#include "shell/reset_for_tests.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QSpinBox>
+
+#include "platform/failure.h"
+#include "platform/printing.h"
+#include "tests/runtime/when_open.h"
+
+// Qt's keyword macro would swallow the store's member of that name.
+#undef slots
 
 namespace kl {
 namespace {
@@ -28,20 +48,60 @@ std::string run(const std::string& command) {
   return out;
 }
 
+std::string fileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+int pageCount(const std::filesystem::path& pdf) {
+  const std::string info = run("pdfinfo '" + pdf.string() + "' 2>&1");
+  const std::size_t pages = info.find("Pages:");
+  return pages == std::string::npos ? -1 : std::atoi(info.c_str() + pages + 6);
+}
+
+std::string pageText(const std::filesystem::path& pdf, int page) {
+  const std::string n = std::to_string(page);
+  return run("pdftotext -layout -f " + n + " -l " + n + " '" + pdf.string() + "' -");
+}
+
+// Files the printing left beside its target, other than the target.
+std::vector<std::string> leftBeside(const std::filesystem::path& target) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(target.parent_path()))
+    if (entry.path().filename().string().starts_with(".keylark-print-")) names.push_back(entry.path().filename());
+  return names;
+}
+
+void fillStore() {
+  while (sentenceStore.englishCount < 99) addEnglishSentence(sentenceStore.slots[8]);
+  while (sentenceStore.japaneseCount < 99) addJapaneseSentence(sentenceStore.slots[108]);
+}
+
+platform::PrintJob jobOfStore() {
+  platform::PrintJob job;
+  job.documentName = "CWTEXT_dat";
+  job.fontFace = sj("ＭＳ ゴシック");
+  job.lines = printoutLines(sentenceStore, platform::LocalDateTime{2026, 12, 20, 21, 15, 3});
+  return job;
+}
+
 class PrintToPdf : public ::testing::Test {
  protected:
   void SetUp() override {
-    pdf = std::filesystem::temp_directory_path() / ("keylark_print_" + std::to_string(getpid()) + ".pdf");
-    std::filesystem::remove(pdf);
+    // A folder of its own, so that what a test finds beside its PDF is its own.
+    folder = std::filesystem::temp_directory_path() / ("keylark_print_" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    pdf = folder / "CWTEXT.pdf";
     setenv("KEYLARK_PRINT_TO_PDF", pdf.c_str(), 1);
-    resetSentenceStore();
+    resetForTests();
     DATALOAD();
   }
   void TearDown() override {
     unsetenv("KEYLARK_PRINT_TO_PDF");
-    std::filesystem::remove(pdf);
+    std::filesystem::remove_all(folder);
   }
-  std::filesystem::path pdf;
+  std::filesystem::path folder, pdf;
 };
 
 TEST_F(PrintToPdf, GivenTheBuiltInStoreWeShouldPrintItsLinesReadably) {
@@ -66,8 +126,7 @@ TEST_F(PrintToPdf, GivenTheBuiltInStoreWeShouldPrintItsLinesReadably) {
 }
 
 TEST_F(PrintToPdf, GivenAFullStoreWeShouldContinueOnFurtherPagesAndLoseNoLine) {
-  while (sentenceStore.englishCount < 99) addEnglishSentence(sentenceStore.slots[8]);
-  while (sentenceStore.japaneseCount < 99) addJapaneseSentence(sentenceStore.slots[108]);
+  fillStore();
   PRN_ON(platform::WindowId::MainForm);
 
   const std::string info = run("pdfinfo '" + pdf.string() + "'");
@@ -78,6 +137,163 @@ TEST_F(PrintToPdf, GivenAFullStoreWeShouldContinueOnFurtherPagesAndLoseNoLine) {
   const std::string text = run("pdftotext -layout '" + pdf.string() + "' -");
   EXPECT_NE(text.find("98:" + sentenceStore.slots[8].substr(0, 74)), std::string::npos);
   EXPECT_NE(text.find("199:" + utf8FromCp932(sentenceStore.slots[108].substr(0, 40))), std::string::npos);
+}
+
+TEST_F(PrintToPdf, GivenAnExistingPdfWeShouldReplaceItWithAWholeOneAndLeaveNothingBeside) {
+  {
+    std::ofstream old(pdf, std::ios::binary);
+    old << "an older printout";
+  }
+  PRN_ON(platform::WindowId::MainForm);
+  const std::string bytes = fileBytes(pdf);
+  EXPECT_TRUE(bytes.starts_with("%PDF-"));
+  EXPECT_NE(bytes.find("%%EOF", bytes.size() - 16), std::string::npos);
+  EXPECT_GE(pageCount(pdf), 1);
+  EXPECT_EQ(leftBeside(pdf), std::vector<std::string>{});
+}
+
+// The print dialog answered as a user would: the PDF printer, a file name,
+// a page range and a number of copies.
+class PrintDialogChoice : public PrintToPdf {
+ protected:
+  void SetUp() override {
+    PrintToPdf::SetUp();
+    unsetenv("KEYLARK_PRINT_TO_PDF");
+    fillStore();
+    // The whole list once, to compare pages with.
+    reference = pdf.parent_path() / ("keylark_reference_" + std::to_string(getpid()) + ".pdf");
+    setenv("KEYLARK_PRINT_TO_PDF", reference.c_str(), 1);
+    ASSERT_EQ(platform::printDocument(jobOfStore()), platform::PrintResult::Printed);
+    unsetenv("KEYLARK_PRINT_TO_PDF");
+    referencePages = pageCount(reference);
+  }
+  void TearDown() override {
+    std::filesystem::remove(reference);
+    PrintToPdf::TearDown();
+  }
+
+  void printWith(int from, int to, int copies) {
+    const std::filesystem::path file = pdf;
+    whenOpen<QPrintDialog>([file, from, to, copies](QPrintDialog* dialog) {
+      auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+      auto* range = dialog->findChild<QAbstractButton*>(QStringLiteral("printRange"));
+      auto* first = dialog->findChild<QSpinBox*>(QStringLiteral("from"));
+      auto* last = dialog->findChild<QSpinBox*>(QStringLiteral("to"));
+      auto* count = dialog->findChild<QSpinBox*>(QStringLiteral("copies"));
+      if (!name || !range || !first || !last || !count) {
+        ADD_FAILURE() << "the print dialog lacks a field";
+        dialog->reject();
+        return;
+      }
+      name->setText(QString::fromStdString(file.string()));
+      if (from > 0) {
+        range->setChecked(true);
+        last->setValue(to);
+        first->setValue(from);
+      }
+      count->setValue(copies);
+      dialog->accept();
+    });
+    ASSERT_EQ(platform::printDocument(jobOfStore()), platform::PrintResult::Printed);
+  }
+
+  std::filesystem::path reference;
+  int referencePages = 0;
+};
+
+TEST_F(PrintDialogChoice, GivenAPageRangeAndCopiesWeShouldPrintThosePagesThatOftenInOrder) {
+  ASSERT_GE(referencePages, 3);
+  struct Case {
+    int from, to, copies;      // from 0: all pages
+    std::vector<int> pages;    // the reference pages printed, in order; empty: all once per copy
+  };
+  const Case cases[] = {
+      {2, 2, 1, {2}},
+      {2, 3, 2, {2, 3, 2, 3}},
+      {0, 0, 3, {}},
+      {0, 0, 1, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("pages " + std::to_string(c.from) + " to " + std::to_string(c.to) + ", copies " +
+                 std::to_string(c.copies));
+    printWith(c.from, c.to, c.copies);
+    std::vector<int> expected = c.pages;
+    if (expected.empty())
+      for (int copy = 0; copy < c.copies; ++copy)
+        for (int page = 1; page <= referencePages; ++page) expected.push_back(page);
+    ASSERT_EQ(pageCount(pdf), static_cast<int>(expected.size()));
+    for (std::size_t i = 0; i < expected.size(); ++i)
+      EXPECT_EQ(pageText(pdf, static_cast<int>(i) + 1), pageText(reference, expected[i])) << "page " << i + 1;
+  }
+}
+
+// A PDF printed into a tmpfs too small for it: the failure is reported and
+// the file that was there stays byte for byte.
+class PrintToFullDisk : public PrintToPdf {
+ protected:
+  void SetUp() override {
+    PrintToPdf::SetUp();
+    if (geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root; the full-disk print is not tested";
+    disk = std::filesystem::temp_directory_path() / ("keylark_full_" + std::to_string(getpid()));
+    std::filesystem::create_directories(disk);
+    if (::mount("tmpfs", disk.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=256k") != 0) {
+      std::filesystem::remove(disk);
+      disk.clear();
+      GTEST_SKIP() << "cannot mount a small tmpfs here: " << std::strerror(errno);
+    }
+    mounted = true;
+  }
+  void TearDown() override {
+    if (mounted && ::umount(disk.c_str()) != 0) ::umount2(disk.c_str(), MNT_DETACH);
+    if (!disk.empty()) std::filesystem::remove(disk);
+    PrintToPdf::TearDown();
+  }
+
+  // Fills the disk up to its last bytes.
+  void fill() {
+    std::ofstream filler(disk / "filler", std::ios::binary);
+    const std::string block(4096, 'F');
+    while (filler.write(block.data(), block.size())) filler.flush();
+  }
+
+  std::filesystem::path disk;
+  bool mounted = false;
+};
+
+TEST_F(PrintToFullDisk, GivenAFullDiskWeShouldReportTheFailureAndKeepTheOldFile) {
+  const std::filesystem::path target = disk / "CWTEXT.pdf";
+  const std::string old = "%PDF-1.4 an older printout that must survive\n%%EOF\n";
+  {
+    std::ofstream out(target, std::ios::binary);
+    out << old;
+  }
+  fill();
+  setenv("KEYLARK_PRINT_TO_PDF", target.c_str(), 1);
+
+  // One page (Qt notices nothing while it draws) and many pages.
+  for (const bool full : {false, true}) {
+    SCOPED_TRACE(full ? "a full store" : "the built-in store");
+    if (full) fillStore();
+    std::string failure;
+    EXPECT_EQ(platform::printDocument(jobOfStore(), &failure), platform::PrintResult::Failed);
+    // Where Qt notices the full disk, if at all, varies; the reason says which file.
+    EXPECT_TRUE(failure.starts_with("cannot write the PDF file " + target.string() + ": ")) << failure;
+    if (!full) {
+      EXPECT_EQ(failure, "cannot write the PDF file " + target.string() +
+                             ": the PDF file was not written completely (is the disk full?)");
+    }
+    EXPECT_EQ(fileBytes(target), old);
+    EXPECT_EQ(leftBeside(target), std::vector<std::string>{});
+  }
+
+  // PRINT OUT hands the failure to the error report.
+  try {
+    PRN_ON(platform::WindowId::MainForm);
+    ADD_FAILURE() << "PRINT OUT reported no failure";
+  } catch (const RunError& error) {
+    EXPECT_EQ(error.number, errDevice);
+  }
+  EXPECT_EQ(fileBytes(target), old);
 }
 
 }  // namespace

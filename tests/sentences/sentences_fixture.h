@@ -14,15 +14,14 @@
 #include "sentences/sentence_handlers.h"
 #include "sentences/store.h"
 #include "shell/layout.h"
+#include "shell/reset_for_tests.h"
 
 namespace kl {
 
 class SentencesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    fake::reset();
-    resetRuntime();
-    resetSentenceStore();
+    resetForTests();
     platform::createMainWindow(mainFormLayout(), formMenu());
     DATALOAD();
     fake::clearLog();

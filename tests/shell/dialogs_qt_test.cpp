@@ -96,6 +96,39 @@ TEST_F(QtDialogBoxes, GivenEachIconWeShouldShowItAndTheTextAsPlainLines) {
   }
 }
 
+TEST_F(QtDialogBoxes, GivenEveryCaptionOfTheProgramWeShouldMakeTheBoxWideEnoughForIt) {
+  // The window manager's title font is taken to be the application's, bold
+  // and a fifth larger; the title bar's icon and buttons need about 128 px.
+  QFont title = QApplication::font();
+  title.setBold(true);
+  title.setPointSizeF(title.pointSizeF() * 1.2);
+  struct Box {
+    const char* caption;
+    const char* text;
+    int buttons;
+  };
+  const Box boxes[] = {
+      {"Change sentences", "Don't use defaults", 0},
+      {"Change sentences", "No sentences loaded", 0},
+      {"Change sentences", "Use the default sentences？", 3},
+      {" KEYLARK for Windows JAPANESE Version", "Thank you very much!", 0},
+      {"information", " KEYLARK for Windows  ENGLISH Version1.03E", 0},
+      {"PAUSE", "Are you ready？", 0},
+      {"Total LESSON", "Move on to next part?", 4},
+      {"LOAD", "The sentence file cannot be read:", 0},
+  };
+  for (const Box& b : boxes) {
+    SCOPED_TRACE(b.caption);
+    int width = 0;
+    whenOpen<QMessageBox>([&width](QMessageBox* box) {
+      width = box->width();
+      box->buttons().front()->click();
+    });
+    platform::messageBox(WindowId::MainForm, sj(b.caption), sj(b.text), b.buttons, 4);
+    EXPECT_GE(width, QFontMetrics(title).horizontalAdvance(QString::fromUtf8(b.caption)) + 128);
+  }
+}
+
 TEST_F(QtDialogBoxes, GivenTheInputBoxWeShouldReturnAtMost64CharactersOrEscOnCancel) {
   QString title, prompt, initial;
   whenOpen<QDialog>([&](QDialog* box) {

@@ -14,6 +14,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "platform/runtime.h"
 #include "platform/text.h"
@@ -132,6 +135,58 @@ TEST_F(QtMainWindow, GivenALargerClientAreaWeShouldScaleEveryControlAndItsFont) 
   showAtClientSize(QSize(4 * 640, 416));
   EXPECT_EQ(widget("Button1")->geometry(), QRect(880 + 23, 378, 375 - 23, 30));
   EXPECT_EQ(widget("Button2")->geometry(), QRect(880 + 608, 378, 765 - 608, 30));
+}
+
+// Relative luminance and contrast ratio as the web's accessibility rules
+// define them.
+double luminance(QColor c) {
+  const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+  return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+double contrast(QColor a, QColor b) {
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST_F(QtMainWindow, GivenTheCheckBoxesAndOptionButtonsOfOneGroupWeShouldShowTheirCaptionsInOneSizeThatFits) {
+  const std::vector<std::vector<const char*>> groups = {
+      {"Check1", "Check2", "Check3"}, {"Radio3", "Radio4"}, {"Radio1", "Radio2"}};
+  for (const QSize client : {QSize(640, 416), QSize(1024, 706), QSize(1280, 832)}) {
+    showAtClientSize(client);
+    for (const auto& group : groups) {
+      SCOPED_TRACE(std::string(group.front()) + " at " + std::to_string(client.width()));
+      const double points = widget(group.front())->font().pointSizeF();
+      for (const char* name : group) {
+        QWidget* w = widget(name);
+        EXPECT_DOUBLE_EQ(w->font().pointSizeF(), points) << name;
+        EXPECT_LE(w->sizeHint().width(), w->width()) << name << " does not fit its caption";
+      }
+    }
+  }
+}
+
+TEST_F(QtMainWindow, GivenTheGroupBoxesWeShouldDrawFramesThatStandOutFromNavy) {
+  showAtClientSize(QSize(640, 416));
+  for (const char* name : {"Group1", "Group2", "Group3", "Group4", "SPC"}) {
+    SCOPED_TRACE(name);
+    // The frame as it shows in the window, with the controls over it.
+    QWidget* group = widget(name);
+    const QImage shown = widget("MainFormClient")->grab(group->geometry()).toImage();
+    const int y = shown.height() * 3 / 4;
+    double best = 1;
+    for (int x = 0; x < 3; ++x) best = std::max(best, contrast(shown.pixelColor(x, y), QColor(0, 0, 128)));
+    for (int x = shown.width() - 3; x < shown.width(); ++x)
+      best = std::max(best, contrast(shown.pixelColor(x, y), QColor(0, 0, 128)));
+    EXPECT_GE(best, 3.0);
+    double right = 1;
+    for (int row = shown.height() / 3; row < shown.height() - 2; row += 3) {
+      double here = 1;
+      for (int x = shown.width() - 3; x < shown.width(); ++x)
+        here = std::max(here, contrast(shown.pixelColor(x, row), QColor(0, 0, 128)));
+      right = row == shown.height() / 3 ? here : std::min(right, here);
+    }
+    EXPECT_GE(right, 3.0) << "the right edge is hidden somewhere";
+  }
 }
 
 TEST_F(QtMainWindow, GivenText10WeShouldUseAFixedPitchJapaneseGothicAndTakeTheFontsDialogChoice) {
@@ -255,7 +310,10 @@ TEST_F(QtMainWindow, GivenTheHelpWindowWeShouldCreateFillAndDestroyIt) {
   EXPECT_EQ(form2->windowTitle(), QStringLiteral("説明"));
   auto* text = qobject_cast<QPlainTextEdit*>(widget("Form2Text"));
   ASSERT_NE(text, nullptr);
-  EXPECT_TRUE(QFontInfo(text->font()).fixedPitch());
+  // Columns: every half-width character one wide, a full-width one two.
+  const QFontMetrics metrics(text->font());
+  EXPECT_EQ(metrics.horizontalAdvance(QLatin1Char('i')), metrics.horizontalAdvance(QLatin1Char('M')));
+  EXPECT_EQ(metrics.horizontalAdvance(QStringLiteral("説")), 2 * metrics.horizontalAdvance(QLatin1Char('M')));
   EXPECT_EQ(text->palette().color(QPalette::Base), QColor(Qt::white));
   platform::printLine(WindowId::Form2, sj("第一行"));
   platform::printLine(WindowId::Form2, "<b>two</b>");

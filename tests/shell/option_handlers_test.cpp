@@ -8,6 +8,7 @@
 #include "shell/check_handlers.h"
 #include "shell/language_handlers.h"
 #include "shell/layout.h"
+#include "shell/reset_for_tests.h"
 
 namespace kl {
 namespace {
@@ -15,9 +16,7 @@ namespace {
 class OptionHandlers : public ::testing::Test {
  protected:
   void SetUp() override {
-    fake::reset();
-    resetRuntime();
-    resetSettings();
+    resetForTests();
     platform::createMainWindow(mainFormLayout(), formMenu());
     bindLanguageHandlers();
     bindCheckHandlers();

@@ -11,13 +11,14 @@
 #include "platform/runtime.h"
 #include "platform/window.h"
 #include "shell/layout.h"
+#include "shell/reset_for_tests.h"
 
 namespace kl {
 
 class QtWindowFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    resetRuntime();
+    resetForTests();
     platform::createMainWindow(mainFormLayout(), formMenu());
     drainQueues();
   }

@@ -1,0 +1,146 @@
+#include "lessons/playback.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "lessons/lesson_state.h"
+#include "lessons/random_groups.h"
+#include "lessons/shown_form.h"
+#include "morse/cwcode.h"
+#include "morse/settings.h"
+#include "morse/signals.h"
+#include "morse/sound_service.h"
+#include "platform/basic.h"
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/runtime.h"
+#include "platform/text.h"
+#include "platform/window.h"
+#include "sentences/store.h"
+
+namespace kl {
+namespace {
+
+constexpr platform::WindowId kMain = platform::WindowId::MainForm;
+
+// The speed test: twenty times the standard word.
+constexpr const char* kSpeedTestText =
+    "PARIS PARIS PARIS PARIS PARIS PARIS PARIS PARIS PARIS PARIS "
+    "PARIS PARIS PARIS PARIS PARIS PARIS PARIS PARIS PARIS PARIS";
+
+constexpr int kBuiltinSentences = 10;  // sentences 1..10 of each language are the built-in ones
+constexpr int kLearnLettersPauseSteps = 80;  // [10 ms] after each character in mode 3
+constexpr double kLearnTypeFontPoints = 120;  // [pt] mode 4's one character
+
+// A lead byte of a two-byte CP932 character.
+bool isLeadByte(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
+
+void showElapsed(int startSecond) {
+  platform::setText("Text2", numberText(std::abs(startSecond - platform::secondsSinceMidnight())));
+}
+
+// Marks the play as running for as long as it lasts, however it is left.
+struct PlayScope {
+  PlayScope() { lesson.playing = true; }
+  ~PlayScope() { lesson.playing = false; }
+  PlayScope(const PlayScope&) = delete;
+  PlayScope& operator=(const PlayScope&) = delete;
+};
+
+// Mode 1: a random sentence of the current language.
+bool chooseSentence() {
+  const bool english = settings.language == 1;
+  const int count = english ? sentenceStore.englishCount : sentenceStore.japaneseCount;
+  const bool skipBuiltin = sentenceStore.skipDefaults != 0;
+  if (count < 1 || (skipBuiltin && count <= kBuiltinSentences)) {
+    // The redraw below would never find a sentence.
+    platform::beep();
+    platform::messageBox(kMain, "START", "There are no loaded sentences in this language.", 0, 2);
+    return false;
+  }
+  int n = randomChoice(count);
+  while (skipBuiltin && n <= kBuiltinSentences) n = randomChoice(count);
+  lesson.playText = sentenceStore.slots.at(english ? n : japaneseBaseSlot + n);
+  return true;
+}
+
+}  // namespace
+
+bool playing() { return lesson.playing; }
+
+bool SET() {
+  if (lesson.lessonMode == 1) return chooseSentence();
+  CWMAKE(lesson.lessonMode);
+  if (lesson.lessonMode == 9) lesson.playText = kSpeedTestText;
+  return true;
+}
+
+void BUTTON1_ON(platform::WindowId) {
+  if (playing()) {
+    platform::beep();
+    return;
+  }
+  if (lesson.lessonMode == 9) {
+    settings.language = 1;
+    platform::setChecked("Radio1", true);
+    platform::setChecked("Radio2", false);
+  }
+  if (!SET()) return;
+  CWSOUND();
+  lesson.lastPlayLanguage = settings.language;
+}
+
+void BUTTON9_ON(platform::WindowId) {
+  if (playing() || settings.language != lesson.lastPlayLanguage) {
+    platform::beep();
+    return;
+  }
+  CWSOUND();
+}
+
+void PAUSE() {
+  lesson.boxAnswer = static_cast<float>(platform::messageBox(kMain, "PAUSE", sj("Are you ready？"), 0, 0));
+}
+
+void CWSOUND() { CWSOUND(lesson.lessonMode); }
+
+void CWSOUND(std::int16_t mode) {
+  const std::string& text = lesson.playText;
+  if (text.empty()) return;
+  PlayScope scope;
+  platform::setText("Text10", " ");
+  OpenSound();
+  SetVoiceAccent(1, settings.tempo, 255, 1, 200);
+  holdWhileMenuOpen();
+  CWSTART(mode);
+  lesson.shownText.clear();
+  const int startSecond = platform::secondsSinceMidnight();
+  for (std::size_t i = 0; i < text.size();) {
+    showElapsed(startSecond);
+    // A two-byte character (only a loaded sentence holds one) is shown
+    // whole and not sounded.
+    const bool twoByte = isLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size();
+    std::string character = text.substr(i, twoByte ? 2 : 1);
+    i += character.size();
+    if (!twoByte && character[0] >= 'a' && character[0] <= 'z') character[0] = static_cast<char>(character[0] - 32);
+    settings.currentChar = character;
+    // While the PAUSE menu is open no character starts, wherever the play is.
+    holdWhileMenuOpen();
+    if (!twoByte) CWCODE();
+    lesson.shownText += shownForm(character, settings.language);
+    if (mode == 4) {
+      platform::setFontSize("Text10", kLearnTypeFontPoints);
+      lesson.shownText = "    " + lesson.shownText;
+    }
+    platform::setText("Text10", lesson.shownText);
+    if (mode == 3) pauseSteps(kLearnLettersPauseSteps);
+    platform::focusWindow(kMain);
+    if (!nextKey().empty()) PAUSE();
+  }
+  showElapsed(startSecond);
+  CWEND(mode);
+  CloseSound();
+  if ((lesson.advanceMode == 2 || mode == 9) && mode != 7) PAUSE();
+}
+
+}  // namespace kl

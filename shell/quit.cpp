@@ -1,0 +1,28 @@
+// QUIT: the thank-you box, the settings written, the end of the program.
+#include "morse/settings.h"
+#include "platform/dialogs.h"
+#include "platform/failure.h"
+#include "platform/text.h"
+#include "shell/settings_file.h"
+#include "shell/shell_handlers.h"
+#include "shell/shell_state.h"
+
+namespace kl {
+
+void BUTTON2_ON(platform::WindowId source) {
+  const std::string caption = shell.productTitle + "JAPANESE Version";
+  platform::messageBox(source, caption, shell.quitText, 0, 4);
+  std::string reason;
+  if (!writeSettingsFile(settings.tempo, settings.toneNote, &reason)) {
+    // The settings are not lost silently: the user hears why, and can QUIT
+    // again once the folder is writable, or close the window.
+    platform::messageBox(source, caption,
+                         sj("The speed and tone could not be saved in ") + settingsFileName + ":\r" + reason +
+                             "\r\r" + sj("KEYLARK goes on running."),
+                         0, 2);
+    return;
+  }
+  endProgram(0);
+}
+
+}  // namespace kl

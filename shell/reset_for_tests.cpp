@@ -1,0 +1,33 @@
+#include "shell/reset_for_tests.h"
+
+#include <random>
+
+#include "lessons/lesson_state.h"
+#include "morse/settings.h"
+#include "morse/sound_service.h"
+#include "platform/app.h"
+#include "platform/basic.h"
+#include "platform/runtime.h"
+#include "sentences/store.h"
+#include "shell/shell_state.h"
+
+namespace kl {
+
+void resetForTests() {
+  // The window layer first: the sound service is started again on its new
+  // audio output.
+  platform::resetPlatformForTests();
+  resetRuntime();
+  resetSoundService();
+  // The random generator: no scripted draws left, a fresh seed from the
+  // system, as at a start.
+  scriptRandom({});
+  seedRandom(std::random_device{}());
+  // Program-wide values, subsystem by subsystem.
+  resetSettings();
+  resetLessonState();
+  resetSentenceStore();
+  resetShellState();
+}
+
+}  // namespace kl

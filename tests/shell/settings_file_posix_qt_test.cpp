@@ -1,0 +1,116 @@
+// The settings file and the help document on the real file system: the
+// bytes written, the whole-file replace, and paths that are not plain files
+// (a named pipe, a folder, /dev/zero), none of which may hang the program.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/files.h"
+#include "shell/settings_file.h"
+
+namespace kl {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PosixSettingsFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = fs::temp_directory_path() / ("keylark_settings_" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    before = fs::current_path();
+    fs::current_path(folder);
+  }
+  void TearDown() override {
+    fs::current_path(before);
+    fs::remove_all(folder);
+  }
+  static std::string bytesOf(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+  }
+  static std::vector<std::string> folderNames() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(fs::current_path())) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  fs::path folder, before;
+};
+
+TEST_F(PosixSettingsFile, GivenNoFileAndThenAReadOnlyOneWeShouldWriteTheBytesAndReplaceItWhole) {
+  std::string reason;
+  ASSERT_TRUE(writeSettingsFile(140, 33, &reason)) << reason;
+  EXPECT_EQ(bytesOf("para.ini"), " 140 \r\n 33 \r\n");
+  EXPECT_EQ(folderNames(), std::vector<std::string>{"para.ini"});
+  // A file that cannot itself be written is replaced all the same, in one step.
+  fs::permissions("para.ini", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  struct stat info {};
+  ::stat("para.ini", &info);
+  const ino_t old = info.st_ino;
+  ASSERT_TRUE(writeSettingsFile(200, -5, &reason)) << reason;
+  EXPECT_EQ(bytesOf("para.ini"), " 200 \r\n-5 \r\n");
+  ::stat("para.ini", &info);
+  EXPECT_NE(info.st_ino, old);  // a new file took the name: never half-written
+  EXPECT_EQ(folderNames(), std::vector<std::string>{"para.ini"});
+  EXPECT_EQ(readSettingsFile().tempo, 200);
+  EXPECT_EQ(readSettingsFile().toneNote, -5);
+}
+
+TEST_F(PosixSettingsFile, GivenAFolderNamedParaIniWeShouldGiveTheReasonAndLeaveNothingBehind) {
+  fs::create_directory("para.ini");
+  std::string reason;
+  EXPECT_FALSE(writeSettingsFile(140, 33, &reason));
+  EXPECT_EQ(reason, std::strerror(EISDIR));
+  EXPECT_TRUE(fs::is_directory("para.ini"));
+  EXPECT_EQ(folderNames(), std::vector<std::string>{"para.ini"});
+  // Read at start-up, it counts as no file.
+  EXPECT_EQ(readSettingsFile().tempo, 0);
+}
+
+TEST_F(PosixSettingsFile, GivenAFolderThatCannotBeWrittenWeShouldGiveTheReason) {
+  fs::current_path("/proc");  // no new file can be made here, not even by root
+  std::string reason;
+  EXPECT_FALSE(writeSettingsFile(140, 33, &reason));
+  EXPECT_FALSE(reason.empty());
+}
+
+TEST_F(PosixSettingsFile, GivenPathsThatAreNoPlainFilesWeShouldReadThemAsNoFileAtOnce) {
+  ASSERT_EQ(::mkfifo("para.ini", 0644), 0);  // no writer: a blocking open would wait for ever
+  EXPECT_EQ(readSettingsFile().tempo, 0);
+  EXPECT_EQ(platform::readFileStart("para.ini", 100).error, 52);
+  fs::remove("para.ini");
+  fs::create_symlink("/dev/zero", "para.ini");
+  EXPECT_EQ(readSettingsFile().tempo, 0);
+  EXPECT_EQ(platform::readFileStart("para.ini", 100).error, 52);
+  fs::remove("para.ini");
+  EXPECT_EQ(platform::readFileStart("para.ini", 100).error, 63);
+}
+
+TEST_F(PosixSettingsFile, GivenAFileLargerThanAskedForWeShouldReadOnlyItsStart) {
+  {
+    std::ofstream out("KLK.DOC", std::ios::binary);
+    out << std::string(5000, 'x');
+  }
+  const platform::FileRead start = platform::readFileStart("KLK.DOC", 4096);
+  EXPECT_EQ(start.error, 0);
+  EXPECT_EQ(start.bytes.size(), 4096u);
+  EXPECT_TRUE(start.truncated);
+  const platform::FileRead whole = platform::readFileStart("KLK.DOC", 5000);
+  EXPECT_EQ(whole.bytes.size(), 5000u);
+  EXPECT_FALSE(whole.truncated);
+}
+
+}  // namespace
+}  // namespace kl
