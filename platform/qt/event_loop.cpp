@@ -24,6 +24,10 @@ void startPlatform(int& argc, char** argv) {
   application = new QApplication(argc, argv);
   // The program decides when it ends (QUIT, or closing the main window).
   QApplication::setQuitOnLastWindowClosed(false);
+  // The desktop entry's name, so that a Wayland desktop finds its icon and
+  // name for the window; the icon also serves the dialogs.
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.keylark.keylark"));
+  QApplication::setWindowIcon(qt::programIcon());
   dispatcher.store(QAbstractEventDispatcher::instance());
 }
 

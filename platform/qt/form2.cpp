@@ -78,6 +78,7 @@ void createForm2(const WindowLayout& layout) {
   form2 = new HelpWindow(main, Qt::Window);
   form2->setObjectName(QStringLiteral("Form2"));
   form2->setWindowTitle(QString::fromUtf8(layout.caption));
+  form2->setWindowIcon(programIcon());
   QPalette white = form2->palette();
   white.setColor(QPalette::Window, QColor(layout.background.r, layout.background.g, layout.background.b));
   white.setColor(QPalette::Base, Qt::white);

@@ -154,6 +154,7 @@ void createMainWindow(const WindowLayout& layout, const std::vector<MenuEntry>& 
   mainWindow = new MainWindow;
   mainWindow->setObjectName(QStringLiteral("MainForm"));
   mainWindow->setWindowTitle(QString::fromUtf8(layout.caption));
+  mainWindow->setWindowIcon(programIcon());
 
   client = new ClientArea(mainWindow);
   QPalette navy = client->palette();

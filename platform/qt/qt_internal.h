@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QFont>
+#include <QIcon>
 #include <QString>
 #include <string>
 
@@ -20,6 +21,9 @@ void wakeProgramThread();
 // IPAGothic, "FixedSys" the system's fixed font); other names pass through
 // (font_faces.cpp).
 QFont mappedFont(const QString& face, bool fixedPitch);
+
+// The program's own icon, for its windows (program_icon.cpp).
+QIcon programIcon();
 
 inline QString fromCp932(const std::string& bytes);
 inline std::string toCp932(const QString& text);
