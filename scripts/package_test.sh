@@ -59,8 +59,8 @@ diff -u "$work/expected" "$work/files" || fail "the package's files differ from 
 echo "-- its dependencies"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for package in libqt6widgets6 libqt6printsupport6 libqt6svg6 libsdl2-2.0-0 libsndfile1 libicu72 \
-  qt6-qpa-plugins fonts-ipafont-gothic; do
+for package in libqt6widgets6 libqt6printsupport6 libqt6svg6 libqt6charts6 libpulse0 libasound2 libsndfile1 libicu72 \
+  libsqlite3-0 qt6-qpa-plugins fonts-ipafont-gothic; do
   echo "$depends" | grep -Eq "(^|, )$package( |,|$)" || fail "Depends lacks $package"
 done
 [ "$(dpkg-deb -f "$deb" Section)" = hamradio ] || fail "Section is not hamradio"
