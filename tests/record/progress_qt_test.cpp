@@ -6,6 +6,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineSeries>
 #include <QPushButton>
@@ -23,6 +24,7 @@
 #include "record/recorder.h"
 #include "shell/progress_on.h"
 #include "tests/record/record_fixture.h"
+#include "tests/runtime/when_open.h"
 #include "tests/shell/qt_window_fixture.h"
 
 namespace kl {
@@ -33,20 +35,6 @@ W* find(const char* name) {
   for (QWidget* w : QApplication::allWidgets())
     if (w->objectName() == QLatin1String(name) && w->isVisible()) return qobject_cast<W*>(w);
   return nullptr;
-}
-
-// Runs `look` once the progress window is up; gives up after 2 s.
-void whenUp(std::function<void(QWidget*)> look) {
-  auto tries = std::make_shared<int>(0);
-  auto poll = std::make_shared<std::function<void()>>();
-  *poll = [look, tries, poll] {
-    if (QWidget* w = find<QWidget>("ProgressWindow")) {
-      look(w);
-      return;
-    }
-    if (++*tries < 200) QTimer::singleShot(10, *poll);
-  };
-  QTimer::singleShot(0, *poll);
 }
 
 QStringList column(QTableWidget* table, int c) {
@@ -87,7 +75,7 @@ class QtProgressWindow : public QtWindowFixture {
 TEST_F(QtProgressWindow, GivenAPreparedRecordWeShouldShowItsFiguresAndCramTheWeakest) {
   prepare();
   bool looked = false;
-  whenUp([&looked](QWidget*) {
+  whenOpen<QDialog>([&looked](QDialog*) {
     looked = true;
     EXPECT_EQ(find<QLabel>("ProgressNotice"), nullptr);
     auto* characters = find<QTableWidget>("ProgressCharacters");
@@ -141,7 +129,7 @@ TEST_F(QtProgressWindow, GivenAPreparedRecordWeShouldShowItsFiguresAndCramTheWea
 
 TEST_F(QtProgressWindow, GivenAnEmptyRecordWeShouldExplainHowToFillIt) {
   bool looked = false;
-  whenUp([&looked](QWidget* window) {
+  whenOpen<QDialog>([&looked](QDialog* window) {
     looked = true;
     auto* notice = find<QLabel>("ProgressNotice");
     ASSERT_NE(notice, nullptr);
