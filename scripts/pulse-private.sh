@@ -39,6 +39,8 @@ start)
     i=$((i + 1))
     if [ $i -gt 100 ] || ! kill -0 "$(cat "$dir/pid")" 2>/dev/null; then
       echo "$0: the private PulseAudio server did not start (see $dir/server.log)" >&2
+      kill "$(cat "$dir/pid")" 2>/dev/null || true  # ours, late or stuck: not left behind
+      rm -f "$dir/pid"
       exit 1
     fi
     sleep 0.05
