@@ -61,14 +61,19 @@ void listenPromptly() {
 
 }  // namespace
 
+bool pulseaudioInstalled() {
+  int status = 0;
+  capture("command -v pulseaudio && command -v parec && command -v pactl", status);
+  return status == 0;
+}
+
 bool startPrivateServer(PrivateServer& server, const std::string& dir, std::string& why) {
   if (dir.empty()) {
     why = "no folder for the private server";
     return false;
   }
   int status = 0;
-  capture("command -v pulseaudio && command -v parec && command -v pactl", status);
-  if (status != 0) {
+  if (!pulseaudioInstalled()) {
     why = "pulseaudio and pulseaudio-utils are not installed (scripts/deps.sh installs them)";
     return false;
   }

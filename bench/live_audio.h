@@ -21,6 +21,8 @@ struct PrivateServer {
   std::string address;  // "unix:DIR/native", for PULSE_SERVER
   pid_t pid = 0;        // the server process the script started
 };
+// True when pulseaudio, parec and pactl are installed.
+bool pulseaudioInstalled();
 // Starts a server in `dir` and points this process's PULSE_SERVER at it.
 // False (with the reason) when pulseaudio is not installed or will not start.
 bool startPrivateServer(PrivateServer& server, const std::string& dir, std::string& why);

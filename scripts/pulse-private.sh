@@ -37,8 +37,10 @@ start)
   i=0
   until PULSE_SERVER="unix:$dir/native" pactl info >/dev/null 2>&1; do
     i=$((i + 1))
-    if [ $i -gt 100 ] || ! kill -0 "$(cat "$dir/pid")" 2>/dev/null; then
+    if [ $i -gt 200 ] || ! kill -0 "$(cat "$dir/pid")" 2>/dev/null; then
       echo "$0: the private PulseAudio server did not start (see $dir/server.log)" >&2
+      kill "$(cat "$dir/pid")" 2>/dev/null || true  # ours, late or stuck: not left behind
+      rm -f "$dir/pid"
       exit 1
     fi
     sleep 0.05

@@ -52,8 +52,11 @@ int marksOf(const std::string& text) {
 class LiveOutput : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Without PulseAudio installed there is nothing to test on; with it, a
+    // server that will not start is a failure, not a skip.
+    if (!live::pulseaudioInstalled()) GTEST_SKIP() << "pulseaudio and pulseaudio-utils are not installed";
     std::string why;
-    if (!live::startPrivateServer(server, live::freshDir("keylark-live"), why)) GTEST_SKIP() << why;
+    ASSERT_TRUE(live::startPrivateServer(server, live::freshDir("keylark-live"), why)) << why;
     resetSoundService();
     resetSettings();
   }
@@ -183,12 +186,12 @@ TEST_F(LiveOutput, givenTheServerStoppedMidPlayWeShouldKeepThePaceSayItOnceAndSo
 }
 
 TEST_F(LiveOutput, givenNothingSoundingForAWhileWeShouldLetTheServerGoAndStartTheNextPlayWhole) {
-  platform::setAudioIdleLimitMs(300);
+  platform::setAudioIdleLimitMs(1000);
   std::string why;
   ASSERT_TRUE(live::startRecording(recorder, server, why)) << why;
   play("PARIS");
-  EXPECT_EQ(live::serverStreams(server), 1);
-  waitUntil([] { return false; }, platform::monotonicMs() + 800);
+  EXPECT_EQ(live::serverStreams(server), 1);  // some 0.2 s into the idle second
+  waitUntil([] { return false; }, platform::monotonicMs() + 1800);
   EXPECT_EQ(live::serverStreams(server), 0) << "the output still holds the server";
   play("PARIS");
   platform::setAudioIdleLimitMs(3000);
