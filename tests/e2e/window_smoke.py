@@ -6,6 +6,7 @@ program must end at once, with exit code 0, and write no settings file.
 Usage: window_smoke.py PROGRAM [SCREENSHOT.png]   (run under xvfb-run)
 """
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -84,6 +85,8 @@ def main():
     finally:
         if proc.poll() is None:
             proc.kill()
+            proc.wait()
+        shutil.rmtree(workdir, ignore_errors=True)
 
 
 if __name__ == "__main__":
