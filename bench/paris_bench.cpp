@@ -1,101 +1,244 @@
-// Plays the speed-test text (PARIS twenty times) through the real sound
-// service and audio output, and reports how true the timing is and what it
-// costs: total time against the ideal 996 units, the silence added between
-// characters beyond their own three units, and CPU time per second of sound.
+// The speed-test text (PARIS twenty times) played through the real sound
+// service and audio output into a private PulseAudio null sink, recorded
+// from the sink's monitor and measured on the recording: what a user hears,
+// not what was scheduled. Each tempo is played twice, on an idle machine and
+// with every core but one busy.
 //
-//   keylark_bench_paris [tempo]        (default 140: 100 letters per minute)
+//   keylark_bench_paris [tempo ...]     (default: 140 253, i.e. 100 and 181 letters/min)
+//   keylark_bench_paris idle            what an idle KEYLARK costs after a sound
+//
+// Per run: total length against the ideal, every mark and gap against its
+// ideal length, marks lost or split (dropouts), silence added between
+// characters, how long after its last mark ended at the speaker each
+// character's CWCODE returned (when the display shows it), whether the
+// play's wall time and its sound time differ by more than one fill, and the
+// CPU of KEYLARK and of the sound server while playing.
+#include <stdlib.h>
 #include <sys/resource.h>
 #include <time.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "bench/bench_clock.h"
+#include "bench/live_audio.h"
 #include "morse/cwcode.h"
 #include "morse/settings.h"
 #include "morse/sound_service.h"
 #include "morse/synth.h"
-#include "bench/bench_clock.h"
 #include "platform/app.h"
+#include "platform/clock.h"
+#include "platform/runtime.h"
 
 namespace {
 
 using kl::bench::seconds;
 
-double processCpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+constexpr double kToneHz = 698.4564628660078;  // note 33, the default tone
+
+// One character's ideal keying: its marks and the silences after each of
+// them [units]; the last silence runs up to the next character's first mark.
+struct Ideal {
+  std::vector<double> marks, gapsAfter;
+  std::vector<int> characterOfMark;  // index of the character that keys each mark
+  std::vector<bool> endsCharacter;   // the gap after this mark is between characters
+};
+
+Ideal idealOf(const std::string& text) {
+  Ideal ideal;
+  for (size_t c = 0; c < text.size(); ++c)
+    for (const kl::VoiceNote& note : kl::notesOf(std::string(1, text[c]), 1, 33)) {
+      const double units = 30.0 / note.length;
+      if (note.value != 0) {
+        ideal.marks.push_back(units);
+        ideal.gapsAfter.push_back(0);
+        ideal.characterOfMark.push_back(static_cast<int>(c));
+        ideal.endsCharacter.push_back(false);
+      } else if (!ideal.gapsAfter.empty()) {
+        ideal.gapsAfter.back() += units;
+      }
+    }
+  for (size_t m = 0; m + 1 < ideal.marks.size(); ++m)
+    ideal.endsCharacter[m] = ideal.characterOfMark[m] != ideal.characterOfMark[m + 1];
+  return ideal;
 }
 
-struct Queue {
-  double startFrame, endFrame, addedGapFrames;
+struct Stats {
+  double sum = 0, max = -1e300, min = 1e300, maxAbs = 0;
+  int n = 0;
+  void add(double x) {
+    sum += x;
+    max = std::max(max, x);
+    min = std::min(min, x);
+    maxAbs = std::max(maxAbs, std::fabs(x));
+    ++n;
+  }
+  double mean() const { return n ? sum / n : 0; }
 };
+
+void runOnce(int tempo, bool loaded) {
+  std::string text;
+  for (int i = 0; i < 20; ++i) text += i ? " PARIS" : "PARIS";
+  const Ideal ideal = idealOf(text);
+  const double unit = kl::unitSeconds(tempo);
+
+  const std::string dir = kl::live::freshDir("keylark-bench");
+  kl::live::PrivateServer server;
+  kl::live::Recorder recorder;
+  std::string why;
+  if (!kl::live::startPrivateServer(server, dir, why) || !kl::live::startRecording(recorder, server, why)) {
+    std::printf("cannot measure: %s\n", why.c_str());
+    kl::live::removePrivateServer(server);
+    return;
+  }
+  kl::live::Load load;
+  if (loaded) load = kl::live::startLoad();
+
+  kl::resetSoundService();
+  kl::resetSettings();
+  kl::OpenSound();
+  kl::SetVoiceAccent(1, tempo, 255, 1, 200);
+  const kl::platform::AudioFormat format = kl::soundFormat();
+
+  std::vector<std::int64_t> returnedUs(text.size()), clockHeardUs(text.size());
+  const double serverCpu0 = kl::live::serverCpuSeconds(server);
+  const double recorderCpu0 = kl::live::recorderCpuSeconds(recorder);
+  const double cpu0 = seconds(CLOCK_PROCESS_CPUTIME_ID), mainCpu0 = seconds(CLOCK_THREAD_CPUTIME_ID);
+  const std::int64_t wall0 = kl::platform::monotonicUs();
+  for (size_t c = 0; c < text.size(); ++c) {
+    kl::settings.currentChar = std::string(1, text[c]);
+    kl::CWCODE();
+    returnedUs[c] = kl::platform::monotonicUs();
+    clockHeardUs[c] = kl::lastMarkHeardAtUs().value_or(returnedUs[c]);
+  }
+  const std::optional<std::int64_t> endUs = kl::queueHeardAtUs();
+  kl::waitUntil([] { return false; }, (endUs ? *endUs / 1000 : kl::platform::monotonicMs()) + 200);
+  const double playS = static_cast<double>(kl::platform::monotonicUs() - wall0) / 1e6;
+  // KEYLARK's own: the process less the bench's recorder thread.
+  const double cpu = seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0 - (kl::live::recorderCpuSeconds(recorder) - recorderCpu0);
+  const double mainCpu = seconds(CLOCK_THREAD_CPUTIME_ID) - mainCpu0;
+  const double serverCpu = kl::live::serverCpuSeconds(server) - serverCpu0;
+  const bool silent = kl::soundFormat().silent;
+  const int latencyFrames = kl::soundFormat().latencyFrames;
+  kl::CloseSound();
+  kl::platform::stopAudioOutput();  // before its server goes, or it would report a lost device
+  kl::live::stopLoad(load);
+  kl::live::stopRecording(recorder);
+  kl::live::removePrivateServer(server);
+
+  const int rate = kl::live::kRecordRate;
+  std::printf("\n== tempo %d (%.1f letters/min), %s ==\n", tempo, tempo * 5.0 / 7.0,
+              loaded ? "every core but one busy" : "idle machine");
+  std::printf("output: %s, %d Hz, fills of %d frames (%.1f ms), device latency %.1f ms as last measured\n",
+              silent ? "SILENT (device lost or missing: nothing was recorded)" : "PulseAudio device", format.sampleRate,
+              format.bufferFrames, format.bufferFrames * 1000.0 / format.sampleRate, latencyFrames * 1000.0 / rate);
+  const kl::live::Keying keying = kl::live::measureKeying(recorder.samples, kToneHz, rate);
+  const size_t marks = keying.down.size();
+  std::printf("marks: %zu recorded of %zu keyed%s\n", marks, ideal.marks.size(),
+              marks == ideal.marks.size() ? ", no dropout" : "  <-- DROPOUTS (marks lost or split)");
+  if (marks == 0 || keying.up.size() != marks) return;
+
+  double idealSpan = 0;
+  for (size_t m = 0; m < ideal.marks.size(); ++m) idealSpan += ideal.marks[m] + (m + 1 < ideal.marks.size() ? ideal.gapsAfter[m] : 0);
+  const double span = (keying.up.back() - keying.down.front()) / rate;
+  std::printf("length: %.6f s first key-down to last key-up, ideal %.6f s: %+.3f ms (%+.4f %%)\n", span,
+              idealSpan * unit, (span - idealSpan * unit) * 1000, (span / (idealSpan * unit) - 1) * 100);
+  if (marks != ideal.marks.size()) return;
+
+  Stats markError, gapError, addedGap, lag, clockLag, clockError;
+  for (size_t m = 0; m < marks; ++m) {
+    markError.add(((keying.up[m] - keying.down[m]) / rate - ideal.marks[m] * unit) * 1000);
+    if (m + 1 < marks) {
+      const double gapMs = ((keying.down[m + 1] - keying.up[m]) / rate - ideal.gapsAfter[m] * unit) * 1000;
+      gapError.add(gapMs);
+      if (ideal.endsCharacter[m]) addedGap.add(gapMs);
+    }
+  }
+  // The display: each character is shown when its CWCODE returns; it was
+  // heard when its last mark ended in the recording.
+  for (size_t m = 0; m < marks; ++m)
+    if (m + 1 == marks || ideal.characterOfMark[m] != ideal.characterOfMark[m + 1]) {
+      const double heardUs = static_cast<double>(kl::live::playedAtUs(recorder, keying.up[m]));
+      const size_t c = static_cast<size_t>(ideal.characterOfMark[m]);
+      lag.add((static_cast<double>(returnedUs[c]) - heardUs) / 1000);
+      clockLag.add(static_cast<double>(returnedUs[c] - clockHeardUs[c]) / 1000);
+      clockError.add((static_cast<double>(clockHeardUs[c]) - heardUs) / 1000);
+    }
+  std::printf("marks: error %+.3f .. %+.3f ms (worst |%.3f| ms)\n", markError.min, markError.max, markError.maxAbs);
+  std::printf("gaps:  error %+.3f .. %+.3f ms (worst |%.3f| ms)\n", gapError.min, gapError.max, gapError.maxAbs);
+  std::printf("added gap between characters: mean %+.3f ms, max %+.3f ms\n", addedGap.mean(), addedGap.max);
+  std::printf("display lag (CWCODE returned - last mark ended in the recording): mean %+.1f ms, %+.1f .. %+.1f ms\n",
+              lag.mean(), lag.min, lag.max);
+  std::printf("  of which: CWCODE returned - audio clock's heard moment %+.1f .. %+.1f ms (mean %+.1f); "
+              "audio clock - recording %+.1f .. %+.1f ms (mean %+.1f)\n",
+              clockLag.min, clockLag.max, clockLag.mean(), clockError.min, clockError.max, clockError.mean());
+
+  // Wall time against sound time, from the first character heard to the last.
+  const size_t firstEnd = std::find(ideal.endsCharacter.begin(), ideal.endsCharacter.end(), true) - ideal.endsCharacter.begin();
+  const double wallS = static_cast<double>(returnedUs.back() - returnedUs[static_cast<size_t>(ideal.characterOfMark[firstEnd])]) / 1e6;
+  const double soundS = (keying.up.back() - keying.up[firstEnd]) / rate;
+  const double differenceMs = (wallS - soundS) * 1000;
+  std::printf("wall time %.6f s against sound time %.6f s (first character heard to last): %+.3f ms%s\n", wallS, soundS,
+              differenceMs,
+              std::fabs(differenceMs) > format.bufferFrames * 1000.0 / format.sampleRate ? "  <-- MORE THAN ONE FILL" : "");
+  std::printf("CPU while playing (%.1f s): KEYLARK %.3f s = %.2f %% of a core (program thread %.3f s), sound server %.3f s = %.2f %%\n",
+              playS, cpu, cpu / playS * 100, mainCpu, serverCpu, serverCpu / playS * 100);
+}
+
+// Idle cost: one character, then 30 s of nothing, from the fifth second on.
+void runIdle() {
+  const std::string dir = kl::live::freshDir("keylark-bench");
+  kl::live::PrivateServer server;
+  std::string why;
+  if (!kl::live::startPrivateServer(server, dir, why)) {
+    std::printf("cannot measure: %s\n", why.c_str());
+    return;
+  }
+  kl::resetSoundService();
+  kl::resetSettings();
+  kl::OpenSound();
+  kl::SetVoiceAccent(1, 140, 255, 1, 200);
+  kl::settings.currentChar.assign(1, 'E');  // (GCC 12 warns falsely on "= literal" here)
+  kl::CWCODE();
+  kl::CloseSound();
+  kl::waitUntil([] { return false; }, kl::platform::monotonicMs() + 5000);
+  const int streamsAfter5s = kl::live::serverStreams(server);
+  const double cpu0 = seconds(CLOCK_PROCESS_CPUTIME_ID), serverCpu0 = kl::live::serverCpuSeconds(server);
+  kl::waitUntil([] { return false; }, kl::platform::monotonicMs() + 30000);
+  const double cpu = seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
+  const double serverCpu = kl::live::serverCpuSeconds(server) - serverCpu0;
+  const int streamsAfter35s = kl::live::serverStreams(server);
+  kl::platform::stopAudioOutput();
+  kl::live::removePrivateServer(server);
+  std::printf("\n== idle: one character, then 30 s measured from the 5th second on ==\n");
+  std::printf("streams on the server 5 s after the character: %d, after 35 s: %d\n", streamsAfter5s, streamsAfter35s);
+  std::printf("CPU in 30 s: KEYLARK %.3f s, sound server %.3f s\n", cpu, serverCpu);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  const int tempo = argc > 1 ? std::atoi(argv[1]) : 140;
+  unsetenv("KEYLARK_AUDIO");
+  std::vector<int> tempos;
+  bool idle = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "idle")
+      idle = true;
+    else
+      tempos.push_back(std::atoi(argv[i]));
+  }
+  if (tempos.empty() && !idle) tempos = {140, 253};
   kl::platform::startPlatform(argc, argv);
-
-  std::string text;
-  for (int i = 0; i < 20; ++i) text += i ? " PARIS" : "PARIS";
-  double idealUnits = 0;
-  for (char c : text)
-    for (const kl::VoiceNote& note : kl::notesOf(std::string(1, c), 1, 33)) idealUnits += 30.0 / note.length;
-
-  std::vector<Queue> queues;
-  kl::setSoundObserver([&queues](const kl::SoundCall& call) {
-    if (call.kind == kl::SoundCall::Start) queues.push_back({call.startFrame, call.endFrame, call.addedGapFrames});
-  });
-
-  kl::OpenSound();
-  kl::SetVoiceAccent(1, tempo, 255, 1, 200);
-  const kl::platform::AudioFormat format = kl::soundFormat();
-
-  const double wallStart = seconds(CLOCK_MONOTONIC);
-  const double cpuStart = processCpuSeconds();
-  const double mainCpuStart = seconds(CLOCK_THREAD_CPUTIME_ID);
-  for (char c : text) {
-    kl::settings.currentChar = std::string(1, c);
-    kl::CWCODE();
-  }
-  const double wall = seconds(CLOCK_MONOTONIC) - wallStart;
-  const double cpu = processCpuSeconds() - cpuStart;
-  const double mainCpu = seconds(CLOCK_THREAD_CPUTIME_ID) - mainCpuStart;
-  kl::CloseSound();
-  kl::setSoundObserver({});
-
-  const double rate = format.sampleRate;
-  const double sound = (queues.back().endFrame - queues.front().startFrame) / rate;
-  const double ideal = idealUnits * kl::unitSeconds(tempo);
-  double gapSum = 0, gapMax = 0;
-  int gaps = 0, lateCharacters = 0;
-  for (size_t i = 1; i < queues.size(); ++i) {
-    const double gap = std::max(queues[i].addedGapFrames, 0.0) / rate;
-    gapSum += gap;
-    gapMax = std::max(gapMax, gap);
-    if (gap > 0) ++lateCharacters;
-    ++gaps;
-  }
-
-  std::printf("output: %s, %d Hz, %d-frame buffers (%.2f ms), latency %d frames (%.2f ms)\n",
-              format.silent ? "silent real-time stand-in (no device)" : "SDL2 device", format.sampleRate,
-              format.bufferFrames, format.bufferFrames * 1000.0 / rate, format.latencyFrames,
-              format.latencyFrames * 1000.0 / rate);
-  std::printf("text: %zu characters at tempo %d (%.1f letters/min)\n", text.size(), tempo, tempo * 5.0 / 7.0);
-  std::printf("ideal:            %.0f units = %.6f s\n", idealUnits, ideal);
-  std::printf("sound on output:  %.6f s (first key-down to end of last character), %+.3f ms from ideal\n", sound,
-              (sound - ideal) * 1000);
-  std::printf("program wall time: %.6f s (first character queued to last CWCODE returned)\n", wall);
-  std::printf("added gap between characters: mean %.4f ms, max %.4f ms, %d of %d characters late\n",
-              gapSum / gaps * 1000, gapMax * 1000, lateCharacters, gaps);
-  std::printf("CPU: %.4f s in all (%.2f ms per second of sound), program thread %.4f s, other threads %.4f s\n", cpu,
-              cpu / sound * 1000, mainCpu, cpu - mainCpu);
+  if (idle) runIdle();
+  for (int tempo : tempos)
+    for (bool loaded : {false, true}) {
+      runOnce(tempo, loaded);
+      std::fflush(stdout);
+    }
   kl::platform::stopPlatform();
   return 0;
 }

@@ -1,18 +1,57 @@
 #include "morse/cwcode.h"
 
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+
 #include "morse/settings.h"
 #include "morse/sound_service.h"
 #include "morse/synth.h"
+#include "platform/clock.h"
 #include "platform/runtime.h"
 
 namespace kl {
+
+namespace {
+
+// Waits (the window alive) until the count of notes left reads 0. The audio
+// thread wakes us when the queue drains; the moment the last mark is heard
+// is a deadline on the audio clock. Nothing polls.
+void waitUntilSounded() {
+  constexpr std::int64_t kMovedUs = 1000;  // the heard moment moved this far: plan afresh [us]
+  constexpr std::int64_t kStalledRecheckMs = 10;  // the device holds the clock: look again this soon [ms]
+  for (;;) {
+    const std::optional<std::int64_t> heardAtUs = lastMarkHeardAtUs();
+    std::optional<std::int64_t> deadlineMs;
+    // A moment already past but not yet heard: the device has stalled (or
+    // has not started), and the clock will move on when it does.
+    if (heardAtUs) {
+      const std::int64_t dueMs = (*heardAtUs + 999) / 1000, nowMs = platform::monotonicMs();
+      deadlineMs = dueMs > nowMs ? dueMs : nowMs + kStalledRecheckMs;
+    }
+    bool sounded = false;
+    // A wake-up that moves the heard moment (the output's clock first known,
+    // or restarted) ends the wait too, and the deadline is worked out afresh.
+    waitUntil(
+        [&] {
+          sounded = CountVoiceNotes(1) == 0;
+          if (sounded) return true;
+          const std::optional<std::int64_t> now = lastMarkHeardAtUs();
+          return now.has_value() != heardAtUs.has_value() ||
+                 (now && std::llabs(*now - *heardAtUs) > kMovedUs);
+        },
+        deadlineMs);
+    if (sounded) return;
+  }
+}
+
+}  // namespace
 
 void CWCODE() {
   for (const VoiceNote& note : notesOf(settings.currentChar, settings.language, settings.toneNote))
     SetVoiceNote(note.voice, note.value, note.length, note.dots);
   StartSound();
-  // The audio thread wakes us the moment the queue drains; nothing polls.
-  waitUntil([] { return CountVoiceNotes(1) == 0; });
+  waitUntilSounded();
   StopSound();
   // While the PAUSE menu is open, a play stops after this character.
   if (soundOpen()) holdWhileMenuOpen();

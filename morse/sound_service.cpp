@@ -2,10 +2,12 @@
 #include "morse/sound_service.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
 #include "morse/synth_engine.h"
+#include "platform/clock.h"
 
 namespace kl {
 namespace {
@@ -37,22 +39,42 @@ int report(SoundCall call) {
 }
 
 // The audio output runs from the first OpenSound on. Starting it again is
-// cheap and harmless, and finds an output that was restarted meanwhile.
+// cheap: it wakes an idle output, lets a silent one look for a device (the
+// sound comes back at the next play), and finds an output restarted meanwhile.
 void ensureOutput() {
   SoundService& s = service();
   const platform::AudioFormat format = platform::startAudioOutput(synthFill, &liveSynth());
-  if (s.outputRunning && format.sampleRate == s.format.sampleRate && format.latencyFrames == s.format.latencyFrames &&
-      format.bufferFrames == s.format.bufferFrames)
+  // The latency may change from one measurement to the next; the drain
+  // margin follows the fills, and the audio clock follows the latency.
+  if (s.outputRunning && format.sampleRate == s.format.sampleRate && format.bufferFrames == s.format.bufferFrames)
     return;
   s.format = format;
   s.outputRunning = true;
-  synthConfigure(liveSynth(), format.sampleRate, std::max(format.latencyFrames, format.bufferFrames));
+  // A queue counts as drained two fills before its end: the program thread
+  // then has a whole fill's time to queue the next character before the fill
+  // that needs it, however deep the device's own buffer is.
+  synthConfigure(liveSynth(), format.sampleRate, 2 * format.bufferFrames);
+}
+
+// The frame at the speaker now; -1 while the output cannot tell.
+double speakerFrameNow() {
+  const platform::AudioClock clock = platform::audioClock();
+  if (!clock.known || clock.sampleRate <= 0) return -1;
+  // Back from where what was handed over ends; never past it.
+  const double behind = static_cast<double>(clock.monotonicUs - platform::monotonicUs()) * clock.sampleRate / 1e6;
+  return std::max(static_cast<double>(clock.frame) - std::max(behind, 0.0), 0.0);
+}
+
+std::optional<std::int64_t> frameHeardAtUs(double frame) {
+  const platform::AudioClock clock = platform::audioClock();
+  if (frame < 0 || !clock.known || clock.sampleRate <= 0) return std::nullopt;
+  return clock.monotonicUs + std::llround((frame - static_cast<double>(clock.frame)) * 1e6 / clock.sampleRate);
 }
 
 // Drops what has not been counted as finished, and what waits unstarted.
 void stopQueue() {
   SoundService& s = service();
-  synthStop(liveSynth());
+  synthStop(liveSynth(), speakerFrameNow());
   s.waiting.clear();
   s.playing = false;
 }
@@ -89,10 +111,12 @@ int SetVoiceNote(int voice, int value, int length, int dots) {
                            static_cast<std::int16_t>(length), static_cast<std::int16_t>(dots)},
                           s.tempo,
                           s.volume};
-    if (s.playing)
+    if (s.playing) {
       schedule({note});
-    else
+      platform::wakeAudioOutput();
+    } else {
       s.waiting.push_back(note);
+    }
   }
   return report(call);
 }
@@ -103,6 +127,7 @@ int StartSound() {
   if (s.open) {
     const AppendResult scheduled = schedule(s.waiting);
     s.waiting.clear();
+    platform::wakeAudioOutput();
     s.playing = true;
     call.startFrame = scheduled.startFrame;
     call.endFrame = scheduled.endFrame;
@@ -114,7 +139,7 @@ int StartSound() {
 int CountVoiceNotes(int voice) {
   SoundService& s = service();
   SoundCall call{SoundCall::Count, voice};
-  if (s.open && voice == 1) call.result = static_cast<int>(s.waiting.size()) + synthUnfinished(liveSynth());
+  if (s.open && voice == 1) call.result = static_cast<int>(s.waiting.size()) + synthUnfinished(liveSynth(), speakerFrameNow());
   return report(call);
 }
 
@@ -134,7 +159,22 @@ void CloseSound() {
 
 void setSoundObserver(SoundObserver observer) { service().observer = std::move(observer); }
 
-platform::AudioFormat soundFormat() { return service().format; }
+platform::AudioFormat soundFormat() {
+  platform::AudioFormat format = service().format;
+  if (service().outputRunning) {
+    // Silent or not, and the latency, as the output last found them.
+    const platform::AudioFormat now = platform::audioFormat();
+    format.silent = now.silent;
+    format.latencyFrames = now.latencyFrames;
+  }
+  return format;
+}
+
+std::optional<std::int64_t> lastMarkHeardAtUs() { return frameHeardAtUs(synthLastMarkEnd(liveSynth())); }
+
+std::optional<std::int64_t> queueHeardAtUs() { return frameHeardAtUs(synthQueueEnd(liveSynth())); }
+
+bool audioClockKnown() { return platform::audioClock().known; }
 
 bool soundOpen() { return service().open; }
 

@@ -1,14 +1,17 @@
 // The voice-note sound service: a queue of notes on voice 1, started,
 // counted down while it plays, and stopped, over our own synthesizer.
 //
-// The audio output is started on the first OpenSound and stays open for the
-// program's life; OpenSound and CloseSound only mark the service open or
-// closed, so opening and closing around every question costs nothing. While
-// the service is closed, SetVoiceNote, StartSound and StopSound do nothing and
-// CountVoiceNotes reads 0.
+// The audio output is started on the first OpenSound; it stops pulling by
+// itself after a few idle seconds and is woken by StartSound. OpenSound and
+// CloseSound only mark the service open or closed (OpenSound also lets the
+// output look for a device again), so opening and closing around every
+// question costs nothing. While the service is closed, SetVoiceNote,
+// StartSound and StopSound do nothing and CountVoiceNotes reads 0.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "platform/audio_output.h"
 
@@ -23,13 +26,30 @@ int SetVoiceAccent(int voice, int tempo, int volume, int mode, int pitch);
 int SetVoiceNote(int voice, int value, int length, int dots);
 // Plays the queue, right after whatever is still sounding.
 int StartSound();
-// Notes of voice 1 not yet finished. A note counts as finished once the rest
-// of the queue is no further from the speaker than the output's latency, so
-// that the next character, queued at once, follows on the very sample.
+// Notes of voice 1 not yet finished. The count reaches 0 at the earlier of
+// two moments: when the last mark queued has been heard (it has ended at the
+// speaker, by the audio clock), or when the rest of the queue is so close to
+// the output's fill position that the next character must be queued now to
+// follow on the very sample. Either way, what is still to play is silence
+// or already on its way, and the next character follows it exactly.
 int CountVoiceNotes(int voice);
-// Empties what has not been counted as finished; what has still plays out.
+// Empties what has not been counted as finished; what has still plays out
+// (the silence after a heard mark too, so the next character keeps its gap).
 int StopSound();
 void CloseSound();
+
+// --- the audio clock -----------------------------------------------------------
+// When the last mark queued so far ends at the speaker, and when the last note
+// queued so far (rests included) ends there [monotonicUs]: in the past once
+// it has been heard. Empty while nothing has been queued or the output cannot
+// tell yet (just started or woken). After CWCODE returns, lastMarkHeardAtUs
+// is the moment its character was heard (for a character without a mark,
+// that of the one before it): the instant to show it and to time a reaction
+// from.
+std::optional<std::int64_t> lastMarkHeardAtUs();
+std::optional<std::int64_t> queueHeardAtUs();
+// True once the output's clock tells where the speaker is.
+bool audioClockKnown();
 
 // --- for tests and measurements ----------------------------------------------
 struct SoundCall {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <memory>
 #include <numbers>
 
@@ -38,16 +39,19 @@ double markLevel(const ScheduledNote& mark, double t, double width) {
   return keyStep(t - mark.startFrame, width) - keyStep(t - mark.endFrame, width);
 }
 
-// Shifts the schedule when the output's frame count jumped (a restarted output).
-void followOutputClock(Synth& s, std::int64_t framePosition) {
-  if (framePosition == s.nextFrame) return;
+// Shifts the schedule when the output's frame count jumped (a restarted
+// output); true if it did.
+bool followOutputClock(Synth& s, std::int64_t framePosition) {
+  if (framePosition == s.nextFrame) return false;
   const double shift = static_cast<double>(framePosition - s.nextFrame);
   for (int k = 0; k < s.count; ++k) {
     noteAt(s, k).startFrame += shift;
     noteAt(s, k).endFrame += shift;
   }
   s.queueEnd += shift;
+  if (s.lastMarkEnd >= 0) s.lastMarkEnd += shift;
   s.nextFrame = framePosition;
+  return true;
 }
 
 void renderChunk(Synth& s, float* out, int frames) {
@@ -67,9 +71,18 @@ void renderChunk(Synth& s, float* out, int frames) {
       cycles[i] = note.cyclesPerFrame;
     }
   }
+  // The sine by rotation: one sin and cos a chunk (and a note), a complex
+  // multiplication a sample; the phase itself is kept exactly as before.
+  std::complex<double> turn = std::polar(1.0, 2 * std::numbers::pi * s.phase);
+  std::complex<double> step = std::polar(1.0, 2 * std::numbers::pi * s.cyclesPerFrame);
   for (int i = 0; i < frames; ++i) {
-    if (cycles[i] >= 0) s.cyclesPerFrame = cycles[i];
-    out[i] = level[i] == 0 ? 0.0f : static_cast<float>(level[i] * std::sin(2 * std::numbers::pi * s.phase));
+    if (cycles[i] >= 0 && cycles[i] != s.cyclesPerFrame) {
+      s.cyclesPerFrame = cycles[i];
+      step = std::polar(1.0, 2 * std::numbers::pi * s.cyclesPerFrame);
+      turn = std::polar(1.0, 2 * std::numbers::pi * s.phase);
+    }
+    out[i] = level[i] == 0 ? 0.0f : static_cast<float>(level[i] * turn.imag());
+    turn *= step;
     s.phase += s.cyclesPerFrame;
     s.phase -= std::floor(s.phase);
   }
@@ -87,8 +100,15 @@ void retireRendered(Synth& s) {
   }
 }
 
-int unfinishedLocked(Synth& s) {
+// The last mark has been heard: what follows it is silence that may play
+// out while the program goes on.
+bool lastMarkHeard(const Synth& s, double speakerFrame) {
+  return speakerFrame >= 0 && speakerFrame >= s.lastMarkEnd;
+}
+
+int unfinishedLocked(Synth& s, double speakerFrame) {
   const double threshold = static_cast<double>(s.nextFrame) + s.drainMarginFrames;
+  if (lastMarkHeard(s, speakerFrame)) return 0;  // the rest of the ring is rests after it, or done
   int unfinished = 0;
   for (int k = s.count - 1; k >= 0 && noteAt(s, k).endFrame > threshold; --k) ++unfinished;
   return unfinished;
@@ -122,15 +142,15 @@ int leadInFrames(int sampleRate) { return static_cast<int>(std::ceil(kLeadInSeco
 
 // --- the synthesizer's steps --------------------------------------------------------
 
-void synthConfigure(Synth& s, int sampleRate, int latencyFrames) {
+void synthConfigure(Synth& s, int sampleRate, int drainFrames) {
   std::lock_guard<std::mutex> hold(s.mutex);
   s.sampleRate = sampleRate;
   s.rampFrames = rampFrames(sampleRate);
   s.leadInFrames = leadInFrames(sampleRate);
   // The next character must be queued before the fill that needs the start
   // of its first edge: count a queue as drained when what is left of it is
-  // within the output's latency plus half an edge.
-  s.drainMarginFrames = std::max(latencyFrames, 0) + s.leadInFrames;
+  // within `drainFrames` plus half an edge.
+  s.drainMarginFrames = std::max(drainFrames, 0) + s.leadInFrames;
 }
 
 AppendResult synthAppend(Synth& s, const QueuedNote* notes, int count) {
@@ -157,6 +177,7 @@ AppendResult synthAppend(Synth& s, const QueuedNote* notes, int count) {
     if (queued.note.value != 0) {
       note.cyclesPerFrame = noteHz(std::min<int>(queued.note.value, top)) / s.sampleRate;
       note.amplitude = static_cast<float>(kFullLevel * std::clamp(queued.volume, 0, 255) / 255.0);
+      s.lastMarkEnd = note.endFrame;
     } else {
       note.cyclesPerFrame = 0;
       note.amplitude = 0;
@@ -171,13 +192,25 @@ AppendResult synthAppend(Synth& s, const QueuedNote* notes, int count) {
   return result;
 }
 
-int synthUnfinished(Synth& s) {
+int synthUnfinished(Synth& s, double speakerFrame) {
   std::lock_guard<std::mutex> hold(s.mutex);
-  return unfinishedLocked(s);
+  return unfinishedLocked(s, speakerFrame);
 }
 
-void synthStop(Synth& s) {
+double synthLastMarkEnd(Synth& s) {
   std::lock_guard<std::mutex> hold(s.mutex);
+  return s.lastMarkEnd;
+}
+
+double synthQueueEnd(Synth& s) {
+  std::lock_guard<std::mutex> hold(s.mutex);
+  return s.queueEnd > 0 ? s.queueEnd : -1;
+}
+
+void synthStop(Synth& s, double speakerFrame) {
+  std::lock_guard<std::mutex> hold(s.mutex);
+  s.drainOwed = false;
+  if (lastMarkHeard(s, speakerFrame)) return;  // only silence left, and it keeps the spacing
   const double next = static_cast<double>(s.nextFrame);
   const double half = s.rampFrames / 2;
   const double threshold = next + s.drainMarginFrames;
@@ -192,7 +225,11 @@ void synthStop(Synth& s) {
     --s.count;
   }
   s.queueEnd = s.count > 0 ? noteAt(s, s.count - 1).endFrame : std::min(s.queueEnd, next);
-  s.drainOwed = false;
+  // The last mark left in the ring, or, with none, one already played.
+  double lastMark = -1;
+  for (int k = s.count - 1; k >= 0 && lastMark < 0; --k)
+    if (noteAt(s, k).amplitude > 0) lastMark = noteAt(s, k).endFrame;
+  s.lastMarkEnd = lastMark >= 0 ? lastMark : std::min(s.lastMarkEnd, next);
 }
 
 void synthClear(Synth& s) {
@@ -204,31 +241,39 @@ void synthClear(Synth& s) {
   s.phase = 0;
   s.cyclesPerFrame = 0;
   s.drainOwed = false;
+  s.lastMarkEnd = -1;
 }
 
-void synthFill(float* out, int frames, std::int64_t framePosition, void* user) {
+bool synthFill(float* out, int frames, std::int64_t framePosition, void* user) {
   Synth& s = *static_cast<Synth*>(user);
-  bool drained = false;
+  bool wake = false;
+  bool busy = false;
   {
     std::lock_guard<std::mutex> hold(s.mutex);
     if (s.sampleRate <= 0) {
       std::fill(out, out + frames, 0.0f);
       s.nextFrame = framePosition + frames;
-      return;
+      return false;
     }
-    followOutputClock(s, framePosition);
+    // Whoever waits for a moment on the old count plans afresh.
+    wake = followOutputClock(s, framePosition) && s.wakeOnDrain && s.count > 0;
     for (int done = 0; done < frames;) {
       const int chunk = std::min(kChunkFrames, frames - done);
       renderChunk(s, out + done, chunk);
       done += chunk;
     }
     retireRendered(s);
-    if (s.drainOwed && unfinishedLocked(s) == 0) {
+    // The drain is owed once the margin is reached; the trailing silence
+    // of a heard mark is the program thread's business (it waits for that
+    // moment on the audio clock).
+    if (s.drainOwed && unfinishedLocked(s, -1) == 0) {
       s.drainOwed = false;
-      drained = s.wakeOnDrain;
+      wake = wake || s.wakeOnDrain;
     }
+    busy = s.count > 0 || s.drainOwed;
   }
-  if (drained) platform::postWake();
+  if (wake) platform::postWake();
+  return busy;
 }
 
 // --- offline renders -------------------------------------------------------------

@@ -35,6 +35,7 @@ struct Synth {
   double rampFrames = 0;         // edge width [frames]
   int leadInFrames = 0;          // half an edge, rounded up [frames]
   int drainMarginFrames = 0;     // a queue counts as drained this close to its end [frames]
+  double lastMarkEnd = -1;       // where the last scheduled mark ends; -1 none yet [frames]
   std::int64_t nextFrame = 0;    // first frame of the next fill
   double queueEnd = 0;           // where the last scheduled note ends [frames]
   ScheduledNote ring[kSynthCapacity];
@@ -46,8 +47,9 @@ struct Synth {
   bool wakeOnDrain = true;       // the live synthesizer wakes the program thread
 };
 
-// Sets the rate and the output's latency [frames]; keeps the schedule.
-void synthConfigure(Synth& synth, int sampleRate, int latencyFrames);
+// Sets the rate and how far ahead of the next fill a queue counts as
+// drained, beyond half an edge [frames]; keeps the schedule.
+void synthConfigure(Synth& synth, int sampleRate, int drainFrames);
 
 // Schedules notes one after the other after what is already queued; on an
 // idle output they start one lead-in after the next fill. Returns the number
@@ -63,17 +65,26 @@ struct AppendResult {
 AppendResult synthAppend(Synth& synth, const QueuedNote* notes, int count);
 
 // Notes not yet counted as finished: those that end more than the drain
-// margin after the next fill's first frame.
-int synthUnfinished(Synth& synth);
+// margin after the next fill's first frame, except the rests after the last
+// mark once that mark has been heard, that is once `speakerFrame` (the frame
+// at the speaker now; negative when unknown) has passed its end.
+int synthUnfinished(Synth& synth, double speakerFrame);
 
 // Drops every note not yet counted as finished; a mark already sounding is
-// brought down along its edge from the next fill on.
-void synthStop(Synth& synth);
+// brought down along its edge from the next fill on. The rests that count as
+// finished stay, so that what is queued next keeps its distance.
+void synthStop(Synth& synth, double speakerFrame);
+
+// Where the last scheduled mark ends and where the queue ends [frames]; -1
+// when nothing has been scheduled.
+double synthLastMarkEnd(Synth& synth);
+double synthQueueEnd(Synth& synth);
 
 // Forgets every note and the clock (for tests, and before an offline render).
 void synthClear(Synth& synth);
 
-// The audio output's fill source; `user` is the Synth.
-void synthFill(float* out, int frames, std::int64_t framePosition, void* user);
+// The audio output's fill source; `user` is the Synth. True while a note is
+// scheduled or still sounding.
+bool synthFill(float* out, int frames, std::int64_t framePosition, void* user);
 
 }  // namespace kl

@@ -1,8 +1,11 @@
 // The audio output: a stream of mono float samples pulled by an audio thread.
 //
-// It is opened once for the program's life. When no sound device can be
-// opened, a silent output takes its place that still runs in real time, so a
-// play keeps its true pace. The fake platform runs it on the virtual clock.
+// It is started by the first sound and stops pulling (the device closed)
+// after a few seconds in which the source had nothing to play; the next
+// sound wakes it again. When no sound device can be opened, or the device is
+// lost while playing, a silent output takes its place that still runs in
+// real time, so a play keeps its true pace. The fake platform runs it on the
+// virtual clock.
 #pragma once
 
 #include <cstdint>
@@ -10,23 +13,52 @@
 namespace kl::platform {
 
 // Called on the audio thread: fill `frames` mono samples in [-1, 1].
-// `framesPlayed` is the output's running frame count at the first sample.
-using AudioFill = void (*)(float* out, int frames, std::int64_t framePosition, void* user);
+// `framePosition` is the output's running frame count at the first sample;
+// it counts on without a jump across a pause, a lost or a reopened device.
+// Returns true while the source has something to play (a note queued or
+// still sounding), false when it is idle.
+using AudioFill = bool (*)(float* out, int frames, std::int64_t framePosition, void* user);
 
 struct AudioFormat {
   int sampleRate = 48000;     // [Hz]
-  int bufferFrames = 0;       // frames per fill call (about 5 ms)
-  int latencyFrames = 0;      // frames between a fill and the speaker
-  bool silent = false;        // true for the stand-in output without a device
+  int bufferFrames = 0;       // frames per fill call
+  int latencyFrames = 0;      // frames between a fill and the speaker, as last measured
+  bool silent = false;        // true while the stand-in output without a device plays
 };
 
-// Starts the output with `fill` as its source. Idempotent: a second call
-// returns the running format and keeps the first source.
+// Starts the output with `fill` as its source. A second call keeps the first
+// source, wakes an output that had stopped pulling, tries to open a device
+// again if there was none, and returns the current format.
 AudioFormat startAudioOutput(AudioFill fill, void* user);
 void stopAudioOutput();
+
+// The format as it is now: silent after a lost device, the latency as last
+// measured.
+AudioFormat audioFormat();
+
+// Thread-safe: an output that stopped pulling starts again, from the frame
+// where it stopped. Call it before anything new is to sound.
+void wakeAudioOutput();
+
+// The audio clock: `frame` is where what the output has been handed so far
+// ends, and it reaches the speaker at `monotonicUs` (the clock of clock.h);
+// the frames before it reach the speaker earlier, one every 1/sampleRate s,
+// and the speaker never gets past it (a stalled device holds it there).
+// `known` is false while nothing has reached the output since it was (re)started.
+struct AudioClock {
+  bool known = false;
+  std::int64_t frame = 0;
+  std::int64_t monotonicUs = 0;  // [us]
+  int sampleRate = 0;            // [Hz]
+};
+AudioClock audioClock();
 
 // A short beep (about 880 Hz, shaped), mixed over the output; queued beeps
 // follow each other with a short gap. Safe from the program thread.
 void audioBeep();
+
+// For tests: how long the source may be idle before the output stops
+// pulling [ms].
+void setAudioIdleLimitMs(int ms);
 
 }  // namespace kl::platform

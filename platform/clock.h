@@ -8,6 +8,8 @@ namespace kl::platform {
 
 // Monotonic time [ms], for deadlines of timed pauses.
 std::int64_t monotonicMs();
+// The same clock in finer steps [us] (the audio clock, reaction times).
+std::int64_t monotonicUs();
 
 // Whole seconds since local midnight, 0..86399 (the elapsed-time read-out).
 int secondsSinceMidnight();

@@ -4,7 +4,7 @@
 set -eu
 
 packages="build-essential cmake ninja-build pkg-config
-  qt6-base-dev libsdl2-dev libgtest-dev libsndfile1-dev libcli11-dev libicu-dev
+  qt6-base-dev libpulse-dev libasound2-dev libgtest-dev libsndfile1-dev libcli11-dev libicu-dev
   fonts-ipafont-gothic
   xvfb xauth python3-xlib imagemagick poppler-utils python3-pyatspi at-spi2-core dbus-x11 xdotool
   pulseaudio pulseaudio-utils"

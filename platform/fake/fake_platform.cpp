@@ -100,6 +100,8 @@ void resetPlatformForTests() { fake::reset(); }
 
 std::int64_t monotonicMs() { return state().nowUs / 1000; }
 
+std::int64_t monotonicUs() { return state().nowUs; }
+
 int secondsSinceMidnight() {
   return static_cast<int>((state().midnightOffsetS + state().nowUs / 1000000) % 86400);
 }
@@ -156,7 +158,22 @@ void stopAudioOutput() {
   state().audioUser = nullptr;
 }
 
+AudioFormat audioFormat() { return state().audioFormat; }
+
+void wakeAudioOutput() {}
+
+// The fake speaker lags the fill by the format's latency.
+AudioClock audioClock() {
+  const fake::State& s = state();
+  if (!s.audioFill) return {};
+  const std::int64_t frame = s.audioFramePosition;
+  return {true, frame, s.audioStartUs + (frame + s.audioFormat.latencyFrames) * 1000000 / s.audioFormat.sampleRate,
+          s.audioFormat.sampleRate};
+}
+
 void audioBeep() { ++state().beeps; }
+
+void setAudioIdleLimitMs(int) {}
 
 }  // namespace kl::platform
 

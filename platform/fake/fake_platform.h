@@ -1,4 +1,5 @@
-// The scripted fake platform that the core's tests link in place of Qt/SDL2.
+// The scripted fake platform that the core's tests link in place of Qt and the
+// sound device.
 //
 // It runs on a virtual clock: time stands still while the program works and
 // jumps ahead only when the program waits, to the next scripted action, the

@@ -11,6 +11,12 @@ std::int64_t monotonicMs() {
   return std::int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1000000;
 }
 
+std::int64_t monotonicUs() {
+  timespec now {};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return std::int64_t{now.tv_sec} * 1000000 + now.tv_nsec / 1000;
+}
+
 LocalDateTime localNow() {
   std::time_t now = std::time(nullptr);
   std::tm local {};

@@ -187,7 +187,7 @@ class PulseServer:
                                           "--channels=1", "--latency-msec=10", self.raw], env=self.env)
 
     def program_env(self):
-        env = dict(self.env, SDL_AUDIODRIVER="pulseaudio", PULSE_SINK=SINK)
+        env = dict(self.env, PULSE_SINK=SINK)
         env.pop("KEYLARK_AUDIO", None)
         return env
 
@@ -235,12 +235,13 @@ class Window:
             time.sleep(0.05)
         raise Failure(f"the status line never showed {expected!r}; it shows {read_text(self.status)!r}")
 
-    def answer(self, *keys, typed=None, missing_ok=False):
+    def answer(self, *keys, typed=None, missing_ok=False, pause=0.0):
         """Types an answer once the question has sounded; returns the verdict.
         A verdict stays on screen while the next question sounds; when that
         one has no code ("｡"), it is gone at once, and missing_ok returns None."""
         self.wait_display(lambda t: t == QUESTION_BLANK, "a question")
         self.seen.clear()
+        time.sleep(pause)
         if typed is None:
             self.key(*keys)
         else:
@@ -290,7 +291,10 @@ def run(program, source_dir):
         start_lesson(win)
 
         # A Latin letter for a kana: the lock message, then the same kana again.
-        verdict = win.answer("a")
+        # The question is shown as soon as its last mark is heard; the key
+        # waits a little so that the refusal's beep stays apart from it in
+        # the recording.
+        verdict = win.answer("a", pause=0.5)
         if verdict != LOCK_MESSAGE:
             raise Failure(f"a Latin letter for a kana gave {verdict!r}")
         win.wait_display(lambda t: t == QUESTION_BLANK, "the kana asked again")

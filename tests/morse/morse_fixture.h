@@ -35,9 +35,13 @@ class MorseTest : public ::testing::Test {
 
   // The calls by kind, one letter each: O open, A accent, N note, S start,
   // C count, P stop, X close.
+  // One letter a call; the counts of one wait (asked until 0) as one C.
   std::string callTrace() const {
     std::string trace;
-    for (const SoundCall& call : calls) trace += "OANSCPX"[call.kind];
+    for (const SoundCall& call : calls) {
+      const char letter = "OANSCPX"[call.kind];
+      if (letter != 'C' || trace.empty() || trace.back() != 'C') trace += letter;
+    }
     return trace;
   }
 

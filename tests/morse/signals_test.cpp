@@ -1,6 +1,8 @@
 // The opening and closing signals, and the device calls around a play.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "morse/cwcode.h"
 #include "morse/signals.h"
 #include "morse/synth.h"
@@ -51,10 +53,10 @@ TEST_F(Signals, givenJapaneseWeShouldOpenWithHrHrAndTheWabunSignalAndCloseWithIt
 
 TEST_F(Signals, givenEachCharacterOfASignalWeShouldQueueStartDrainAndStopWithoutOpeningOrClosing) {
   CWSTART(1);
-  // Four characters, each: notes, start, count until 0 (woken once), stop.
-  const std::string hrhr = std::string(36, 'N') + "SCCP";
-  const std::string space = "NNSCCP";
-  const std::string bt = std::string(11, 'N') + "SCCP";
+  // Four characters, each: notes, start, count until 0, stop.
+  const std::string hrhr = std::string(36, 'N') + "SCP";
+  const std::string space = "NNSCP";
+  const std::string bt = std::string(11, 'N') + "SCP";
   EXPECT_EQ(callTrace(), hrhr + space + bt + space);
   EXPECT_EQ(settings.currentChar, " ");
 }
@@ -76,7 +78,8 @@ TEST_F(Signals, givenAClosedDeviceWeShouldReturnFromTheClosingSignalAtOnce) {
   calls.clear();
   CWEND(1);
   EXPECT_EQ(fake::nowUs(), 0);
-  EXPECT_EQ(callTrace(), "NNNNNNNNNNNSCP");  // queuing has no effect; the count reads 0
+  EXPECT_EQ(callTrace(), "NNNNNNNNNNNSCP");  // queuing has no effect; the count reads 0 at once
+  EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const SoundCall& c) { return c.kind == SoundCall::Count; }), 1);
   for (const SoundCall& call : calls)
     if (call.kind == SoundCall::Count) {
       EXPECT_EQ(call.result, 0);

@@ -4,11 +4,14 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "morse/cwcode.h"
 #include "morse/settings.h"
 #include "morse/sound_service.h"
 #include "platform/audio_output.h"
+#include "morse/synth.h"
+#include "platform/clock.h"
 #include "platform/event_loop.h"
 #include "platform/runtime.h"
 
@@ -21,12 +24,13 @@ struct Pulled {
   std::atomic<bool> consecutive{true};
 };
 
-void countingFill(float* out, int frames, std::int64_t position, void* user) {
+bool countingFill(float* out, int frames, std::int64_t position, void* user) {
   auto& pulled = *static_cast<Pulled*>(user);
   if (position != pulled.expected.load()) pulled.consecutive = false;
   pulled.expected = position + frames;
   for (int i = 0; i < frames; ++i) out[i] = 0;
   if (++pulled.fills == 20) platform::postWake();
+  return true;
 }
 
 TEST(SilentOutput, givenNoDeviceWeShouldPullTheSourceInConsecutiveBuffersAndWakeTheProgram) {
@@ -34,8 +38,7 @@ TEST(SilentOutput, givenNoDeviceWeShouldPullTheSourceInConsecutiveBuffersAndWake
   const platform::AudioFormat format = platform::startAudioOutput(countingFill, &pulled);
   EXPECT_TRUE(format.silent);
   EXPECT_EQ(format.sampleRate, 48000);
-  EXPECT_EQ(format.bufferFrames, 256);
-  EXPECT_GE(format.latencyFrames, format.bufferFrames);
+  EXPECT_EQ(format.bufferFrames, 1024);
   // A second start keeps the first source.
   EXPECT_EQ(platform::startAudioOutput(countingFill, nullptr).sampleRate, 48000);
   platform::audioBeep();
@@ -55,6 +58,32 @@ TEST(SilentOutput, givenACharacterOnTheRealPlatformWeShouldReturnOnceItHasBeenPl
   CWCODE();
   EXPECT_EQ(CountVoiceNotes(1), 0);
   EXPECT_TRUE(soundFormat().silent);
+  CloseSound();
+  platform::stopAudioOutput();
+  resetSoundService();
+}
+
+TEST(SilentOutput, givenAPlayWithoutADeviceWeShouldKeepItsPaceAndItsAudioClockOnTheMonotonicClock) {
+  resetSoundService();
+  resetSettings();
+  OpenSound();
+  SetVoiceAccent(1, 253, 255, 1, 200);
+  const std::int64_t startUs = platform::monotonicUs();
+  for (char c : std::string("PARIS")) {
+    settings.currentChar = std::string(1, c);
+    CWCODE();
+  }
+  const std::int64_t playedUs = platform::monotonicUs() - startUs;
+  // The last mark of S ends 43 units after P's first key-down, and the
+  // silent "speaker" is one fill behind: a silent output that pulled as fast
+  // as it could would end at once, one that stalled would end late.
+  const double keyedUs = 43 * unitSeconds(253) * 1e6 + 1024 * 1e6 / 48000;
+  EXPECT_NEAR(static_cast<double>(playedUs), keyedUs, 0.05 * keyedUs);
+  // The clock's frame reaches the "speaker" at the moment the clock says.
+  const platform::AudioClock clock = platform::audioClock();
+  ASSERT_TRUE(clock.known);
+  EXPECT_TRUE(soundFormat().silent);
+  EXPECT_NEAR(static_cast<double>(clock.monotonicUs - platform::monotonicUs()), 0.0, 50000.0);
   CloseSound();
   platform::stopAudioOutput();
   resetSoundService();

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "morse/cwcode.h"
 #include "morse/synth.h"
@@ -36,23 +37,25 @@ class SoundService : public MorseTest {
   }
 };
 
-TEST_F(SoundService, givenACharacterWeShouldReturnAtTheExactVirtualTimeItsQueueDrains) {
+TEST_F(SoundService, givenACharacterWeShouldReturnAtTheFirstFillAfterItsMarkEndedAtTheSpeaker) {
   calls.clear();
   play("E");
-  // E starts one lead-in after the output's first frame and lasts four units
-  // of 480 frames; it counts as drained at the first fill that leaves no more
-  // than the latency plus a lead-in of it.
-  const int lead = leadInFrames(kRate);
-  const int end = lead + 4 * 480;
-  const int drainedAt = (end - (kBuffer + lead) + kBuffer - 1) / kBuffer * kBuffer;
-  EXPECT_EQ(fake::nowUs(), std::int64_t{drainedAt} * 1000000 / kRate);
-  EXPECT_EQ(fake::nowUs(), 235000);
-  // Woken once by the audio thread: asked once before the wait, once after.
-  EXPECT_EQ(countCalls(), 2);
+  // E's mark starts one lead-in after the output's first frame and lasts one
+  // unit of 480 frames; the speaker is 40 frames behind the fill, so it has
+  // been heard at frame 540 (67.5 ms), and the first fill after that ends at
+  // 70 ms. The three units of silence after it stay queued.
+  const int heardAt = leadInFrames(kRate) + 480 + kBuffer;
+  EXPECT_EQ(heardAt, 540);
+  ASSERT_TRUE(lastMarkHeardAtUs().has_value());
+  EXPECT_EQ(*lastMarkHeardAtUs(), 67500);
+  EXPECT_EQ(fake::nowUs(), 70000);
+  EXPECT_EQ(*queueHeardAtUs(), 67500 + 3 * 60000);
+  EXPECT_LE(countCalls(), 3);  // before the wait, at the deadline, and after
 }
 
 TEST_F(SoundService, givenCharactersPlayedOneByOneWeShouldSoundExactlyTheOfflineRenderOfTheText) {
   play("PARIS ");
+  pauseSteps(60);  // the word space still queued plays out
   std::vector<VoiceNote> notes;
   for (char c : std::string("PARIS "))
     for (const VoiceNote& n : notesOf(std::string(1, c), 1, 33)) notes.push_back(n);
@@ -124,21 +127,69 @@ TEST_F(SoundService, givenAStopInTheMiddleOfAMarkWeShouldBringItDownAlongItsEdge
 TEST_F(SoundService, givenATempoBelowOneWeShouldPlayAtTempoOneAndStillEnd) {
   SetVoiceAccent(1, -5, 255, 1, 200);
   play("E");
-  // Four units of 8.4 s.
-  EXPECT_NEAR(static_cast<double>(fake::nowUs()), 33.6e6, 10e3);
+  // A mark of one unit of 8.4 s, heard.
+  EXPECT_NEAR(static_cast<double>(fake::nowUs()), 8.4e6, 10e3);
 }
 
 TEST_F(SoundService, givenTheOutputRestartedBehindTheServiceWeShouldFollowItsClock) {
   play("E");
+  pauseSteps(30);  // its silence played out
   fake::reset();  // a new output, its frame count back at 0
   fake::captureAudio(true);
   OpenSound();
   const std::int64_t before = fake::nowUs();
   play("E");
-  // One E, not a wait for the old output's frame count.
-  EXPECT_GE(fake::nowUs() - before, 235000);
-  EXPECT_LE(fake::nowUs() - before, 240000);
+  // One E's mark, not a wait for the old output's frame count.
+  EXPECT_GE(fake::nowUs() - before, 67500);
+  EXPECT_LE(fake::nowUs() - before, 72500);
 }
+
+}  // namespace
+}  // namespace kl::test
+
+namespace kl::test {
+namespace {
+
+// The display follows the ear: a character is shown when CWCODE returns,
+// and it was heard when its last mark ended at the (fake) speaker, which
+// lags the fill by the output's latency.
+class DisplayTiming : public MorseTest, public ::testing::WithParamInterface<std::tuple<int, int>> {};
+
+TEST_P(DisplayTiming, givenAnyLatencyWeShouldReturnWithin20MsOfTheLastMarkEndingAtTheSpeakerAndAddNoGap) {
+  const auto [latencyFrames, tempo] = GetParam();
+  fake::setAudioFormat({kRate, kBuffer, latencyFrames, false});
+  fake::captureAudio(true);
+  OpenSound();
+  SetVoiceAccent(1, tempo, 255, 1, 200);
+  const std::string text = "PARIS PARIS";
+  std::vector<std::int64_t> returnedUs;
+  for (char c : text) {
+    settings.currentChar = std::string(1, c);
+    CWCODE();
+    returnedUs.push_back(fake::nowUs());
+  }
+  pauseSteps(50);
+  const Crossings edges = crossingsOf(envelopeOf(fake::audioSamples(), kTone33Hz, kRate), 0.25);
+  size_t mark = 0;
+  for (size_t c = 0; c < text.size(); ++c) {
+    int marks = 0;
+    for (const VoiceNote& n : notesOf(std::string(1, text[c]), 1, 33)) marks += n.value != 0;
+    if (marks == 0) continue;
+    mark += static_cast<size_t>(marks);
+    ASSERT_LE(mark, edges.down.size());
+    const double heardUs = (edges.down[mark - 1] + latencyFrames) * 1e6 / kRate;
+    EXPECT_NEAR(static_cast<double>(returnedUs[c]), heardUs, 20000) << "character " << c << " '" << text[c] << "'";
+  }
+  EXPECT_EQ(mark, edges.down.size());
+  for (const SoundCall& call : calls)
+    if (call.kind == SoundCall::Start && call.addedGapFrames >= 0) {
+      EXPECT_EQ(call.addedGapFrames, 0);
+    }
+}
+
+// Latencies of 5, 60 and 100 ms; 100 and 181 letters per minute.
+INSTANTIATE_TEST_SUITE_P(LatencyAndTempo, DisplayTiming,
+                         ::testing::Combine(::testing::Values(40, 480, 800), ::testing::Values(140, 253)));
 
 }  // namespace
 }  // namespace kl::test

@@ -204,13 +204,14 @@ struct DrainCounter {
   std::int64_t framesLeft = 400;  // 50 ms at 8000 Hz
 };
 
-void drainFill(float* out, int frames, std::int64_t, void* user) {
+bool drainFill(float* out, int frames, std::int64_t, void* user) {
   auto* counter = static_cast<DrainCounter*>(user);
   for (int i = 0; i < frames; ++i) out[i] = 0;
   if (counter->framesLeft > 0) {
     counter->framesLeft -= frames;
     if (counter->framesLeft <= 0) platform::postWake();
   }
+  return counter->framesLeft > 0;
 }
 
 TEST_F(Dispatcher, GivenAnAudioWakeUpWeShouldEndTheWaitWhenTheQueueDrains) {

@@ -1,0 +1,84 @@
+// Measuring what the audio output actually played: a private PulseAudio
+// server with a null sink (scripts/pulse-private.sh), a recording of the
+// sink's monitor by parec, busy loops to load the machine, and the keying
+// measured on the recording. Used by bench/ and by the live-output tests.
+#pragma once
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <mutex>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace kl::live {
+
+// --- the private sound server --------------------------------------------------
+struct PrivateServer {
+  std::string dir;      // its runtime folder
+  std::string address;  // "unix:DIR/native", for PULSE_SERVER
+  pid_t pid = 0;        // the server process the script started
+};
+// Starts a server in `dir` and points this process's PULSE_SERVER at it.
+// False (with the reason) when pulseaudio is not installed or will not start.
+bool startPrivateServer(PrivateServer& server, const std::string& dir, std::string& why);
+// Stops the server started by startPrivateServer, and only that one.
+void stopPrivateServer(PrivateServer& server);
+// Stops it and removes its folder and the one made for it (see freshDir).
+void removePrivateServer(PrivateServer& server);
+// A new folder for a private server: /tmp/<prefix>-XXXXXX/pulse.
+std::string freshDir(const std::string& prefix);
+// The CPU time the server has used so far [s]; -1 if it is gone.
+double serverCpuSeconds(const PrivateServer& server);
+// Streams playing on the server now (pactl list short sink-inputs).
+int serverStreams(const PrivateServer& server);
+
+// --- recording the null sink ----------------------------------------------------
+struct Recorder {
+  pid_t pid = 0;          // parec
+  int pipe = -1;
+  std::thread reader;
+  std::mutex lock;                // samples, while the reader runs
+  std::vector<float> samples;     // mono, 48 kHz; read them after stopRecording
+  // The earliest moment sample 0 can have been played, from the arrival
+  // times of the blocks read [monotonicUs]: each block arrives after its
+  // last sample was played, so arrival - position is an upper bound of the
+  // playing time of sample 0, and the least of them is the tightest.
+  std::atomic<std::int64_t> sample0Us{INT64_MAX};
+  // Every block: the frame where it ended and when it arrived [monotonicUs].
+  std::vector<std::pair<std::int64_t, std::int64_t>> blocks;
+};
+constexpr int kRecordRate = 48000;  // [Hz]
+bool startRecording(Recorder& recorder, const PrivateServer& server, std::string& why);
+void stopRecording(Recorder& recorder);
+// The CPU time the reader thread has used so far [s] (the measurement's own
+// cost, to be left out of KEYLARK's).
+double recorderCpuSeconds(Recorder& recorder);
+// When `frame` of the recording was played [monotonicUs]: the tightest bound
+// from the blocks that ended within two seconds after it, so that a step in
+// the recording (samples lost or repeated by the server) misplaces nothing
+// beyond it. After stopRecording.
+std::int64_t playedAtUs(const Recorder& recorder, double frame);
+// While recording: when the first sample louder than `level` was played
+// [monotonicUs, by sample0Us]; -1 if none yet.
+std::int64_t firstSoundUs(Recorder& recorder, float level);
+
+// --- load: busy loops in processes of their own -----------------------------------
+struct Load {
+  std::vector<pid_t> pids;
+};
+// One busy process per core but one (at least one).
+Load startLoad();
+void stopLoad(Load& load);
+
+// --- the keying on a recording -----------------------------------------------------
+// Key-down and key-up instants (half amplitude of the tone's envelope),
+// interpolated between samples [frames].
+struct Keying {
+  std::vector<double> down, up;
+};
+Keying measureKeying(const std::vector<float>& samples, double toneHz, int sampleRate);
+
+}  // namespace kl::live

@@ -1,0 +1,34 @@
+// One open stream to a sound device, written by blocking writes from the
+// audio thread: PulseAudio (also PipeWire's PulseAudio service) first, ALSA
+// when no sound server answers. Both report how long the samples written so
+// far take to reach the speaker, which is what the audio clock is made of.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace kl::platform::posix {
+
+struct SoundDevice {
+  enum Kind { None, Pulse, Alsa } kind = None;
+  void* handle = nullptr;   // pa_simple* or snd_pcm_t*
+  int sampleRate = 0;       // [Hz]
+  std::string name;         // "PulseAudio", "ALSA"
+};
+
+// Opens the default device for float mono at `sampleRate`, asking for
+// `targetLatencyFrames` of buffer, refilled `fillFrames` at a time. On
+// failure returns false and says why in `why`.
+bool openSoundDevice(SoundDevice& device, int sampleRate, int fillFrames, int targetLatencyFrames, std::string& why);
+
+// Blocks until the device has taken all `frames`; false (with the reason)
+// when the device or its server is gone.
+bool writeSoundDevice(SoundDevice& device, const float* samples, int frames, std::string& why);
+
+// How long until the last frame written is at the speaker [us]; -1 unknown.
+std::int64_t soundDeviceDelayUs(SoundDevice& device);
+
+// Closes the stream without waiting for what is buffered (silence by then).
+void closeSoundDevice(SoundDevice& device);
+
+}  // namespace kl::platform::posix

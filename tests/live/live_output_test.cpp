@@ -1,0 +1,219 @@
+// The real audio output into a private PulseAudio null sink, recorded by
+// parec and checked with the tests' own decoder: what a user would hear,
+// with and without a loaded machine, across a lost server and an idle pause.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "bench/live_audio.h"
+#include "morse/cwcode.h"
+#include "morse/settings.h"
+#include "morse/sound_service.h"
+#include "morse/synth.h"
+#include "platform/app.h"
+#include "platform/audio_output.h"
+#include "platform/clock.h"
+#include "platform/runtime.h"
+#include "tests/export/morse_decoder.h"
+
+namespace kl {
+namespace {
+
+constexpr int kTempo = 253;  // 181 letters per minute: a short test
+constexpr double kToneHz = 698.4564628660078;  // note 33
+
+// Units from the first key-down to the last key-up of a text.
+double keyedUnits(const std::string& text) {
+  std::vector<VoiceNote> notes;
+  for (char c : text)
+    for (const VoiceNote& n : notesOf(std::string(1, c), 1, 33)) notes.push_back(n);
+  while (!notes.empty() && notes.back().value == 0) notes.pop_back();
+  double units = 0;
+  for (const VoiceNote& n : notes) units += 30.0 / n.length;
+  return units;
+}
+
+int marksOf(const std::string& text) {
+  int marks = 0;
+  for (char c : text)
+    for (const VoiceNote& n : notesOf(std::string(1, c), 1, 33)) marks += n.value != 0;
+  return marks;
+}
+
+class LiveOutput : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why;
+    if (!live::startPrivateServer(server, live::freshDir("keylark-live"), why)) GTEST_SKIP() << why;
+    resetSoundService();
+    resetSettings();
+  }
+  void TearDown() override {
+    CloseSound();
+    platform::stopAudioOutput();
+    resetSoundService();
+    live::stopRecording(recorder);
+    live::removePrivateServer(server);
+  }
+  // Plays the text one CWCODE call a character, then lets its last silence play out.
+  static void play(const std::string& text) {
+    OpenSound();
+    SetVoiceAccent(1, kTempo, 255, 1, 200);
+    for (char c : text) {
+      settings.currentChar = std::string(1, c);
+      CWCODE();
+    }
+    const std::optional<std::int64_t> endUs = queueHeardAtUs();
+    const std::int64_t untilMs = (endUs ? *endUs / 1000 : platform::monotonicMs()) + 150;
+    waitUntil([] { return false; }, untilMs);
+    CloseSound();
+  }
+  exporter::test::Audio recorded() {
+    live::stopRecording(recorder);
+    return {live::kRecordRate, 0, recorder.samples};
+  }
+
+  live::PrivateServer server;
+  live::Recorder recorder;
+};
+
+// What the decoder and the keying say of a recording of `text`.
+void expectExactMorse(const exporter::test::Audio& audio, const std::string& text) {
+  const exporter::test::Decoded decoded = exporter::test::decode(audio, unitSeconds(kTempo));
+  EXPECT_EQ(exporter::test::latinText(decoded.elements), text) << decoded.elements;
+  const live::Keying keying = live::measureKeying(audio.samples, kToneHz, audio.sampleRate);
+  ASSERT_EQ(static_cast<int>(keying.down.size()), marksOf(text)) << "a dropout splits or loses a mark";
+  ASSERT_EQ(keying.up.size(), keying.down.size());
+  const double unitFrames = (keying.up.back() - keying.down.front()) / keyedUnits(text);
+  EXPECT_NEAR(unitFrames / (unitSeconds(kTempo) * audio.sampleRate), 1.0, 0.01) << "the unit's length";
+}
+
+class LiveOutputLoad : public LiveOutput, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LiveOutputLoad, givenPARISPARISThroughTheRealOutputWeShouldRecordExactMorse) {
+  std::string why;
+  ASSERT_TRUE(live::startRecording(recorder, server, why)) << why;
+  live::Load load;
+  if (GetParam()) load = live::startLoad();
+  play("PARIS PARIS");
+  live::stopLoad(load);
+  EXPECT_FALSE(soundFormat().silent);
+  expectExactMorse(recorded(), "PARIS PARIS");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cores, LiveOutputLoad, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? std::string("everyOtherCoreBusy") : std::string("idleMachine");
+                         });
+
+// Standard error into a file while the object lives.
+struct StderrCapture {
+  explicit StderrCapture(const std::string& path) : path(path) {
+    std::fflush(stderr);
+    saved = dup(2);
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    dup2(fileno(file), 2);
+    std::fclose(file);
+  }
+  ~StderrCapture() { restore(); }
+  std::string restore() {
+    if (saved >= 0) {
+      std::fflush(stderr);
+      dup2(saved, 2);
+      close(saved);
+      saved = -1;
+    }
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  std::string path;
+  int saved = -1;
+};
+
+TEST_F(LiveOutput, givenTheServerStoppedMidPlayWeShouldKeepThePaceSayItOnceAndSoundAgainOnTheNextPlay) {
+  std::string why;
+  ASSERT_TRUE(live::startRecording(recorder, server, why)) << why;
+  StderrCapture errors(server.dir + "/stderr.txt");
+  // Half a second after the sound has begun, the server goes away.
+  std::atomic<std::int64_t> soundUs{-1};
+  std::thread stopper([&] {
+    for (int i = 0; i < 1000 && soundUs < 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      soundUs = live::firstSoundUs(recorder, 0.1f);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    live::stopRecording(recorder);
+    live::stopPrivateServer(server);  // the folder stays: the server starts there again below
+  });
+  OpenSound();
+  SetVoiceAccent(1, kTempo, 255, 1, 200);
+  for (char c : std::string("PARIS PARIS")) {
+    settings.currentChar = std::string(1, c);
+    CWCODE();
+  }
+  const std::int64_t endUs = platform::monotonicUs();
+  CloseSound();
+  stopper.join();
+  const std::string said = errors.restore();
+  ASSERT_GE(soundUs.load(), 0) << "no sound before the server went";
+  // On time: from the first key-down heard to the last CWCODE's return is
+  // the keyed length, give or take what the server held when it went.
+  const double playedS = static_cast<double>(endUs - soundUs.load()) / 1e6;
+  EXPECT_NEAR(playedS, keyedUnits("PARIS PARIS") * unitSeconds(kTempo), 0.2);
+  EXPECT_TRUE(soundFormat().silent);
+  EXPECT_EQ(said.find("keylark: the sound device was lost ("), 0u) << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+
+  ASSERT_TRUE(live::startPrivateServer(server, server.dir, why)) << why;
+  ASSERT_TRUE(live::startRecording(recorder, server, why)) << why;
+  play("PARIS");
+  EXPECT_FALSE(soundFormat().silent);
+  expectExactMorse(recorded(), "PARIS");
+}
+
+TEST_F(LiveOutput, givenNothingSoundingForAWhileWeShouldLetTheServerGoAndStartTheNextPlayWhole) {
+  platform::setAudioIdleLimitMs(300);
+  std::string why;
+  ASSERT_TRUE(live::startRecording(recorder, server, why)) << why;
+  play("PARIS");
+  EXPECT_EQ(live::serverStreams(server), 1);
+  waitUntil([] { return false; }, platform::monotonicMs() + 800);
+  EXPECT_EQ(live::serverStreams(server), 0) << "the output still holds the server";
+  play("PARIS");
+  platform::setAudioIdleLimitMs(3000);
+  const exporter::test::Audio audio = recorded();
+  const std::string elements = exporter::test::decode(audio, unitSeconds(kTempo)).elements;
+  const size_t pause = elements.find(" [");
+  ASSERT_NE(pause, std::string::npos) << elements;
+  EXPECT_EQ(exporter::test::latinText(elements.substr(0, pause)), "PARIS") << elements;
+  EXPECT_EQ(exporter::test::latinText(elements.substr(elements.find("] ") + 2)), "PARIS") << elements;
+  const live::Keying keying = live::measureKeying(audio.samples, kToneHz, audio.sampleRate);
+  ASSERT_EQ(static_cast<int>(keying.down.size()), 2 * marksOf("PARIS"));
+  // The first mark after the pause (P's dit) is whole.
+  const size_t first = static_cast<size_t>(marksOf("PARIS"));
+  EXPECT_NEAR((keying.up[first] - keying.down[first]) / (unitSeconds(kTempo) * audio.sampleRate), 1.0, 0.02);
+}
+
+}  // namespace
+}  // namespace kl
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  unsetenv("KEYLARK_AUDIO");
+  ::testing::InitGoogleTest(&argc, argv);
+  kl::platform::startPlatform(argc, argv);
+  const int result = RUN_ALL_TESTS();
+  kl::platform::stopPlatform();
+  return result;
+}
