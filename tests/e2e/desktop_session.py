@@ -11,16 +11,12 @@ import array
 import os
 import shutil
 import subprocess
-import sys
 import tempfile
 import time
 
 import pyatspi
 from gi.repository import Atspi
-
-sys.dont_write_bytecode = True  # nothing written into the source tree
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "bench"))
-from speed_test_recorded import marks  # noqa: E402  the marks of a recording, found as the speed test finds them
+from Xlib import X, display as xdisplay, protocol
 
 RATE = 48000  # [Hz] of the recording
 
@@ -93,6 +89,17 @@ def main_window_id(timeout=30):
     """The X window of the main window, once it is shown."""
     return subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "KEYLARK"],
                           capture_output=True, text=True, check=True, timeout=timeout).stdout.split()[0]
+
+
+def close_window(window_id):
+    """What the window's close button sends: the window manager's delete request."""
+    disp = xdisplay.Display()
+    window = disp.create_resource_object("window", int(window_id))
+    event = protocol.event.ClientMessage(window=window, client_type=disp.intern_atom("WM_PROTOCOLS"),
+                                         data=(32, [disp.intern_atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0]))
+    window.send_event(event)
+    disp.flush()
+    disp.close()
 
 
 class PulseServer:
@@ -194,6 +201,24 @@ class Window:
                 return
             time.sleep(0.05)
         raise Failure(f"the status line never showed {expected!r}; it shows {read_text(self.status)!r}")
+
+
+def marks(samples, threshold, merge_gap):
+    """(start, end) sample indices of the runs above threshold, runs closer
+    than merge_gap samples joined (the tone's own zero crossings)."""
+    runs = []
+    start = last = None
+    for i, s in enumerate(samples):
+        if s > threshold or s < -threshold:
+            if start is None:
+                start = i
+            elif i - last > merge_gap:
+                runs.append((start, last))
+                start = i
+            last = i
+    if start is not None:
+        runs.append((start, last))
+    return runs
 
 
 def heard_marks(samples, unit):

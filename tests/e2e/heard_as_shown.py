@@ -29,7 +29,7 @@ import time
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
 from desktop_session import (RATE, Failure, PulseServer, Window, characters, find_controls,  # noqa: E402
-                             heard_marks, main_window_id, read_edit, read_text, start_bus, tone_hz)
+                             close_window, heard_marks, main_window_id, read_edit, read_text, start_bus, tone_hz)
 
 SPEED = "150"               # [letters/min] typed into the speed box
 GROUP_CHARACTERS = 20       # shown characters (spaces aside) the first run listens to
@@ -54,18 +54,6 @@ def latin_codes(source_dir):
 
 def decode(patterns, codes):
     return "".join(p if p == " " else codes.get(p, "#") for p in patterns)
-
-
-def close_window(window_id):
-    """What the window's close button sends: the window manager's delete request."""
-    from Xlib import X, display, protocol
-    disp = display.Display()
-    window = disp.create_resource_object("window", int(window_id))
-    event = protocol.event.ClientMessage(window=window, client_type=disp.intern_atom("WM_PROTOCOLS"),
-                                         data=(32, [disp.intern_atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0]))
-    window.send_event(event)
-    disp.flush()
-    disp.close()
 
 
 def start_program(program, pulse, workdir):
