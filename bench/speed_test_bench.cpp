@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -64,6 +65,15 @@ T* findNamed(const char* name) {
 
 // Every text the main display painted, with when it was first painted:
 // what the user saw, and when.
+constexpr double kEarMs = 20;  // [ms] the display is as good as the ear within this
+
+// How many of these lags lie outside ±kEarMs.
+int beyondEar(const std::vector<double>& lagsMs) {
+  int n = 0;
+  for (double lag : lagsMs) n += std::fabs(lag) > kEarMs;
+  return n;
+}
+
 struct Painted {
   std::int64_t atUs;  // [monotonicUs]
   QString text;
@@ -124,6 +134,7 @@ void reportSpeedTest(const kl::live::Recorder& recorder, const std::vector<Paint
               idealSpan * unit, (span - idealSpan * unit) * 1000, (span / (idealSpan * unit) - 1) * 100);
   if (marks != ideal.marks.size()) return;
   Stats addedGap, lag;
+  std::vector<double> lags;
   for (size_t m = 0; m + 1 < marks; ++m)
     if (ideal.endsCharacter[m])
       addedGap.add(((keying.down[m + 1] - keying.up[m]) / rate - ideal.gapsAfter[m] * unit) * 1000);
@@ -138,6 +149,7 @@ void reportSpeedTest(const kl::live::Recorder& recorder, const std::vector<Paint
     for (const Painted& p : painted)
       if (p.text.startsWith(upTo)) {
         lag.add((static_cast<double>(p.atUs) - heardUs) / 1000);
+        lags.push_back((static_cast<double>(p.atUs) - heardUs) / 1000);
         found = true;
         break;
       }
@@ -146,8 +158,8 @@ void reportSpeedTest(const kl::live::Recorder& recorder, const std::vector<Paint
   std::printf("added gap between characters: mean %+.3f ms, max %+.3f ms (%d gaps)\n", addedGap.mean(), addedGap.max,
               addedGap.n);
   std::printf("display lag (painted in the main display - last mark ended in the recording): mean %+.1f ms, "
-              "%+.1f .. %+.1f ms (%d characters%s)\n",
-              lag.mean(), lag.min, lag.max, lag.n, missing ? ", SOME NEVER PAINTED" : "");
+              "%+.1f .. %+.1f ms (%d characters, %d beyond ±%.0f ms%s)\n",
+              lag.mean(), lag.min, lag.max, lag.n, beyondEar(lags), kEarMs, missing ? ", SOME NEVER PAINTED" : "");
 }
 
 void reportAnswers(const kl::live::Recorder& recorder, const std::vector<std::int64_t>& blankUs,
@@ -163,13 +175,15 @@ void reportAnswers(const kl::live::Recorder& recorder, const std::vector<std::in
     return;
   }
   Stats lag, response;
+  std::vector<double> lags;
   for (size_t k = 0; k < characters.size(); ++k) {
-    lag.add(static_cast<double>(blankUs[k] - kl::live::playedAtUs(recorder, keying.up[characters[k].second])) / 1000);
+    lags.push_back(static_cast<double>(blankUs[k] - kl::live::playedAtUs(recorder, keying.up[characters[k].second])) / 1000);
+    lag.add(lags.back());
     if (k < keyUs.size() && k + 1 < characters.size())
       response.add(static_cast<double>(kl::live::playedAtUs(recorder, keying.down[characters[k + 1].first]) - keyUs[k]) / 1000);
   }
   std::printf("display lag (question asked on the display - its last mark ended in the recording): mean %+.1f ms, "
-              "%+.1f .. %+.1f ms\n", lag.mean(), lag.min, lag.max);
+              "%+.1f .. %+.1f ms (%d beyond ±%.0f ms)\n", lag.mean(), lag.min, lag.max, beyondEar(lags), kEarMs);
   std::printf("answer's key to the next question's first sound: mean %.1f ms, %.1f .. %.1f ms\n", response.mean(),
               response.min, response.max);
 }

@@ -29,6 +29,7 @@ from desktop_session import PulseServer, close_window  # noqa: E402
 
 START_BUTTON = (159, 411)  # [px] the middle of START in the window at its first size
 STARTS = 5
+IGNORED_CLOSES = []  # closes the program did not act on within 5 s
 
 
 def cpu_seconds(pid):
@@ -84,9 +85,11 @@ def stop(proc, workdir):
     try:
         proc.wait(timeout=5)
     except subprocess.TimeoutExpired:
+        # Seen now and then a few seconds after start-up: the close request
+        # is not acted on (keys still are). Counted, and the program killed.
+        IGNORED_CLOSES.append(1)
         proc.kill()
         proc.wait()
-        raise SystemExit("the program did not end when its window was closed")
     shutil.rmtree(workdir, ignore_errors=True)
 
 
@@ -102,7 +105,7 @@ def main():
     busy = []
     if loaded:
         busy = [subprocess.Popen(["timeout", "300", "sh", "-c", "while :; do :; done"])
-                for _ in range(max(1, os.cpu_count() - 1))]
+                for _ in range(max(1, len(os.sched_getaffinity(0)) - 1))]
     pulse = PulseServer("keylark_cost")
     try:
         env = dict(pulse.program_env(), QT_QPA_PLATFORM="xcb")
@@ -137,12 +140,13 @@ def main():
             b.kill()
             b.wait()
     print(f"keylark on Xvfb, sound to a private PulseAudio null sink; {'every core but one busy' if loaded else 'idle machine'}"
-          f" ({os.cpu_count()} cores)")
+          f" ({len(os.sched_getaffinity(0))} cores)")
     print(f"start to window shown: {', '.join(f'{s:.3f}' for s in shown)} s (median {sorted(shown)[len(shown) // 2]:.3f} s)")
     print(f"CPU idle (10 s, from the 2nd second after the window was shown): {idle:.2f} % of one core")
     print(f"CPU playing \"2:RECEIVE RANDOM LETTERS\" (10 s, from the 3rd second): {playing:.2f} % of one core"
           f"{'' if heard > 1000 else '  <-- NOTHING WAS HEARD'}")
     print(f"peak RSS: {rss_play / 1024:.1f} MiB after 13 s of a play; {rss_idle / 1024:.1f} MiB 2 s after start-up")
+    print(f"closes not acted on within 5 s (the program then killed): {len(IGNORED_CLOSES)} of {STARTS + 2}")
     return 0
 
 
