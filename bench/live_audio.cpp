@@ -236,7 +236,11 @@ double recorderCpuSeconds(Recorder& recorder) {
 
 Load startLoad() {
   Load load;
-  const long cores = std::max(sysconf(_SC_NPROCESSORS_ONLN), 2L);
+  // The cores this process may run on (taskset narrows them), not the machine's.
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  const long online = sysconf(_SC_NPROCESSORS_ONLN);
+  const long cores = std::max(sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? static_cast<long>(CPU_COUNT(&allowed)) : online, 2L);
   for (long i = 0; i < cores - 1; ++i) {
     const pid_t pid = fork();
     if (pid == 0) {

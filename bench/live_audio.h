@@ -71,7 +71,7 @@ std::int64_t firstSoundUs(Recorder& recorder, float level);
 struct Load {
   std::vector<pid_t> pids;
 };
-// One busy process per core but one (at least one).
+// One busy process per core this process may run on, but one (at least one).
 Load startLoad();
 void stopLoad(Load& load);
 

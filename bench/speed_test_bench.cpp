@@ -1,23 +1,47 @@
-// The speed test as the user runs it: the real start-up and main loop on the
-// Qt window layer and the real audio output; "0:SPEED TEST" chosen from the
-// menu and START clicked through their widgets. Prints when the play began
-// and when its closing box appeared (monotonic clock) and the CPU time the
-// process used in between; speed_test_recorded.py measures the sound from a
-// recording of what the output actually played.
+// The program as the user runs it, heard from a recording: the real start-up
+// and main loop on the Qt window layer (offscreen) and the real audio output
+// into a private PulseAudio null sink, whose monitor is recorded; the user's
+// actions given through the window's own menu actions, buttons and keys.
 //
-//   keylark_bench_speedtest [tempo]     (default 140: 100 letters per minute)
+//   keylark_bench_speedtest [tempo] [loaded]          "0:SPEED TEST", START
+//   keylark_bench_speedtest answer [tempo] [loaded]   "5:ANSWER by typing", 12 questions answered
+//
+// tempo: 140 (100 letters/min) unless given; loaded: every core but one busy.
+//
+// The speed test: the length of the twenty PARIS from the first key-down to
+// the last key-up against the ideal 993 units (the test's 996 less the last
+// S's 3-unit silence), dropouts, the silence added between characters, and
+// the display lag: when each character appeared in the main display (its
+// paint) against when its last mark ended in the recording; the CPU of the
+// process (less the bench's recorder thread) from START to the closing box.
+//
+// ANSWER by typing: the lag from the end of each question's sound to the
+// cleared display that asks for the answer, and the time from the answer's
+// key to the next question's first sound.
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "bench/bench_clock.h"
+#include "bench/keying_ideal.h"
+#include "bench/live_audio.h"
 #include "morse/settings.h"
 #include "morse/speed_tone.h"
+#include "morse/synth.h"
 #include "platform/app.h"
+#include "platform/clock.h"
 #include "platform/failure.h"
 #include "platform/window.h"
 #include "shell/program.h"
@@ -25,6 +49,11 @@
 namespace {
 
 using kl::bench::seconds;
+using kl::bench::Stats;
+
+constexpr double kToneHz = 698.4564628660078;  // note 33, the default tone
+constexpr int kQuestions = 12;                 // answered in the ANSWER by typing run
+constexpr int kAnswerDelayMs = 300;            // [ms] from the cleared display to the answer's key
 
 template <typename T>
 T* findNamed(const char* name) {
@@ -34,51 +63,240 @@ T* findNamed(const char* name) {
   return nullptr;
 }
 
+// Every text the main display painted, with when it was first painted:
+// what the user saw, and when.
+constexpr double kEarMs = 20;  // [ms] the display is as good as the ear within this
+
+// How many of these lags lie outside ±kEarMs.
+int beyondEar(const std::vector<double>& lagsMs) {
+  int n = 0;
+  for (double lag : lagsMs) n += std::fabs(lag) > kEarMs;
+  return n;
+}
+
+struct Painted {
+  std::int64_t atUs;  // [monotonicUs]
+  QString text;
+};
+
+class PaintWatch : public QObject {
+ public:
+  std::vector<Painted> painted;
+  std::function<void(const QString&)> onNewText;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      const QString text = static_cast<QLabel*>(watched)->text();
+      if (painted.empty() || painted.back().text != text) {
+        painted.push_back({kl::platform::monotonicUs(), text});
+        if (onNewText) onNewText(text);
+      }
+    }
+    return false;
+  }
+};
+
+void typeKey(int key, const QString& text) {
+  QWidget* client = findNamed<QWidget>("MainFormClient");
+  if (!client) return;
+  client->activateWindow();
+  client->setFocus(Qt::OtherFocusReason);
+  QApplication::sendEvent(client, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
+}
+
+// The characters of a recording: runs of marks closer than two units.
+std::vector<std::pair<size_t, size_t>> characterMarks(const kl::live::Keying& keying, double unitFrames) {
+  std::vector<std::pair<size_t, size_t>> characters;  // first and last mark
+  for (size_t m = 0; m < keying.down.size(); ++m)
+    if (m == 0 || keying.down[m] - keying.up[m - 1] > 2 * unitFrames)
+      characters.push_back({m, m});
+    else
+      characters.back().second = m;
+  return characters;
+}
+
+void reportSpeedTest(const kl::live::Recorder& recorder, const std::vector<Painted>& painted, int tempo) {
+  std::string text;
+  for (int i = 0; i < 20; ++i) text += i ? " PARIS" : "PARIS";
+  const kl::bench::Ideal ideal = kl::bench::idealOf(text);
+  const double unit = kl::unitSeconds(tempo);
+  const int rate = kl::live::kRecordRate;
+  const kl::live::Keying keying = kl::live::measureKeying(recorder.samples, kToneHz, rate);
+  const size_t marks = keying.down.size();
+  std::printf("marks: %zu recorded of %zu keyed%s\n", marks, ideal.marks.size(),
+              marks == ideal.marks.size() ? ", no dropout" : "  <-- DROPOUTS (marks lost or split)");
+  if (marks == 0 || keying.up.size() != marks) return;
+  double idealSpan = 0;
+  for (size_t m = 0; m < ideal.marks.size(); ++m) idealSpan += ideal.marks[m] + (m + 1 < ideal.marks.size() ? ideal.gapsAfter[m] : 0);
+  const double span = (keying.up.back() - keying.down.front()) / rate;
+  std::printf("length: %.6f s first key-down to last key-up, ideal 993 units = %.6f s: %+.3f ms (%+.4f %%)\n", span,
+              idealSpan * unit, (span - idealSpan * unit) * 1000, (span / (idealSpan * unit) - 1) * 100);
+  if (marks != ideal.marks.size()) return;
+  Stats addedGap, lag;
+  std::vector<double> lags;
+  for (size_t m = 0; m + 1 < marks; ++m)
+    if (ideal.endsCharacter[m])
+      addedGap.add(((keying.down[m + 1] - keying.up[m]) / rate - ideal.gapsAfter[m] * unit) * 1000);
+  // A character appeared with the first paint of the text up to it.
+  int missing = 0;
+  for (size_t m = 0; m < marks; ++m) {
+    if (m + 1 < marks && !ideal.endsCharacter[m]) continue;
+    const size_t c = static_cast<size_t>(ideal.characterOfMark[m]);
+    const QString upTo = QString::fromLatin1(text.substr(0, c + 1).c_str());
+    const double heardUs = static_cast<double>(kl::live::playedAtUs(recorder, keying.up[m]));
+    bool found = false;
+    for (const Painted& p : painted)
+      if (p.text.startsWith(upTo)) {
+        lag.add((static_cast<double>(p.atUs) - heardUs) / 1000);
+        lags.push_back((static_cast<double>(p.atUs) - heardUs) / 1000);
+        found = true;
+        break;
+      }
+    if (!found) ++missing;
+  }
+  std::printf("added gap between characters: mean %+.3f ms, max %+.3f ms (%d gaps)\n", addedGap.mean(), addedGap.max,
+              addedGap.n);
+  std::printf("display lag (painted in the main display - last mark ended in the recording): mean %+.1f ms, "
+              "%+.1f .. %+.1f ms (%d characters, %d beyond ±%.0f ms%s)\n",
+              lag.mean(), lag.min, lag.max, lag.n, beyondEar(lags), kEarMs, missing ? ", SOME NEVER PAINTED" : "");
+}
+
+void reportAnswers(const kl::live::Recorder& recorder, const std::vector<std::int64_t>& blankUs,
+                   const std::vector<std::int64_t>& keyUs, int tempo) {
+  const int rate = kl::live::kRecordRate;
+  const kl::live::Keying keying = kl::live::measureKeying(recorder.samples, kToneHz, rate);
+  if (keying.up.size() != keying.down.size()) return;
+  const auto characters = characterMarks(keying, kl::unitSeconds(tempo) * rate);
+  std::printf("questions: %zu heard, %zu asked on the display, %zu answered\n", characters.size(), blankUs.size(),
+              keyUs.size());
+  if (characters.size() != blankUs.size()) {
+    std::printf("  <-- the questions heard and shown differ: no figures\n");
+    return;
+  }
+  Stats lag, response;
+  std::vector<double> lags;
+  for (size_t k = 0; k < characters.size(); ++k) {
+    lags.push_back(static_cast<double>(blankUs[k] - kl::live::playedAtUs(recorder, keying.up[characters[k].second])) / 1000);
+    lag.add(lags.back());
+    if (k < keyUs.size() && k + 1 < characters.size())
+      response.add(static_cast<double>(kl::live::playedAtUs(recorder, keying.down[characters[k + 1].first]) - keyUs[k]) / 1000);
+  }
+  std::printf("display lag (question asked on the display - its last mark ended in the recording): mean %+.1f ms, "
+              "%+.1f .. %+.1f ms (%d beyond ±%.0f ms)\n", lag.mean(), lag.min, lag.max, beyondEar(lags), kEarMs);
+  std::printf("answer's key to the next question's first sound: mean %.1f ms, %.1f .. %.1f ms\n", response.mean(),
+              response.min, response.max);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int tempo = argc > 1 ? std::atoi(argv[1]) : 140;
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  unsetenv("KEYLARK_AUDIO");
+  bool answer = false, loaded = false;
+  int tempo = 140;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "answer")
+      answer = true;
+    else if (arg == "loaded")
+      loaded = true;
+    else
+      tempo = std::atoi(argv[i]);
+  }
+  const std::string dir = kl::live::freshDir("keylark-bench");
+  kl::live::PrivateServer server;
+  kl::live::Recorder recorder;
+  std::string why;
+  if (!kl::live::startPrivateServer(server, dir, why) || !kl::live::startRecording(recorder, server, why)) {
+    std::printf("cannot measure: %s\n", why.c_str());
+    kl::live::removePrivateServer(server);
+    return 1;
+  }
+  kl::live::Load load;
+  if (loaded) load = kl::live::startLoad();
+
   kl::platform::startPlatform(argc, argv);
   double startClicked = 0, boxShown = 0, cpuAtStart = 0, cpuAtBox = 0, threadAtStart = 0, threadAtBox = 0;
+  double recorderAtStart = 0, recorderAtBox = 0, serverAtStart = 0, serverAtBox = 0;
+  std::vector<std::int64_t> blankUs, keyUs;
+  PaintWatch watch;
   int exitCode = 0;
   try {
     kl::startUp();
     kl::settings.tempo = static_cast<std::int16_t>(tempo);
     kl::SPEED();
-    // The user's actions, given through the window layer while the main loop waits.
-    QTimer::singleShot(1000, [] {
-      if (QAction* test = findNamed<QAction>("TEST")) test->trigger();
-    });
-    QTimer::singleShot(1500, [&] {
-      cpuAtStart = seconds(CLOCK_PROCESS_CPUTIME_ID);
-      threadAtStart = seconds(CLOCK_THREAD_CPUTIME_ID);
-      startClicked = seconds(CLOCK_MONOTONIC);
-      if (auto* start = findNamed<QAbstractButton>("Button1")) start->click();
-    });
-    // The closing "PAUSE" box: note when it appears, then close it and the window.
-    auto* watch = new QTimer;
-    QObject::connect(watch, &QTimer::timeout, [&, watch] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (!box || boxShown != 0) return;
-      boxShown = seconds(CLOCK_MONOTONIC);
-      cpuAtBox = seconds(CLOCK_PROCESS_CPUTIME_ID);
-      threadAtBox = seconds(CLOCK_THREAD_CPUTIME_ID);
-      watch->stop();
-      QTimer::singleShot(300, box, [box] { box->accept(); });
-      QTimer::singleShot(800, [] { kl::platform::closeWindow(kl::platform::WindowId::MainForm); });
-    });
-    watch->start(50);
+    if (auto* display = findNamed<QLabel>("Text10")) display->installEventFilter(&watch);
+    if (!answer) {
+      QTimer::singleShot(1000, [] {
+        if (QAction* test = findNamed<QAction>("TEST")) test->trigger();
+      });
+      QTimer::singleShot(1500, [&] {
+        cpuAtStart = seconds(CLOCK_PROCESS_CPUTIME_ID);
+        threadAtStart = seconds(CLOCK_THREAD_CPUTIME_ID);
+        recorderAtStart = kl::live::recorderCpuSeconds(recorder);
+        serverAtStart = kl::live::serverCpuSeconds(server);
+        startClicked = seconds(CLOCK_MONOTONIC);
+        if (auto* start = findNamed<QAbstractButton>("Button1")) start->click();
+      });
+      // The closing "PAUSE" box: note when it appears, then close it and the window.
+      auto* boxWatch = new QTimer;
+      QObject::connect(boxWatch, &QTimer::timeout, [&, boxWatch] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || boxShown != 0) return;
+        boxShown = seconds(CLOCK_MONOTONIC);
+        cpuAtBox = seconds(CLOCK_PROCESS_CPUTIME_ID);
+        threadAtBox = seconds(CLOCK_THREAD_CPUTIME_ID);
+        recorderAtBox = kl::live::recorderCpuSeconds(recorder);
+        serverAtBox = kl::live::serverCpuSeconds(server);
+        boxWatch->stop();
+        QTimer::singleShot(300, box, [box] { box->accept(); });
+        QTimer::singleShot(1300, [] { kl::platform::closeWindow(kl::platform::WindowId::MainForm); });
+      });
+      boxWatch->start(50);
+    } else {
+      QTimer::singleShot(1000, [] {
+        if (QAction* lesson = findNamed<QAction>("CHK")) lesson->trigger();
+      });
+      // Each question asks for its answer with a cleared display ("  "):
+      // the right key a moment later, Enter after the last.
+      watch.onNewText = [&](const QString& text) {
+        if (text != QStringLiteral("  ")) return;
+        blankUs.push_back(kl::platform::monotonicUs());
+        QTimer::singleShot(kAnswerDelayMs, [&] {
+          if (keyUs.size() < static_cast<size_t>(kQuestions)) {
+            const QString question = QString::fromLatin1(kl::settings.currentChar.c_str());
+            keyUs.push_back(kl::platform::monotonicUs());
+            typeKey(question.isEmpty() ? 0 : question.at(0).unicode(), question.toLower());
+          } else {
+            typeKey(Qt::Key_Return, QStringLiteral("\r"));
+            QTimer::singleShot(1500, [] { kl::platform::closeWindow(kl::platform::WindowId::MainForm); });
+          }
+        });
+      };
+    }
     kl::mainFlow();
   } catch (const kl::ProgramEnd& end) {
     exitCode = end.exitCode;
   }
-  std::printf("tempo %d (%.1f letters/min)\n", tempo, tempo * 5.0 / 7.0);
-  std::printf("start clicked %.6f, box shown %.6f [monotonic s]: %.3f s\n", startClicked, boxShown,
-              boxShown - startClicked);
-  std::printf("CPU of the process from START to the box: %.4f s = %.2f %% of one core\n", cpuAtBox - cpuAtStart,
-              (cpuAtBox - cpuAtStart) / (boxShown - startClicked) * 100);
-  std::printf("of which the program thread (window layer and core): %.4f s = %.2f %% of one core\n",
-              threadAtBox - threadAtStart, (threadAtBox - threadAtStart) / (boxShown - startClicked) * 100);
   kl::platform::stopPlatform();
+  kl::live::stopLoad(load);
+  kl::live::stopRecording(recorder);
+  kl::live::removePrivateServer(server);
+
+  std::printf("tempo %d (%.1f letters/min), %s; output: PulseAudio (private null sink)\n", tempo, tempo * 5.0 / 7.0,
+              loaded ? "every core but one busy" : "idle machine");
+  if (!answer) {
+    const double playS = boxShown - startClicked;
+    std::printf("START clicked to the closing box: %.3f s\n", playS);
+    const double cpu = cpuAtBox - cpuAtStart - (recorderAtBox - recorderAtStart);
+    std::printf("CPU while playing: KEYLARK %.3f s = %.2f %% of one core (program thread %.3f s = %.2f %%), "
+                "sound server %.3f s = %.2f %%\n",
+                cpu, cpu / playS * 100, threadAtBox - threadAtStart, (threadAtBox - threadAtStart) / playS * 100,
+                serverAtBox - serverAtStart, (serverAtBox - serverAtStart) / playS * 100);
+    reportSpeedTest(recorder, watch.painted, tempo);
+  } else {
+    reportAnswers(recorder, blankUs, keyUs, tempo);
+  }
   return exitCode;
 }
