@@ -17,6 +17,7 @@ Usage: xvfb-run -a -s "-screen 0 1024x768x24" bench/window_cost.py build/keylark
 """
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -104,7 +105,9 @@ def main():
     loaded = "loaded" in sys.argv[2:]
     busy = []
     if loaded:
-        busy = [subprocess.Popen(["timeout", "300", "sh", "-c", "while :; do :; done"])
+        # The shell itself spins (no child to outlive it when killed); the
+        # alarm bounds it, whatever happens to this script.
+        busy = [subprocess.Popen(["sh", "-c", "while :; do :; done"], preexec_fn=lambda: signal.alarm(300))
                 for _ in range(max(1, len(os.sched_getaffinity(0)) - 1))]
     pulse = PulseServer("keylark_cost")
     try:
