@@ -25,6 +25,7 @@
 
 #include "bench/bench_clock.h"
 #include "bench/keying_ideal.h"
+#include "bench/keying_report.h"
 #include "bench/live_audio.h"
 #include "morse/cwcode.h"
 #include "morse/settings.h"
@@ -101,17 +102,8 @@ void runOnce(int tempo, bool loaded) {
               silent ? "SILENT (device lost or missing: nothing was recorded)" : "PulseAudio device", format.sampleRate,
               format.bufferFrames, format.bufferFrames * 1000.0 / format.sampleRate, latencyFrames * 1000.0 / rate);
   const kl::live::Keying keying = kl::live::measureKeying(recorder.samples, kToneHz, rate);
+  if (!kl::bench::reportMarksAndLength(keying, ideal, unit, rate, "")) return;
   const size_t marks = keying.down.size();
-  std::printf("marks: %zu recorded of %zu keyed%s\n", marks, ideal.marks.size(),
-              marks == ideal.marks.size() ? ", no dropout" : "  <-- DROPOUTS (marks lost or split)");
-  if (marks == 0 || keying.up.size() != marks) return;
-
-  double idealSpan = 0;
-  for (size_t m = 0; m < ideal.marks.size(); ++m) idealSpan += ideal.marks[m] + (m + 1 < ideal.marks.size() ? ideal.gapsAfter[m] : 0);
-  const double span = (keying.up.back() - keying.down.front()) / rate;
-  std::printf("length: %.6f s first key-down to last key-up, ideal %.6f s: %+.3f ms (%+.4f %%)\n", span,
-              idealSpan * unit, (span - idealSpan * unit) * 1000, (span / (idealSpan * unit) - 1) * 100);
-  if (marks != ideal.marks.size()) return;
 
   Stats markError, gapError, addedGap, lag, clockLag, clockError;
   for (size_t m = 0; m < marks; ++m) {

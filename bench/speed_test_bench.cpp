@@ -36,6 +36,7 @@
 
 #include "bench/bench_clock.h"
 #include "bench/keying_ideal.h"
+#include "bench/keying_report.h"
 #include "bench/live_audio.h"
 #include "morse/settings.h"
 #include "morse/speed_tone.h"
@@ -123,16 +124,8 @@ void reportSpeedTest(const kl::live::Recorder& recorder, const std::vector<Paint
   const double unit = kl::unitSeconds(tempo);
   const int rate = kl::live::kRecordRate;
   const kl::live::Keying keying = kl::live::measureKeying(recorder.samples, kToneHz, rate);
+  if (!kl::bench::reportMarksAndLength(keying, ideal, unit, rate, "993 units = ")) return;
   const size_t marks = keying.down.size();
-  std::printf("marks: %zu recorded of %zu keyed%s\n", marks, ideal.marks.size(),
-              marks == ideal.marks.size() ? ", no dropout" : "  <-- DROPOUTS (marks lost or split)");
-  if (marks == 0 || keying.up.size() != marks) return;
-  double idealSpan = 0;
-  for (size_t m = 0; m < ideal.marks.size(); ++m) idealSpan += ideal.marks[m] + (m + 1 < ideal.marks.size() ? ideal.gapsAfter[m] : 0);
-  const double span = (keying.up.back() - keying.down.front()) / rate;
-  std::printf("length: %.6f s first key-down to last key-up, ideal 993 units = %.6f s: %+.3f ms (%+.4f %%)\n", span,
-              idealSpan * unit, (span - idealSpan * unit) * 1000, (span / (idealSpan * unit) - 1) * 100);
-  if (marks != ideal.marks.size()) return;
   Stats addedGap, lag;
   std::vector<double> lags;
   for (size_t m = 0; m + 1 < marks; ++m)
