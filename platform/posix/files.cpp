@@ -129,42 +129,6 @@ FileRead readFile(const std::string& path, std::size_t maxBytes) {
   return result;
 }
 
-int createFile(const std::string& path, const std::string& bytes, std::string* message) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    int err = errno;
-    if (message) *message = std::strerror(err);
-    return err == EEXIST ? errFileExists : errBadFile;
-  }
-  const char* data = bytes.data();
-  size_t left = bytes.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, data, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (message) *message = std::strerror(errno);
-      ::close(fd);
-      ::unlink(path.c_str());  // never leave a partial file behind
-      return errBadFile;
-    }
-    data += n;
-    left -= static_cast<size_t>(n);
-  }
-  if (::close(fd) != 0) {
-    if (message) *message = std::strerror(errno);
-    ::unlink(path.c_str());
-    return errBadFile;
-  }
-  return 0;
-}
-
-int deleteFile(const std::string& path) { return ::unlink(path.c_str()) == 0 ? 0 : errBadFile; }
-
-bool fileExists(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0;
-}
-
 namespace {
 
 // Writes all of `bytes` to `fd`; false with errno set on failure.
@@ -183,6 +147,38 @@ bool writeAll(int fd, const std::string& bytes) {
   }
   return true;
 }
+
+}  // namespace
+
+int createFile(const std::string& path, const std::string& bytes, std::string* message) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    int err = errno;
+    if (message) *message = std::strerror(err);
+    return err == EEXIST ? errFileExists : errBadFile;
+  }
+  if (!writeAll(fd, bytes)) {
+    if (message) *message = std::strerror(errno);
+    ::close(fd);
+    ::unlink(path.c_str());  // never leave a partial file behind
+    return errBadFile;
+  }
+  if (::close(fd) != 0) {
+    if (message) *message = std::strerror(errno);
+    ::unlink(path.c_str());
+    return errBadFile;
+  }
+  return 0;
+}
+
+int deleteFile(const std::string& path) { return ::unlink(path.c_str()) == 0 ? 0 : errBadFile; }
+
+bool fileExists(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0;
+}
+
+namespace {
 
 std::string folderOf(const std::string& path) {
   const auto slash = path.find_last_of('/');
