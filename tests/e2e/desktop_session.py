@@ -16,7 +16,9 @@ import time
 
 import pyatspi
 from gi.repository import Atspi
-from Xlib import X, display as xdisplay, protocol
+from Xlib import display as xdisplay
+
+from window_smoke import request_close
 
 RATE = 48000  # [Hz] of the recording
 
@@ -94,11 +96,7 @@ def main_window_id(timeout=30):
 def close_window(window_id):
     """What the window's close button sends: the window manager's delete request."""
     disp = xdisplay.Display()
-    window = disp.create_resource_object("window", int(window_id))
-    event = protocol.event.ClientMessage(window=window, client_type=disp.intern_atom("WM_PROTOCOLS"),
-                                         data=(32, [disp.intern_atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0]))
-    window.send_event(event)
-    disp.flush()
+    request_close(disp, disp.create_resource_object("window", int(window_id)))
     disp.close()
 
 

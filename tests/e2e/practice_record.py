@@ -12,12 +12,9 @@ import shutil
 import sqlite3
 import subprocess
 import sys
-import tempfile
 import time
 
-from Xlib import X, display, protocol
-
-from window_smoke import find_window  # (window, name) of a viewable window whose name holds a fragment
+from window_smoke import find_window, request_close, start_program
 
 
 def key(window, *keys):
@@ -26,15 +23,9 @@ def key(window, *keys):
 
 
 def main():
-    program = os.path.abspath(sys.argv[1])
-    workdir = tempfile.mkdtemp(prefix="keylark-record-")
-    env = dict(os.environ, KEYLARK_AUDIO="silent", QT_QPA_PLATFORM="xcb")
-    proc = subprocess.Popen([program], cwd=workdir, env=env)
+    proc, workdir, disp, main_window = start_program(sys.argv[1], "keylark-record-")
     try:
-        disp = display.Display()
-        main_window, _ = find_window(disp, "KEYLARK", 20)
         if main_window is None:
-            print("FAIL: the main window did not appear", file=sys.stderr)
             return 1
         time.sleep(1.0)
         key(main_window, "alt+m", "a")  # MENU > 5:ANSWER by typing
@@ -75,11 +66,7 @@ def main():
             return 1
         print("progress window closed")
 
-        wm_protocols = disp.intern_atom("WM_PROTOCOLS")
-        wm_delete = disp.intern_atom("WM_DELETE_WINDOW")
-        main_window.send_event(protocol.event.ClientMessage(window=main_window, client_type=wm_protocols,
-                                                            data=(32, [wm_delete, X.CurrentTime, 0, 0, 0])))
-        disp.flush()
+        request_close(disp, main_window)
         code = proc.wait(timeout=5)
         if code != 0:
             print(f"FAIL: exit code {code}", file=sys.stderr)

@@ -8,15 +8,15 @@ ended with exit code 0 and wrote the settings file "para.ini" byte for byte:
 Usage: quit_writes_settings.py PROGRAM   (run under xvfb-run)
 """
 import os
+import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
-from Xlib import X, XK, display
+from Xlib import X, XK
 from Xlib.ext import xtest
 
-from window_smoke import find_window
+from window_smoke import find_window, start_program
 
 EXPECTED = b" 140 \r\n 33 \r\n"
 
@@ -32,18 +32,10 @@ def press(disp, *names):
 
 
 def main():
-    program = os.path.abspath(sys.argv[1])
-    workdir = tempfile.mkdtemp(prefix="keylark-quit-")
-    env = dict(os.environ, KEYLARK_AUDIO="silent", QT_QPA_PLATFORM="xcb")
-    started = time.time()
-    proc = subprocess.Popen([program], cwd=workdir, env=env)
+    proc, workdir, disp, window = start_program(sys.argv[1], "keylark-quit-")
     try:
-        disp = display.Display()
-        window, name = find_window(disp, "KEYLARK", 20)
         if window is None:
-            print("FAIL: the main window did not appear", file=sys.stderr)
             return 1
-        print(f"window up {time.time() - started:.2f} s after the start")
         time.sleep(1.0)  # start-up finished, idle in the main loop
         # There is no window manager: give the window the keyboard ourselves.
         window.set_input_focus(X.RevertToParent, X.CurrentTime)
@@ -91,6 +83,8 @@ def main():
     finally:
         if proc.poll() is None:
             proc.kill()
+            proc.wait()
+        shutil.rmtree(workdir, ignore_errors=True)
 
 
 if __name__ == "__main__":

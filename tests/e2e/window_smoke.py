@@ -36,6 +36,30 @@ def find_window(disp, fragment, timeout):
     return None, None
 
 
+def request_close(disp, window):
+    """What a window manager sends when the window's close box is clicked."""
+    event = protocol.event.ClientMessage(window=window, client_type=disp.intern_atom("WM_PROTOCOLS"),
+                                         data=(32, [disp.intern_atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0]))
+    window.send_event(event)
+    disp.flush()
+
+
+def start_program(program, prefix):
+    """The program started in an empty working folder of its own, silent, on
+    the X display: (process, folder, display connection, main window). The
+    window is None when it did not appear."""
+    workdir = tempfile.mkdtemp(prefix=prefix)
+    env = dict(os.environ, KEYLARK_AUDIO="silent", QT_QPA_PLATFORM="xcb")
+    proc = subprocess.Popen([os.path.abspath(program)], cwd=workdir, env=env)
+    disp = display.Display()
+    window, name = find_window(disp, "KEYLARK", 20)
+    if window is None:
+        print("FAIL: the main window did not appear", file=sys.stderr)
+    else:
+        print(f"window up: {name!r}")
+    return proc, workdir, disp, window
+
+
 def cpu_seconds(pid):
     with open(f"/proc/{pid}/stat") as f:
         fields = f.read().rsplit(")", 1)[1].split()
@@ -43,18 +67,11 @@ def cpu_seconds(pid):
 
 
 def main():
-    program = os.path.abspath(sys.argv[1])
     screenshot = sys.argv[2] if len(sys.argv) > 2 else None
-    workdir = tempfile.mkdtemp(prefix="keylark-smoke-")
-    env = dict(os.environ, KEYLARK_AUDIO="silent", QT_QPA_PLATFORM="xcb")
-    proc = subprocess.Popen([program], cwd=workdir, env=env)
+    proc, workdir, disp, window = start_program(sys.argv[1], "keylark-smoke-")
     try:
-        disp = display.Display()
-        window, name = find_window(disp, "KEYLARK", 20)
         if window is None:
-            print("FAIL: the main window did not appear", file=sys.stderr)
             return 1
-        print(f"window up: {name!r}")
         time.sleep(1.0)  # let it settle, then watch it idle
         before = cpu_seconds(proc.pid)
         time.sleep(3.0)
@@ -62,12 +79,7 @@ def main():
         print(f"CPU used while idle for 3 s: {idle:.2f} s")
         if screenshot:
             subprocess.run(["import", "-window", "root", screenshot], check=False)
-        wm_protocols = disp.intern_atom("WM_PROTOCOLS")
-        wm_delete = disp.intern_atom("WM_DELETE_WINDOW")
-        event = protocol.event.ClientMessage(window=window, client_type=wm_protocols,
-                                             data=(32, [wm_delete, X.CurrentTime, 0, 0, 0]))
-        window.send_event(event)
-        disp.flush()
+        request_close(disp, window)
         closed_at = time.time()
         try:
             code = proc.wait(timeout=5)
