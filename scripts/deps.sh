@@ -9,7 +9,7 @@ packages="build-essential cmake ninja-build pkg-config
   libicu-dev libsqlite3-dev
   fonts-ipafont-gothic
   xvfb xauth python3-xlib imagemagick poppler-utils python3-pyatspi at-spi2-core dbus-x11 xdotool
-  pulseaudio pulseaudio-utils
+  pulseaudio pulseaudio-utils libasound2-plugins
   qt6-svg-dev librsvg2-bin
   dpkg-dev lintian desktop-file-utils appstream man-db libglib2.0-bin"
 

@@ -68,10 +68,13 @@ Output& output() {
   return o;
 }
 
-bool silentAsked() {
+// KEYLARK_AUDIO=silent: no device at all; KEYLARK_AUDIO=alsa: ALSA's default
+// device even where a sound server answers.
+bool audioAsked(const char* choice) {
   const char* wanted = std::getenv("KEYLARK_AUDIO");
-  return wanted && std::strcmp(wanted, "silent") == 0;
+  return wanted && std::strcmp(wanted, choice) == 0;
 }
+bool silentAsked() { return audioAsked("silent"); }
 
 // --- the beep (audio thread) ---------------------------------------------------
 struct BeepState {
@@ -139,7 +142,7 @@ void setClock(std::int64_t frame, std::int64_t atUs, int latencyFrames, bool sil
 void attemptDevice(posix::SoundDevice& device, bool lostBefore) {
   Output& o = output();
   std::string why;
-  const bool opened = !silentAsked() && posix::openSoundDevice(device, kRate, kFillFrames, kDeviceBufferFrames, why);
+  const bool opened = !silentAsked() && posix::openSoundDevice(device, kRate, kFillFrames, kDeviceBufferFrames, audioAsked("alsa"), why);
   std::lock_guard<std::mutex> hold(o.lock);
   if (!opened && !silentAsked() && !o.noDeviceReported && !lostBefore) {
     o.noDeviceReported = true;

@@ -1,15 +1,105 @@
 #include "platform/posix/sound_device.h"
 
 #include <alsa/asoundlib.h>
+#include <pulse/context.h>
 #include <pulse/error.h>
-#include <pulse/simple.h>
+#include <pulse/mainloop.h>
+#include <pulse/stream.h>
+#include <time.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace kl::platform::posix {
 namespace {
 
+// PulseAudio through its asynchronous API, on a main loop that only the
+// audio thread runs: a write waits in that loop's poll for the server to ask
+// for more, so each fill costs one wake-up of one thread, and a server that
+// stops answering is noticed by the wait's own time limit.
+struct PulseStream {
+  pa_mainloop* loop = nullptr;
+  pa_context* context = nullptr;
+  pa_stream* stream = nullptr;
+  std::int64_t startedUs = -1;  // when the server began to play the stream [us]; -1 not yet
+};
+
+// Connecting may take this long before the server counts as not answering
+// (a stopped server accepts the connection and then says nothing) [us].
+constexpr std::int64_t kPulseConnectLimitUs = 2000000;
+// A playing stream that takes nothing for this long has lost its server or
+// device [us].
+constexpr std::int64_t kPulseStallLimitUs = 1000000;
+// Before it first plays, a stream may wait longer: an idle sink can sleep a
+// whole period of its largest latency (PulseAudio's null sink: 2 s) before
+// it takes up a new stream [us].
+constexpr std::int64_t kPulseStartLimitUs = 3000000;
+
+std::int64_t nowUs() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return std::int64_t{t.tv_sec} * 1000000 + t.tv_nsec / 1000;
+}
+
+// One pass of the loop, waiting at most `timeoutUs` for something to happen.
+bool iteratePulse(PulseStream& p, std::int64_t timeoutUs) {
+  const int timeout = static_cast<int>(std::clamp<std::int64_t>(timeoutUs, 0, 1000000));
+  return pa_mainloop_prepare(p.loop, timeout) >= 0 && pa_mainloop_poll(p.loop) >= 0 &&
+         pa_mainloop_dispatch(p.loop) >= 0;
+}
+
+std::string pulseError(PulseStream& p) {
+  return std::string("PulseAudio: ") + pa_strerror(p.context ? pa_context_errno(p.context) : PA_ERR_INTERNAL);
+}
+
+void freePulse(PulseStream* p) {
+  if (p->stream) {
+    pa_stream_disconnect(p->stream);
+    pa_stream_unref(p->stream);
+  }
+  if (p->context) {
+    pa_context_disconnect(p->context);
+    pa_context_unref(p->context);
+  }
+  if (p->loop) pa_mainloop_free(p->loop);
+  delete p;
+}
+
+// Runs the loop until `ready` holds, `failed` holds, or the time limit passes.
+template <typename Ready, typename Failed>
+bool awaitPulse(PulseStream& p, Ready ready, Failed failed, std::string& why) {
+  const std::int64_t limitUs = nowUs() + kPulseConnectLimitUs;
+  while (!ready()) {
+    const std::int64_t leftUs = limitUs - nowUs();
+    if (failed() || !iteratePulse(p, leftUs)) {
+      why = pulseError(p);
+      return false;
+    }
+    if (leftUs <= 0 && !ready()) {
+      why = "PulseAudio: the sound server did not answer";
+      return false;
+    }
+  }
+  return true;
+}
+
 bool openPulse(SoundDevice& device, int sampleRate, int fillFrames, int targetLatencyFrames, std::string& why) {
+  auto* p = new PulseStream;
+  p->loop = pa_mainloop_new();
+  p->context = p->loop ? pa_context_new(pa_mainloop_get_api(p->loop), "KEYLARK") : nullptr;
+  if (!p->context || pa_context_connect(p->context, nullptr, PA_CONTEXT_NOFLAGS, nullptr) < 0) {
+    why = pulseError(*p);
+    freePulse(p);
+    return false;
+  }
+  const auto contextState = [p] { return pa_context_get_state(p->context); };
+  if (!awaitPulse(
+          *p, [&] { return contextState() == PA_CONTEXT_READY; },
+          [&] { return !PA_CONTEXT_IS_GOOD(contextState()); }, why)) {
+    freePulse(p);
+    return false;
+  }
+
   const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, static_cast<std::uint32_t>(sampleRate), 1};
   // The server keeps about targetLatencyFrames queued and asks for more a
   // fill at a time: deep enough to ride out a busy machine, shallow enough
@@ -20,14 +110,69 @@ bool openPulse(SoundDevice& device, int sampleRate, int fillFrames, int targetLa
   attr.prebuf = static_cast<std::uint32_t>(-1);
   attr.minreq = static_cast<std::uint32_t>(fillFrames * sizeof(float));
   attr.fragsize = static_cast<std::uint32_t>(-1);
-  int error = 0;
-  pa_simple* stream =
-      pa_simple_new(nullptr, "KEYLARK", PA_STREAM_PLAYBACK, nullptr, "Morse", &spec, nullptr, &attr, &error);
-  if (!stream) {
-    why = std::string("PulseAudio: ") + pa_strerror(error);
+  p->stream = pa_stream_new(p->context, "Morse", &spec, nullptr);
+  // Interpolated timing: the latency read after every write is the server's
+  // last report carried forward on the clock, with no round trip.
+  const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_ADJUST_LATENCY |
+                                                    PA_STREAM_AUTO_TIMING_UPDATE);
+  if (p->stream)
+    pa_stream_set_started_callback(
+        p->stream, [](pa_stream*, void* self) { static_cast<PulseStream*>(self)->startedUs = nowUs(); }, p);
+  if (!p->stream || pa_stream_connect_playback(p->stream, nullptr, &attr, flags, nullptr, nullptr) < 0) {
+    why = pulseError(*p);
+    freePulse(p);
     return false;
   }
-  device = {SoundDevice::Pulse, stream, sampleRate, "PulseAudio"};
+  const auto streamState = [p] { return pa_stream_get_state(p->stream); };
+  if (!awaitPulse(
+          *p, [&] { return streamState() == PA_STREAM_READY; },
+          [&] { return !PA_STREAM_IS_GOOD(streamState()) || !PA_CONTEXT_IS_GOOD(contextState()); }, why)) {
+    freePulse(p);
+    return false;
+  }
+  device = {SoundDevice::Pulse, p, sampleRate, "PulseAudio"};
+  return true;
+}
+
+bool writePulse(PulseStream& p, const float* samples, int frames, std::string& why) {
+  std::size_t bytes = static_cast<std::size_t>(frames) * sizeof(float);
+  std::int64_t takenUs = nowUs();  // when the server last took something
+  for (;;) {
+    if (pa_context_get_state(p.context) != PA_CONTEXT_READY || pa_stream_get_state(p.stream) != PA_STREAM_READY) {
+      why = pulseError(p);
+      return false;
+    }
+    if (bytes == 0) break;
+    const std::size_t room = pa_stream_writable_size(p.stream);
+    if (room == static_cast<std::size_t>(-1)) {
+      why = pulseError(p);
+      return false;
+    }
+    const std::size_t n = std::min(room, bytes) / sizeof(float) * sizeof(float);
+    if (n > 0) {
+      if (pa_stream_write(p.stream, samples, n, nullptr, 0, PA_SEEK_RELATIVE) < 0) {
+        why = pulseError(p);
+        return false;
+      }
+      samples += n / sizeof(float);
+      bytes -= n;
+      takenUs = nowUs();
+      continue;
+    }
+    // Counted from the last write, or from the start of playing if later.
+    const std::int64_t leftUs = p.startedUs < 0 ? takenUs + kPulseStartLimitUs - nowUs()
+                                                : std::max(takenUs, p.startedUs) + kPulseStallLimitUs - nowUs();
+    if (leftUs <= 0) {
+      why = "PulseAudio: the sound server stopped taking sound";
+      return false;
+    }
+    if (!iteratePulse(p, leftUs)) {
+      why = pulseError(p);
+      return false;
+    }
+  }
+  // Send it now rather than at the next wait.
+  pa_mainloop_iterate(p.loop, 0, nullptr);
   return true;
 }
 
@@ -50,23 +195,17 @@ bool openAlsa(SoundDevice& device, int sampleRate, int targetLatencyFrames, std:
 
 }  // namespace
 
-bool openSoundDevice(SoundDevice& device, int sampleRate, int fillFrames, int targetLatencyFrames, std::string& why) {
+bool openSoundDevice(SoundDevice& device, int sampleRate, int fillFrames, int targetLatencyFrames, bool alsaOnly,
+                     std::string& why) {
   std::string pulseWhy, alsaWhy;
-  if (openPulse(device, sampleRate, fillFrames, targetLatencyFrames, pulseWhy)) return true;
+  if (!alsaOnly && openPulse(device, sampleRate, fillFrames, targetLatencyFrames, pulseWhy)) return true;
   if (openAlsa(device, sampleRate, targetLatencyFrames, alsaWhy)) return true;
-  why = pulseWhy + "; " + alsaWhy;
+  why = alsaOnly ? alsaWhy : pulseWhy + "; " + alsaWhy;
   return false;
 }
 
 bool writeSoundDevice(SoundDevice& device, const float* samples, int frames, std::string& why) {
-  if (device.kind == SoundDevice::Pulse) {
-    int error = 0;
-    if (pa_simple_write(static_cast<pa_simple*>(device.handle), samples, frames * sizeof(float), &error) < 0) {
-      why = std::string("PulseAudio: ") + pa_strerror(error);
-      return false;
-    }
-    return true;
-  }
+  if (device.kind == SoundDevice::Pulse) return writePulse(*static_cast<PulseStream*>(device.handle), samples, frames, why);
   if (device.kind == SoundDevice::Alsa) {
     auto* pcm = static_cast<snd_pcm_t*>(device.handle);
     while (frames > 0) {
@@ -87,9 +226,11 @@ bool writeSoundDevice(SoundDevice& device, const float* samples, int frames, std
 
 std::int64_t soundDeviceDelayUs(SoundDevice& device) {
   if (device.kind == SoundDevice::Pulse) {
-    int error = 0;
-    const pa_usec_t latency = pa_simple_get_latency(static_cast<pa_simple*>(device.handle), &error);
-    return latency == static_cast<pa_usec_t>(-1) ? -1 : static_cast<std::int64_t>(latency);
+    pa_usec_t latency = 0;
+    int negative = 0;
+    if (pa_stream_get_latency(static_cast<PulseStream*>(device.handle)->stream, &latency, &negative) < 0) return -1;
+    // Negative: the speaker has run past what was written (an underrun).
+    return negative ? 0 : static_cast<std::int64_t>(latency);
   }
   if (device.kind == SoundDevice::Alsa) {
     snd_pcm_sframes_t delay = 0;
@@ -100,7 +241,7 @@ std::int64_t soundDeviceDelayUs(SoundDevice& device) {
 }
 
 void closeSoundDevice(SoundDevice& device) {
-  if (device.kind == SoundDevice::Pulse) pa_simple_free(static_cast<pa_simple*>(device.handle));
+  if (device.kind == SoundDevice::Pulse) freePulse(static_cast<PulseStream*>(device.handle));
   if (device.kind == SoundDevice::Alsa) {
     snd_pcm_drop(static_cast<snd_pcm_t*>(device.handle));
     snd_pcm_close(static_cast<snd_pcm_t*>(device.handle));

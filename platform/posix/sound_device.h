@@ -1,4 +1,4 @@
-// One open stream to a sound device, written by blocking writes from the
+// One open stream to a sound device, written by writes that wait from the
 // audio thread: PulseAudio (also PipeWire's PulseAudio service) first, ALSA
 // when no sound server answers. Both report how long the samples written so
 // far take to reach the speaker, which is what the audio clock is made of.
@@ -11,15 +11,17 @@ namespace kl::platform::posix {
 
 struct SoundDevice {
   enum Kind { None, Pulse, Alsa } kind = None;
-  void* handle = nullptr;   // pa_simple* or snd_pcm_t*
+  void* handle = nullptr;   // our PulseAudio stream or an snd_pcm_t*
   int sampleRate = 0;       // [Hz]
   std::string name;         // "PulseAudio", "ALSA"
 };
 
 // Opens the default device for float mono at `sampleRate`, asking for
-// `targetLatencyFrames` of buffer, refilled `fillFrames` at a time. On
-// failure returns false and says why in `why`.
-bool openSoundDevice(SoundDevice& device, int sampleRate, int fillFrames, int targetLatencyFrames, std::string& why);
+// `targetLatencyFrames` of buffer, refilled `fillFrames` at a time; ALSA's
+// default device only when `alsaOnly`. On failure returns false and says why
+// in `why`.
+bool openSoundDevice(SoundDevice& device, int sampleRate, int fillFrames, int targetLatencyFrames, bool alsaOnly,
+                     std::string& why);
 
 // Blocks until the device has taken all `frames`; false (with the reason)
 // when the device or its server is gone.

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -118,6 +119,38 @@ INSTANTIATE_TEST_SUITE_P(Cores, LiveOutputLoad, ::testing::Values(false, true),
                            return info.param ? std::string("everyOtherCoreBusy") : std::string("idleMachine");
                          });
 
+// ALSA's own path (its writes, its delay report, its close), played through
+// ALSA's PulseAudio plugin into the same private server: the machine needs no
+// sound card for it.
+TEST_F(LiveOutput, givenOnlyALSAWeShouldRecordExactMorseThroughIt) {
+  const std::string plugin = "/usr/lib/" KEYLARK_MULTIARCH "/alsa-lib/libasound_module_pcm_pulse.so";
+  if (access(plugin.c_str(), R_OK) != 0) GTEST_SKIP() << "ALSA's PulseAudio plugin is not installed";
+  const std::string config = server.dir + "/asound.conf";
+  {
+    std::ofstream out(config);
+    // Only the plugin: the system's own configuration would make its own
+    // choice of default whenever a sound server runs.
+    out << "pcm_type.pulse { lib \"" << plugin << "\" }\n"
+        << "pcm.!default { type pulse }\n";
+  }
+  struct AlsaChosen {
+    explicit AlsaChosen(const std::string& config) {
+      setenv("ALSA_CONFIG_PATH", config.c_str(), 1);
+      setenv("KEYLARK_AUDIO", "alsa", 1);
+    }
+    ~AlsaChosen() {
+      unsetenv("KEYLARK_AUDIO");
+      unsetenv("ALSA_CONFIG_PATH");
+    }
+  } chosen(config);
+  std::string why;
+  ASSERT_TRUE(live::startRecording(recorder, server, why)) << why;
+  play("PARIS PARIS");
+  EXPECT_FALSE(soundFormat().silent);
+  EXPECT_GT(soundFormat().latencyFrames, 0) << "ALSA reported no delay";
+  expectExactMorse(recorded(), "PARIS PARIS");
+}
+
 // Standard error into a file while the object lives.
 struct StderrCapture {
   explicit StderrCapture(const std::string& path) : path(path) {
@@ -144,7 +177,14 @@ struct StderrCapture {
   int saved = -1;
 };
 
-TEST_F(LiveOutput, givenTheServerStoppedMidPlayWeShouldKeepThePaceSayItOnceAndSoundAgainOnTheNextPlay) {
+// How the server goes away in the middle of a play: killed (it dies, or a
+// device is pulled), or frozen (it hangs and takes no more sound).
+enum class Loss { Killed, Frozen };
+
+class LiveOutputLoss : public LiveOutput, public ::testing::WithParamInterface<Loss> {};
+
+TEST_P(LiveOutputLoss, givenTheServerLostMidPlayWeShouldKeepThePaceSayItOnceAndSoundAgainOnTheNextPlay) {
+  const Loss loss = GetParam();
   std::string why;
   ASSERT_TRUE(live::startRecording(recorder, server, why)) << why;
   StderrCapture errors(server.dir + "/stderr.txt");
@@ -157,7 +197,8 @@ TEST_F(LiveOutput, givenTheServerStoppedMidPlayWeShouldKeepThePaceSayItOnceAndSo
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     live::stopRecording(recorder);
-    live::stopPrivateServer(server);  // the folder stays: the server starts there again below
+    if (loss == Loss::Killed) live::stopPrivateServer(server);  // the folder stays: it starts there again below
+    if (loss == Loss::Frozen) kill(server.pid, SIGSTOP);
   });
   OpenSound();
   SetVoiceAccent(1, kTempo, 255, 1, 200);
@@ -168,22 +209,33 @@ TEST_F(LiveOutput, givenTheServerStoppedMidPlayWeShouldKeepThePaceSayItOnceAndSo
   const std::int64_t endUs = platform::monotonicUs();
   CloseSound();
   stopper.join();
+  if (loss == Loss::Frozen) kill(server.pid, SIGCONT);
   const std::string said = errors.restore();
   ASSERT_GE(soundUs.load(), 0) << "no sound before the server went";
   // On time: from the first key-down heard to the last CWCODE's return is
-  // the keyed length, give or take what the server held when it went.
+  // the keyed length, give or take what the server held when it went; a
+  // frozen server costs the second it takes to count as lost.
   const double playedS = static_cast<double>(endUs - soundUs.load()) / 1e6;
-  EXPECT_NEAR(playedS, keyedUnits("PARIS PARIS") * unitSeconds(kTempo), 0.2);
+  const double keyedS = keyedUnits("PARIS PARIS") * unitSeconds(kTempo);
+  EXPECT_GT(playedS, keyedS - 0.2);
+  EXPECT_LT(playedS, keyedS + (loss == Loss::Frozen ? 1.3 : 0.2));
   EXPECT_TRUE(soundFormat().silent);
-  EXPECT_EQ(said.find("keylark: the sound device was lost ("), 0u) << said;
+  const std::string reason =
+      loss == Loss::Frozen ? "PulseAudio: the sound server stopped taking sound" : "PulseAudio: ";
+  EXPECT_EQ(said.find("keylark: the sound device was lost (" + reason), 0u) << said;
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 
-  ASSERT_TRUE(live::startPrivateServer(server, server.dir, why)) << why;
+  if (loss == Loss::Killed) ASSERT_TRUE(live::startPrivateServer(server, server.dir, why)) << why;
   ASSERT_TRUE(live::startRecording(recorder, server, why)) << why;
   play("PARIS");
   EXPECT_FALSE(soundFormat().silent);
   expectExactMorse(recorded(), "PARIS");
 }
+
+INSTANTIATE_TEST_SUITE_P(Server, LiveOutputLoss, ::testing::Values(Loss::Killed, Loss::Frozen),
+                         [](const ::testing::TestParamInfo<Loss>& info) {
+                           return info.param == Loss::Killed ? std::string("killed") : std::string("frozen");
+                         });
 
 TEST_F(LiveOutput, givenNothingSoundingForAWhileWeShouldLetTheServerGoAndStartTheNextPlayWhole) {
   platform::setAudioIdleLimitMs(1000);
