@@ -40,9 +40,14 @@ void showElapsed(int startSecond) {
 }
 
 // Marks the play as running for as long as it lasts, however it is left.
+// A play abandoned by a failure or the window's closing leaves no display
+// update behind to be made in a later wait.
 struct PlayScope {
   PlayScope() { lesson.playing = true; }
-  ~PlayScope() { lesson.playing = false; }
+  ~PlayScope() {
+    lesson.playing = false;
+    dropPendingShows();
+  }
   PlayScope(const PlayScope&) = delete;
   PlayScope& operator=(const PlayScope&) = delete;
 };
@@ -128,17 +133,28 @@ void CWSOUND(std::int16_t mode) {
     holdWhileMenuOpen();
     if (!twoByte) CWCODE();
     lesson.shownText += shownForm(character, settings.language);
-    if (mode == 4) {
-      platform::setFontSize("Text10", kLearnTypeFontPoints);
-      lesson.shownText = "    " + lesson.shownText;
-    }
-    platform::setText("Text10", lesson.shownText);
+    if (mode == 4) lesson.shownText = "    " + lesson.shownText;
+    // Shown when it has been heard, which with a deep output buffer comes
+    // after the next character has to be queued: the write waits in the
+    // display queue, made by whichever wait is running when it comes due.
+    // A character not sounded is shown with the one before it.
+    showWhenHeard([shown = lesson.shownText, mode] {
+      if (mode == 4) platform::setFontSize("Text10", kLearnTypeFontPoints);
+      platform::setText("Text10", shown);
+    });
     if (mode == 3) pauseSteps(kLearnLettersPauseSteps);
     platform::focusWindow(kMain);
-    if (!nextKey().empty()) PAUSE();
+    if (!nextKey().empty()) {
+      // The box opens over the character heard last, not the one before.
+      waitForPendingShows();
+      PAUSE();
+    }
   }
   showElapsed(startSecond);
+  // The closing signal follows the last character on the very sample; the
+  // last character is shown during it, when heard.
   CWEND(mode);
+  waitForPendingShows();
   CloseSound();
   if ((lesson.advanceMode == 2 || mode == 9) && mode != 7) PAUSE();
 }

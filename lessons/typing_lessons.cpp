@@ -15,6 +15,7 @@
 #include "morse/signals.h"
 #include "morse/sound_service.h"
 #include "platform/basic.h"
+#include "platform/runtime.h"
 #include "platform/text.h"
 #include "platform/window.h"
 #include "record/recorder.h"
@@ -62,7 +63,10 @@ void answerPass() {
     const std::string question = lessonText.substr(position, 1);
     soundQuestion(question);
     recordSounded();
-    platform::setText("Text10", "  ");
+    // The last verdict stays until the question has been heard (with a deep
+    // output buffer, after CWCODE has returned).
+    showWhenHeard([] { platform::setText("Text10", "  "); });
+    waitForPendingShows();
 
     const TypedKey key = waitTypedKey();
     if (key.code == keyEnter) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 
 #include "morse/settings.h"
 #include "morse/sound_service.h"
@@ -55,6 +56,10 @@ void CWCODE() {
   StopSound();
   // While the PAUSE menu is open, a play stops after this character.
   if (soundOpen()) holdWhileMenuOpen();
+}
+
+void showWhenHeard(std::function<void()> show) {
+  showWhenDue(lastMarkHeardAtUs().value_or(platform::monotonicUs()), std::move(show));
 }
 
 }  // namespace kl

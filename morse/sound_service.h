@@ -31,7 +31,9 @@ int StartSound();
 // speaker, by the audio clock), or when the rest of the queue is so close to
 // the output's fill position that the next character must be queued now to
 // follow on the very sample. Either way, what is still to play is silence
-// or already on its way, and the next character follows it exactly.
+// or already on its way, and the next character follows it exactly. With a
+// deep output buffer the second comes first, before the mark is heard; so
+// the display is timed by lastMarkHeardAtUs below, not by this count.
 int CountVoiceNotes(int voice);
 // Empties what has not been counted as finished; what has still plays out
 // (the silence after a heard mark too, so the next character keeps its gap).
@@ -43,9 +45,11 @@ void CloseSound();
 // queued so far (rests included) ends there [monotonicUs]: in the past once
 // it has been heard. Empty while nothing has been queued or the output cannot
 // tell yet (just started or woken). After CWCODE returns, lastMarkHeardAtUs
-// is the moment its character was heard (for a character without a mark,
-// that of the one before it): the instant to show it and to time a reaction
-// from.
+// is the moment its character is heard (for a character without a mark,
+// that of the one before it), in the future when the output's latency is
+// longer than the silence after the mark: the instant to show it (CWSOUND
+// hands its display write over for then, see showWhenHeard in cwcode.h) and
+// to time a reaction from.
 std::optional<std::int64_t> lastMarkHeardAtUs();
 std::optional<std::int64_t> queueHeardAtUs();
 // True once the output's clock tells where the speaker is.

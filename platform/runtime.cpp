@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <deque>
 #include <map>
+#include <utility>
 
 #include "platform/clock.h"
 #include "platform/event_loop.h"
@@ -17,12 +19,19 @@ std::string foldCase(std::string_view name) {
   return folded;
 }
 
+// A display update and the moment it is due [monotonicUs].
+struct PendingShow {
+  std::int64_t dueUs = 0;
+  std::function<void()> show;
+};
+
 struct Runtime {
   std::map<std::string, Handler> handlers;  // upper-case name -> procedure
   int handlerDepth = 0;       // > 0 while a handler runs or commands are blocked
   long handlersRun = 0;       // counts finished handlers, for the idle wait
   long commandsTaken = 0;     // counts every command taken from the queue
   ErrorHandler onError = nullptr;
+  std::deque<PendingShow> shows;  // in the order handed over, each due no earlier than the one before
 };
 
 Runtime& rt() {
@@ -34,6 +43,26 @@ struct HandlerScope {
   HandlerScope() { ++rt().handlerDepth; }
   ~HandlerScope() { --rt().handlerDepth; }
 };
+
+// Makes the pending updates that are due, oldest first. Each is taken off
+// the queue before it runs, so that one that fails is never made twice.
+void makeDueShows() {
+  std::deque<PendingShow>& shows = rt().shows;
+  while (!shows.empty() && shows.front().dueUs <= platform::monotonicUs()) {
+    std::function<void()> show = std::move(shows.front().show);
+    shows.pop_front();
+    show();
+  }
+}
+
+// The earlier of a wait's own deadline and the moment the next pending update
+// is due, rounded up to the next whole millisecond [monotonicMs].
+std::optional<std::int64_t> wakeDeadlineMs(std::optional<std::int64_t> deadlineMs) {
+  if (rt().shows.empty()) return deadlineMs;
+  const std::int64_t dueUs = rt().shows.front().dueUs;
+  const std::int64_t dueMs = dueUs / 1000 + (dueUs % 1000 > 0 ? 1 : 0);
+  return deadlineMs ? std::min(*deadlineMs, dueMs) : dueMs;
+}
 
 }  // namespace
 
@@ -102,10 +131,12 @@ bool waitUntil(const std::function<bool()>& done, std::optional<std::int64_t> de
     // The condition first, then at most one command, then the condition
     // again: a wait for one handler takes exactly one of several queued
     // commands, and the PAUSE menu's hold ends before the next one runs.
+    // The display writes that have come due go before all of them.
+    makeDueShows();
     if (done()) return true;
     if (deadlineMs && platform::monotonicMs() >= *deadlineMs) return done();
     if (runQueuedCommand()) continue;
-    platform::pumpEvents(deadlineMs);
+    platform::pumpEvents(wakeDeadlineMs(deadlineMs));
   }
 }
 
@@ -146,6 +177,7 @@ std::string nextKey() {
 void letCommandsRun() {
   if (platform::endRequested()) throw ProgramEnd{};
   platform::pumpEvents(platform::monotonicMs());
+  makeDueShows();
   while (runQueuedCommand()) {
     if (platform::endRequested()) throw ProgramEnd{};
   }
@@ -157,6 +189,27 @@ void holdWhileMenuOpen() {
   waitUntil([] { return !platform::menuHoldsProgram(); });
 }
 
+void showWhenDue(std::int64_t dueUs, std::function<void()> show) {
+  std::deque<PendingShow>& shows = rt().shows;
+  // Never before the one handed over earlier: the display keeps its order.
+  if (!shows.empty()) dueUs = std::max(dueUs, shows.back().dueUs);
+  shows.push_back({dueUs, std::move(show)});
+  makeDueShows();
+}
+
+void waitForPendingShows() {
+  try {
+    waitUntil([] { return rt().shows.empty(); });
+  } catch (...) {
+    dropPendingShows();
+    throw;
+  }
+}
+
+void dropPendingShows() { rt().shows.clear(); }
+
+std::size_t pendingShowCount() { return rt().shows.size(); }
+
 void resetRuntime() {
   Runtime& state = rt();
   state.handlers.clear();
@@ -164,6 +217,7 @@ void resetRuntime() {
   state.handlersRun = 0;
   state.commandsTaken = 0;
   state.onError = nullptr;
+  state.shows.clear();
 }
 
 }  // namespace kl

@@ -12,6 +12,7 @@
 // has been closed.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -89,7 +90,30 @@ void letCommandsRun();
 // Holds while the window layer holds the program (the PAUSE menu is open).
 void holdWhileMenuOpen();
 
-// Resets the dispatcher's state (for tests).
+// --- display updates due at a moment ------------------------------------------
+// A character is shown when it has been heard, which with a deep output
+// buffer is well after the moment the next one has to be queued. So the
+// display write is not made where the character is sounded but handed here
+// with the moment it is due [monotonicUs], and the program goes on at once.
+// Every wait (waitUntil and all built on it) also wakes at the earliest due
+// moment and makes the writes that are due, in the order they were handed
+// over; they are display writes, not commands, so they run even while a
+// handler runs or commands are blocked. letCommandsRun makes those already due.
+//
+// A later update is never due before an earlier one (a moment before the
+// previous one counts as the previous one). One whose moment has passed is
+// made at once, unless an earlier one still waits.
+void showWhenDue(std::int64_t dueUs, std::function<void()> show);
+// Waits (the window alive) until every pending update has come due and been
+// made: before a box opens over the display or the play ends. Left by a
+// failure or ProgramEnd, it drops what is still pending.
+void waitForPendingShows();
+// Forgets the pending updates unmade: the code that handed them over has been
+// left (a play abandoned by a failure or the window's closing).
+void dropPendingShows();
+std::size_t pendingShowCount();
+
+// Resets the dispatcher's state and drops the pending display updates (for tests).
 void resetRuntime();
 
 }  // namespace kl

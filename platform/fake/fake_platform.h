@@ -108,6 +108,12 @@ void clearLog();
 void onLog(const std::string& prefix, std::function<void()> action);
 // The log lines that begin with `prefix`.
 std::vector<std::string> logLines(const std::string& prefix);
+// The same with the virtual time of each operation (display timing).
+struct TimedLine {
+  std::int64_t us = 0;  // [us]
+  std::string line;
+};
+std::vector<TimedLine> timedLogLines(const std::string& prefix);
 
 struct ControlState {
   std::string text;          // CP932

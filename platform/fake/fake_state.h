@@ -56,6 +56,7 @@ struct State {
   std::optional<std::int64_t> lastKeyTypedUs;
   std::deque<platform::Command> commands;
   std::vector<std::string> log;
+  std::vector<std::int64_t> logTimesUs;             // when each line of `log` was made
   std::vector<std::pair<std::string, std::function<void()>>> logHooks;
   int beeps = 0;
 

@@ -46,6 +46,7 @@ const char* windowName(platform::WindowId window) { return window == platform::W
 
 void record(std::string line) {
   state().log.push_back(line);
+  state().logTimesUs.push_back(state().nowUs);
   auto& hooks = state().logHooks;
   for (auto it = hooks.begin(); it != hooks.end(); ++it) {
     if (line.rfind(it->first, 0) != 0) continue;
@@ -61,12 +62,23 @@ void onLog(const std::string& prefix, std::function<void()> action) {
 }
 
 const std::vector<std::string>& log() { return state().log; }
-void clearLog() { state().log.clear(); }
+void clearLog() {
+  state().log.clear();
+  state().logTimesUs.clear();
+}
 
 std::vector<std::string> logLines(const std::string& prefix) {
   std::vector<std::string> lines;
   for (const std::string& line : state().log)
     if (line.rfind(prefix, 0) == 0) lines.push_back(line);
+  return lines;
+}
+
+std::vector<TimedLine> timedLogLines(const std::string& prefix) {
+  std::vector<TimedLine> lines;
+  const State& s = state();
+  for (std::size_t i = 0; i < s.log.size(); ++i)
+    if (s.log[i].rfind(prefix, 0) == 0) lines.push_back({s.logTimesUs[i], s.log[i]});
   return lines;
 }
 

@@ -8,6 +8,7 @@
 #include "lessons/answer_judgement.h"
 #include "morse/synth.h"
 #include "tests/lessons/interactive_lesson_fixture.h"
+#include "tests/morse/signal_analysis.h"
 
 namespace kl::test {
 namespace {
@@ -154,6 +155,32 @@ TEST_F(TypingLessons, GivenCommandsDuringAQuestionWeShouldStillJudgeTheRightAnsw
   EXPECT_EQ(results[0], "→" + q.substr(0, 1) + kRight + q.substr(0, 1));
   EXPECT_EQ(results[1], "→" + q.substr(1, 1) + kRight + q.substr(1, 1));
   EXPECT_EQ(count(SoundCall::Start), 3);  // one per question sounded, no signal
+}
+
+TEST_F(TypingLessons, GivenALongOutputLatencyWeShouldKeepTheLastVerdictUntilTheQuestionHasBeenHeard) {
+  constexpr int kRate = 8000, kLatencyFrames = 2000;  // 250 ms behind the fill
+  fake::setAudioFormat({kRate, 40, kLatencyFrames, false});
+  fake::captureAudio(true);
+  settings.tempo = 253;
+  const std::string q = questionTexts(1)[0];
+  fake::keysAt(0, q.substr(0, 2) + "\r");  // two right answers, Enter at the third question
+  ASSERT_FALSE(fake::audioRunning());
+  const std::int64_t outputStartUs = fake::nowUs();
+  EXPECT_TRUE(run(ANSWERTYPE));
+
+  const Crossings edges = crossingsOf(envelopeOf(fake::audioSamples(), noteHz(settings.toneNote), kRate), 0.25);
+  const std::vector<fake::TimedLine> clears = fake::timedLogLines("text Text10=  ");
+  ASSERT_EQ(clears.size(), 3u);
+  std::size_t marks = 0;
+  for (std::size_t k = 0; k < clears.size(); ++k) {
+    for (const VoiceNote& note : notesOf(q.substr(k, 1), 1, settings.toneNote)) marks += note.value != 0;
+    ASSERT_LE(marks, edges.down.size());
+    const double heardUs = static_cast<double>(outputStartUs) + (edges.down[marks - 1] + kLatencyFrames) * 1e6 / kRate;
+    EXPECT_EQ(clears[k].line, "text Text10=  ");
+    EXPECT_GE(static_cast<double>(clears[k].us) - heardUs, -1000) << "question " << k << " cleared before it was heard";
+    EXPECT_LE(static_cast<double>(clears[k].us) - heardUs, 20000) << "question " << k;
+  }
+  EXPECT_EQ(shownResults().size(), 2u);
 }
 
 TEST_F(TypingLessons, GivenANewPassWeShouldGiveTheWindowTheKeysBeforeTheFirstQuestionSounds) {

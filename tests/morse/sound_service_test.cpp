@@ -150,23 +150,27 @@ TEST_F(SoundService, givenTheOutputRestartedBehindTheServiceWeShouldFollowItsClo
 namespace kl::test {
 namespace {
 
-// The display follows the ear: a character is shown when CWCODE returns,
-// and it was heard when its last mark ended at the (fake) speaker, which
-// lags the fill by the output's latency.
+// The audio clock under any latency: CWCODE returns no later than a fill
+// after its character's last mark has ended at the (fake) speaker, which lags
+// the fill by the output's latency, and earlier when the next character must
+// be queued; either way lastMarkHeardAtUs() then tells when that mark is
+// heard (the moment the display and reaction times are timed to), and no gap
+// is added between characters.
 class DisplayTiming : public MorseTest, public ::testing::WithParamInterface<std::tuple<int, int>> {};
 
-TEST_P(DisplayTiming, givenAnyLatencyWeShouldReturnWithin20MsOfTheLastMarkEndingAtTheSpeakerAndAddNoGap) {
+TEST_P(DisplayTiming, givenAnyLatencyWeShouldReturnByTheHeardMomentTellItAndAddNoGap) {
   const auto [latencyFrames, tempo] = GetParam();
   fake::setAudioFormat({kRate, kBuffer, latencyFrames, false});
   fake::captureAudio(true);
   OpenSound();
   SetVoiceAccent(1, tempo, 255, 1, 200);
   const std::string text = "PARIS PARIS";
-  std::vector<std::int64_t> returnedUs;
+  std::vector<std::int64_t> returnedUs, toldUs;
   for (char c : text) {
     settings.currentChar = std::string(1, c);
     CWCODE();
     returnedUs.push_back(fake::nowUs());
+    toldUs.push_back(lastMarkHeardAtUs().value_or(-1));
   }
   pauseSteps(50);
   const Crossings edges = crossingsOf(envelopeOf(fake::audioSamples(), kTone33Hz, kRate), 0.25);
@@ -178,7 +182,8 @@ TEST_P(DisplayTiming, givenAnyLatencyWeShouldReturnWithin20MsOfTheLastMarkEnding
     mark += static_cast<size_t>(marks);
     ASSERT_LE(mark, edges.down.size());
     const double heardUs = (edges.down[mark - 1] + latencyFrames) * 1e6 / kRate;
-    EXPECT_NEAR(static_cast<double>(returnedUs[c]), heardUs, 20000) << "character " << c << " '" << text[c] << "'";
+    EXPECT_LE(static_cast<double>(returnedUs[c]), heardUs + 20000) << "character " << c << " '" << text[c] << "'";
+    EXPECT_NEAR(static_cast<double>(toldUs[c]), heardUs, 1000) << "character " << c << " '" << text[c] << "'";
   }
   EXPECT_EQ(mark, edges.down.size());
   for (const SoundCall& call : calls)
@@ -187,9 +192,9 @@ TEST_P(DisplayTiming, givenAnyLatencyWeShouldReturnWithin20MsOfTheLastMarkEnding
     }
 }
 
-// Latencies of 5, 60 and 100 ms; 100 and 181 letters per minute.
+// Latencies of 5, 60, 150 and 250 ms; 100 and 181 letters per minute.
 INSTANTIATE_TEST_SUITE_P(LatencyAndTempo, DisplayTiming,
-                         ::testing::Combine(::testing::Values(40, 480, 800), ::testing::Values(140, 253)));
+                         ::testing::Combine(::testing::Values(40, 480, 1200, 2000), ::testing::Values(140, 253)));
 
 }  // namespace
 }  // namespace kl::test

@@ -198,6 +198,29 @@ TEST_F(Dispatcher, GivenNothingThatCanEndAWaitTheFakeShouldSaySoInsteadOfHanging
   EXPECT_THROW(waitKeys(1), fake::ScriptError);
 }
 
+TEST_F(Dispatcher, GivenDisplayUpdatesDueAtMomentsWeShouldMakeThemInOrderEachAtItsMomentFromWhateverWaitRuns) {
+  showWhenDue(fake::nowUs(), [] { note("due now"); });
+  showWhenDue(300500, [] { note("due at 300.5 ms"); });
+  showWhenDue(200000, [] { note("due earlier, handed over later"); });
+  EXPECT_EQ(pendingShowCount(), 2u);
+  fake::keysAt(1000, "x");
+  {
+    // A wait for something else, with commands blocked, still makes them.
+    NoCommands blocked;
+    EXPECT_EQ(waitKeys(1), "x");
+  }
+  showWhenDue(2000000, [] { note("waited for"); });
+  waitForPendingShows();
+  note("all shown");
+  // The window closes while one is pending: it is dropped, never made.
+  showWhenDue(9000000, [] { note("never"); });
+  fake::closeMainWindowAt(3000);
+  EXPECT_THROW(waitForPendingShows(), ProgramEnd);
+  EXPECT_EQ(pendingShowCount(), 0u);
+  EXPECT_EQ(trace, (std::vector<std::string>{"due now@0", "due at 300.5 ms@301", "due earlier, handed over later@301",
+                                             "waited for@2000", "all shown@2000"}));
+}
+
 // The audio output's wake-up ends a wait for a condition that the audio
 // thread makes true, without a deadline and without polling.
 struct DrainCounter {
