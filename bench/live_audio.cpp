@@ -217,8 +217,12 @@ std::int64_t firstSoundUs(Recorder& recorder, float level) {
 std::int64_t playedAtUs(const Recorder& recorder, double frame) {
   constexpr std::int64_t kWindowFrames = 2 * kRecordRate;
   double best = 1e300;
-  const auto first = std::lower_bound(recorder.blocks.begin(), recorder.blocks.end(),
-                                      std::make_pair(static_cast<std::int64_t>(std::ceil(frame)), INT64_MIN));
+  // A block that ended at frame f arrived after f was played, so its arrival
+  // less (f - frame) at the rate is an upper bound of when `frame` was
+  // played, whether f comes before `frame` or after it.
+  const auto first = std::lower_bound(
+      recorder.blocks.begin(), recorder.blocks.end(),
+      std::make_pair(static_cast<std::int64_t>(std::floor(frame)) - kWindowFrames, INT64_MIN));
   for (auto block = first; block != recorder.blocks.end() && block->first <= frame + kWindowFrames; ++block)
     best = std::min(best, static_cast<double>(block->second) - (static_cast<double>(block->first) - frame) * 1e6 / kRecordRate);
   if (best > 1e299) return recorder.sample0Us.load() + static_cast<std::int64_t>(frame * 1e6 / kRecordRate);

@@ -59,9 +59,9 @@ void stopRecording(Recorder& recorder);
 // cost, to be left out of KEYLARK's).
 double recorderCpuSeconds(Recorder& recorder);
 // When `frame` of the recording was played [monotonicUs]: the tightest bound
-// from the blocks that ended within two seconds after it, so that a step in
-// the recording (samples lost or repeated by the server) misplaces nothing
-// beyond it. After stopRecording.
+// from the blocks that ended within two seconds before or after it, so that
+// a step in the recording (samples lost or repeated by the server) misplaces
+// nothing beyond it. After stopRecording.
 std::int64_t playedAtUs(const Recorder& recorder, double frame);
 // While recording: when the first sample louder than `level` was played
 // [monotonicUs, by sample0Us]; -1 if none yet.

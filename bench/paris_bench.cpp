@@ -10,7 +10,8 @@
 // Per run: total length against the ideal, every mark and gap against its
 // ideal length, marks lost or split (dropouts), silence added between
 // characters, how long after its last mark ended at the speaker each
-// character's CWCODE returned (when the display shows it), whether the
+// character's display write was made (timed to the audio clock, as the
+// playback driver times it), whether the
 // play's wall time and its sound time differ by more than one fill, and the
 // CPU of KEYLARK and of the sound server while playing.
 #include <stdlib.h>
@@ -62,6 +63,13 @@ void runOnce(int tempo, bool loaded) {
   }
   kl::live::Load load;
   if (loaded) load = kl::live::startLoad();
+  // What the server spends on the recording alone, before anything plays:
+  // the share of its CPU that is the measurement's, not the play's.
+  const double baseline0 = kl::live::serverCpuSeconds(server);
+  const std::int64_t baselineWall0 = kl::platform::monotonicUs();
+  kl::waitUntil([] { return false; }, kl::platform::monotonicMs() + 3000);
+  const double recordingServerShare = (kl::live::serverCpuSeconds(server) - baseline0) /
+                                      (static_cast<double>(kl::platform::monotonicUs() - baselineWall0) / 1e6);
 
   kl::resetSoundService();
   kl::resetSettings();
@@ -69,7 +77,7 @@ void runOnce(int tempo, bool loaded) {
   kl::SetVoiceAccent(1, tempo, 255, 1, 200);
   const kl::platform::AudioFormat format = kl::soundFormat();
 
-  std::vector<std::int64_t> returnedUs(text.size()), clockHeardUs(text.size());
+  std::vector<std::int64_t> returnedUs(text.size()), clockHeardUs(text.size()), shownUs(text.size(), -1);
   const double serverCpu0 = kl::live::serverCpuSeconds(server);
   const double recorderCpu0 = kl::live::recorderCpuSeconds(recorder);
   const double cpu0 = seconds(CLOCK_PROCESS_CPUTIME_ID), mainCpu0 = seconds(CLOCK_THREAD_CPUTIME_ID);
@@ -79,7 +87,10 @@ void runOnce(int tempo, bool loaded) {
     kl::CWCODE();
     returnedUs[c] = kl::platform::monotonicUs();
     clockHeardUs[c] = kl::lastMarkHeardAtUs().value_or(returnedUs[c]);
+    // The display write, timed the way the playback driver times it.
+    kl::showWhenHeard([&shownUs, c] { shownUs[c] = kl::platform::monotonicUs(); });
   }
+  kl::waitForPendingShows();
   const std::optional<std::int64_t> endUs = kl::queueHeardAtUs();
   kl::waitUntil([] { return false; }, (endUs ? *endUs / 1000 : kl::platform::monotonicMs()) + 200);
   const double playS = static_cast<double>(kl::platform::monotonicUs() - wall0) / 1e6;
@@ -105,7 +116,8 @@ void runOnce(int tempo, bool loaded) {
   if (!kl::bench::reportMarksAndLength(keying, ideal, unit, rate, "")) return;
   const size_t marks = keying.down.size();
 
-  Stats markError, gapError, addedGap, lag, clockLag, clockError;
+  Stats markError, gapError, addedGap, lag, clockLag, clockError, steadyLag, steadyClockError;
+  int within20 = 0, steadyWithin20 = 0, characters = 0;
   for (size_t m = 0; m < marks; ++m) {
     markError.add(((keying.up[m] - keying.down[m]) / rate - ideal.marks[m] * unit) * 1000);
     if (m + 1 < marks) {
@@ -114,24 +126,41 @@ void runOnce(int tempo, bool loaded) {
       if (ideal.endsCharacter[m]) addedGap.add(gapMs);
     }
   }
-  // The display: each character is shown when its CWCODE returns; it was
-  // heard when its last mark ended in the recording.
+  // The display: each character is shown when its display write is made; it
+  // was heard when its last mark ended in the recording.
   for (size_t m = 0; m < marks; ++m)
     if (m + 1 == marks || ideal.characterOfMark[m] != ideal.characterOfMark[m + 1]) {
       const double heardUs = static_cast<double>(kl::live::playedAtUs(recorder, keying.up[m]));
       const size_t c = static_cast<size_t>(ideal.characterOfMark[m]);
-      lag.add((static_cast<double>(returnedUs[c]) - heardUs) / 1000);
-      clockLag.add(static_cast<double>(returnedUs[c] - clockHeardUs[c]) / 1000);
+      const double lagMs = (static_cast<double>(shownUs[c]) - heardUs) / 1000;
+      lag.add(lagMs);
+      ++characters;
+      within20 += std::fabs(lagMs) <= 20;
+      clockLag.add(static_cast<double>(shownUs[c] - clockHeardUs[c]) / 1000);
       clockError.add((static_cast<double>(clockHeardUs[c]) - heardUs) / 1000);
+      // The same on the recording's own sample clock: the null sink makes
+      // exactly 48 000 samples a second, so one offset (the tightest arrival
+      // bound of the whole run) places every sample, and a late delivery of
+      // some capture blocks misplaces nothing.
+      const double steadyHeardUs = static_cast<double>(recorder.sample0Us.load()) + keying.up[m] * 1e6 / rate;
+      const double steadyLagMs = (static_cast<double>(shownUs[c]) - steadyHeardUs) / 1000;
+      steadyLag.add(steadyLagMs);
+      steadyWithin20 += std::fabs(steadyLagMs) <= 20;
+      steadyClockError.add((static_cast<double>(clockHeardUs[c]) - steadyHeardUs) / 1000);
     }
   std::printf("marks: error %+.3f .. %+.3f ms (worst |%.3f| ms)\n", markError.min, markError.max, markError.maxAbs);
   std::printf("gaps:  error %+.3f .. %+.3f ms (worst |%.3f| ms)\n", gapError.min, gapError.max, gapError.maxAbs);
   std::printf("added gap between characters: mean %+.3f ms, max %+.3f ms\n", addedGap.mean(), addedGap.max);
-  std::printf("display lag (CWCODE returned - last mark ended in the recording): mean %+.1f ms, %+.1f .. %+.1f ms\n",
-              lag.mean(), lag.min, lag.max);
-  std::printf("  of which: CWCODE returned - audio clock's heard moment %+.1f .. %+.1f ms (mean %+.1f); "
+  std::printf("display lag (shown - last mark ended in the recording): mean %+.1f ms, %+.1f .. %+.1f ms; "
+              "%d of %d characters within 20 ms\n",
+              lag.mean(), lag.min, lag.max, within20, characters);
+  std::printf("  of which: shown - audio clock's heard moment %+.1f .. %+.1f ms (mean %+.1f); "
               "audio clock - recording %+.1f .. %+.1f ms (mean %+.1f)\n",
               clockLag.min, clockLag.max, clockLag.mean(), clockError.min, clockError.max, clockError.mean());
+  std::printf("  on the recording's sample clock (one offset for the run): display lag mean %+.1f ms, %+.1f .. %+.1f ms, "
+              "%d of %d within 20 ms; audio clock - recording %+.1f .. %+.1f ms\n",
+              steadyLag.mean(), steadyLag.min, steadyLag.max, steadyWithin20, characters, steadyClockError.min,
+              steadyClockError.max);
 
   // Wall time against sound time, from the first character heard to the last.
   const size_t firstEnd = std::find(ideal.endsCharacter.begin(), ideal.endsCharacter.end(), true) - ideal.endsCharacter.begin();
@@ -141,8 +170,9 @@ void runOnce(int tempo, bool loaded) {
   std::printf("wall time %.6f s against sound time %.6f s (first character heard to last): %+.3f ms%s\n", wallS, soundS,
               differenceMs,
               std::fabs(differenceMs) > format.bufferFrames * 1000.0 / format.sampleRate ? "  <-- MORE THAN ONE FILL" : "");
-  std::printf("CPU while playing (%.1f s): KEYLARK %.3f s = %.2f %% of a core (program thread %.3f s), sound server %.3f s = %.2f %%\n",
-              playS, cpu, cpu / playS * 100, mainCpu, serverCpu, serverCpu / playS * 100);
+  std::printf("CPU while playing (%.1f s): KEYLARK %.3f s = %.2f %% of a core (program thread %.3f s), sound server %.3f s = %.2f %%"
+              " (the recording alone: %.2f %%)\n",
+              playS, cpu, cpu / playS * 100, mainCpu, serverCpu, serverCpu / playS * 100, recordingServerShare * 100);
 }
 
 // Idle cost: one character, then 30 s of nothing, from the fifth second on.

@@ -46,14 +46,17 @@ void ensureOutput() {
   const platform::AudioFormat format = platform::startAudioOutput(synthFill, &liveSynth());
   // The latency may change from one measurement to the next; the drain
   // margin follows the fills, and the audio clock follows the latency.
-  if (s.outputRunning && format.sampleRate == s.format.sampleRate && format.bufferFrames == s.format.bufferFrames)
+  if (s.outputRunning && format.sampleRate == s.format.sampleRate && format.bufferFrames == s.format.bufferFrames &&
+      format.aheadFrames == s.format.aheadFrames)
     return;
   s.format = format;
   s.outputRunning = true;
-  // A queue counts as drained two fills before its end: the program thread
-  // then has a whole fill's time to queue the next character before the fill
-  // that needs it, however deep the device's own buffer is.
-  synthConfigure(liveSynth(), format.sampleRate, 2 * format.bufferFrames);
+  // A queue counts as drained when what is left of it is no more than the
+  // output may take in one go (its device buffer, which a fresh stream fills
+  // whole) plus one fill: the program thread then has a whole fill's time to
+  // queue the next character before the fill that needs it.
+  synthConfigure(liveSynth(), format.sampleRate,
+                 std::max(format.aheadFrames, format.bufferFrames) + format.bufferFrames);
 }
 
 // The frame at the speaker now; -1 while the output cannot tell.

@@ -24,6 +24,10 @@ struct AudioFormat {
   int bufferFrames = 0;       // frames per fill call
   int latencyFrames = 0;      // frames between a fill and the speaker, as last measured
   bool silent = false;        // true while the stand-in output without a device plays
+  // The device's buffer: the most the output may take from the source in one
+  // go (a fresh stream fills it whole; a server may ask for several fills at
+  // once) [frames]; 0 means one fill.
+  int aheadFrames = 0;
 };
 
 // Starts the output with `fill` as its source. A second call keeps the first

@@ -79,14 +79,23 @@ std::optional<std::int64_t> nextActionUs() {
   return s.script.begin()->first.first;
 }
 
-// Pulls one buffer from the audio source and moves the clock past it.
+// Moves the clock on by one buffer. The device pulls from the audio source
+// whenever the clock has caught up with what it pulled: one buffer, or the
+// format's aheadFrames in buffers back to back (a device taking its whole
+// buffer at once, before the program can answer a wake-up).
 void renderOneBuffer() {
   State& s = state();
   const int frames = s.audioFormat.bufferFrames;
-  s.audioBuffer.assign(static_cast<size_t>(frames), 0.0f);
-  s.audioFill(s.audioBuffer.data(), frames, s.audioFramePosition, s.audioUser);
+  if (s.audioPulledEnd <= s.audioFramePosition) {
+    const int inOneGo = std::max(1, s.audioFormat.aheadFrames / std::max(frames, 1));
+    for (int i = 0; i < inOneGo; ++i) {
+      s.audioBuffer.assign(static_cast<size_t>(frames), 0.0f);
+      s.audioFill(s.audioBuffer.data(), frames, s.audioPulledEnd, s.audioUser);
+      s.audioPulledEnd += frames;
+      if (s.capture) s.captured.insert(s.captured.end(), s.audioBuffer.begin(), s.audioBuffer.end());
+    }
+  }
   s.audioFramePosition += frames;
-  if (s.capture) s.captured.insert(s.captured.end(), s.audioBuffer.begin(), s.audioBuffer.end());
   s.nowUs = s.audioFramePosition * 1000000 / s.audioFormat.sampleRate + s.audioStartUs;
 }
 
@@ -151,6 +160,7 @@ AudioFormat startAudioOutput(AudioFill fill, void* user) {
     s.audioFill = fill;
     s.audioUser = user;
     s.audioFramePosition = 0;
+    s.audioPulledEnd = 0;
     s.audioStartUs = s.nowUs;
   }
   return s.audioFormat;
@@ -165,11 +175,12 @@ AudioFormat audioFormat() { return state().audioFormat; }
 
 void wakeAudioOutput() {}
 
-// The fake speaker lags the fill by the format's latency.
+// The fake speaker lags the clock's fill position by the format's latency;
+// what was pulled ahead of it plays on the same line.
 AudioClock audioClock() {
   const fake::State& s = state();
   if (!s.audioFill) return {};
-  const std::int64_t frame = s.audioFramePosition;
+  const std::int64_t frame = s.audioPulledEnd;
   return {true, frame, s.audioStartUs + (frame + s.audioFormat.latencyFrames) * 1000000 / s.audioFormat.sampleRate,
           s.audioFormat.sampleRate};
 }

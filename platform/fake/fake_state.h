@@ -94,7 +94,8 @@ struct State {
   platform::AudioFormat audioFormat{8000, 40, 40, false};
   platform::AudioFill audioFill = nullptr;
   void* audioUser = nullptr;
-  std::int64_t audioFramePosition = 0;
+  std::int64_t audioFramePosition = 0;  // the clock, in frames since the output started
+  std::int64_t audioPulledEnd = 0;      // where what the device has pulled from the source ends [frames]
   std::int64_t audioStartUs = 0;
   std::vector<float> audioBuffer;
   bool capture = false;

@@ -151,6 +151,8 @@ void attemptDevice(posix::SoundDevice& device, bool lostBefore) {
   }
   if (opened) o.noDeviceReported = false;
   o.format.silent = !opened;
+  // The silent output takes one fill at a time.
+  o.format.aheadFrames = opened ? device.bufferFrames : kFillFrames;
   o.clock.known = false;
   ++o.deviceAttempts;
   o.changed.notify_all();

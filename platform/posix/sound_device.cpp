@@ -130,7 +130,9 @@ bool openPulse(SoundDevice& device, int sampleRate, int fillFrames, int targetLa
     freePulse(p);
     return false;
   }
-  device = {SoundDevice::Pulse, p, sampleRate, "PulseAudio"};
+  const pa_buffer_attr* granted = pa_stream_get_buffer_attr(p->stream);
+  const int grantedFrames = granted ? static_cast<int>(granted->tlength / sizeof(float)) : targetLatencyFrames;
+  device = {SoundDevice::Pulse, p, sampleRate, grantedFrames, "PulseAudio"};
   return true;
 }
 
@@ -189,7 +191,10 @@ bool openAlsa(SoundDevice& device, int sampleRate, int targetLatencyFrames, std:
     why = std::string("ALSA: ") + snd_strerror(error);
     return false;
   }
-  device = {SoundDevice::Alsa, pcm, sampleRate, "ALSA"};
+  snd_pcm_uframes_t bufferSize = 0, periodSize = 0;
+  const int grantedFrames = snd_pcm_get_params(pcm, &bufferSize, &periodSize) == 0 ? static_cast<int>(bufferSize)
+                                                                                   : targetLatencyFrames;
+  device = {SoundDevice::Alsa, pcm, sampleRate, grantedFrames, "ALSA"};
   return true;
 }
 

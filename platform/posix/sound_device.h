@@ -13,6 +13,7 @@ struct SoundDevice {
   enum Kind { None, Pulse, Alsa } kind = None;
   void* handle = nullptr;   // our PulseAudio stream or an snd_pcm_t*
   int sampleRate = 0;       // [Hz]
+  int bufferFrames = 0;     // the buffer the device granted [frames]
   std::string name;         // "PulseAudio", "ALSA"
 };
 

@@ -155,12 +155,13 @@ namespace {
 // the fill by the output's latency, and earlier when the next character must
 // be queued; either way lastMarkHeardAtUs() then tells when that mark is
 // heard (the moment the display and reaction times are timed to), and no gap
-// is added between characters.
-class DisplayTiming : public MorseTest, public ::testing::WithParamInterface<std::tuple<int, int>> {};
+// is added between characters, also where the device takes its whole buffer
+// (the latency) in one go, before the program can answer.
+class DisplayTiming : public MorseTest, public ::testing::WithParamInterface<std::tuple<int, int, bool>> {};
 
 TEST_P(DisplayTiming, givenAnyLatencyWeShouldReturnByTheHeardMomentTellItAndAddNoGap) {
-  const auto [latencyFrames, tempo] = GetParam();
-  fake::setAudioFormat({kRate, kBuffer, latencyFrames, false});
+  const auto [latencyFrames, tempo, wholeBufferInOneGo] = GetParam();
+  fake::setAudioFormat({kRate, kBuffer, latencyFrames, false, wholeBufferInOneGo ? latencyFrames : 0});
   fake::captureAudio(true);
   OpenSound();
   SetVoiceAccent(1, tempo, 255, 1, 200);
@@ -192,9 +193,11 @@ TEST_P(DisplayTiming, givenAnyLatencyWeShouldReturnByTheHeardMomentTellItAndAddN
     }
 }
 
-// Latencies of 5, 60, 150 and 250 ms; 100 and 181 letters per minute.
+// Latencies of 5, 60, 150 and 250 ms; 100 and 181 letters per minute; a fill
+// at a time, or the whole buffer at once.
 INSTANTIATE_TEST_SUITE_P(LatencyAndTempo, DisplayTiming,
-                         ::testing::Combine(::testing::Values(40, 480, 1200, 2000), ::testing::Values(140, 253)));
+                         ::testing::Combine(::testing::Values(40, 480, 1200, 2000), ::testing::Values(140, 253),
+                                            ::testing::Bool()));
 
 }  // namespace
 }  // namespace kl::test
