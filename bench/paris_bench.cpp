@@ -5,6 +5,9 @@
 // with every core but one busy.
 //
 //   keylark_bench_paris [tempo ...]     (default: 140 253, i.e. 100 and 181 letters/min)
+//   keylark_bench_paris latency=250 [tempo ...]
+//                                       the same through a stream of 250 ms
+//                                       (PULSE_LATENCY_MSEC, as a user may set it)
 //   keylark_bench_paris idle            what an idle KEYLARK costs after a sound
 //
 // Per run: total length against the ideal, every mark and gap against its
@@ -46,6 +49,8 @@ using kl::bench::Ideal;
 using kl::bench::idealOf;
 using kl::bench::Stats;
 
+const char* streamLatencyMs = nullptr;  // PULSE_LATENCY_MSEC for KEYLARK's stream; nullptr: its own
+
 void runOnce(int tempo, bool loaded) {
   std::string text;
   for (int i = 0; i < 20; ++i) text += i ? " PARIS" : "PARIS";
@@ -67,13 +72,16 @@ void runOnce(int tempo, bool loaded) {
   // the share of its CPU that is the measurement's, not the play's.
   const double baseline0 = kl::live::serverCpuSeconds(server);
   const std::int64_t baselineWall0 = kl::platform::monotonicUs();
-  kl::waitUntil([] { return false; }, kl::platform::monotonicMs() + 3000);
+  kl::waitUntil([] { return false; }, kl::platform::monotonicMs() + 5000);
   const double recordingServerShare = (kl::live::serverCpuSeconds(server) - baseline0) /
                                       (static_cast<double>(kl::platform::monotonicUs() - baselineWall0) / 1e6);
 
   kl::resetSoundService();
   kl::resetSettings();
+  // Only for KEYLARK's stream: the recorder, started before, keeps its own.
+  if (streamLatencyMs) setenv("PULSE_LATENCY_MSEC", streamLatencyMs, 1);
   kl::OpenSound();
+  unsetenv("PULSE_LATENCY_MSEC");
   kl::SetVoiceAccent(1, tempo, 255, 1, 200);
   const kl::platform::AudioFormat format = kl::soundFormat();
 
@@ -107,8 +115,9 @@ void runOnce(int tempo, bool loaded) {
   kl::live::removePrivateServer(server);
 
   const int rate = kl::live::kRecordRate;
-  std::printf("\n== tempo %d (%.1f letters/min), %s ==\n", tempo, tempo * 5.0 / 7.0,
-              loaded ? "every core but one busy" : "idle machine");
+  std::printf("\n== tempo %d (%.1f letters/min), %s%s%s ==\n", tempo, tempo * 5.0 / 7.0,
+              loaded ? "every core but one busy" : "idle machine", streamLatencyMs ? ", stream latency (ms) " : "",
+              streamLatencyMs ? streamLatencyMs : "");
   std::printf("output: %s, %d Hz, fills of %d frames (%.1f ms), device latency %.1f ms as last measured\n",
               silent ? "SILENT (device lost or missing: nothing was recorded)" : "PulseAudio device", format.sampleRate,
               format.bufferFrames, format.bufferFrames * 1000.0 / format.sampleRate, latencyFrames * 1000.0 / rate);
@@ -215,6 +224,8 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]) == "idle")
       idle = true;
+    else if (std::string(argv[i]).rfind("latency=", 0) == 0)
+      streamLatencyMs = argv[i] + 8;
     else
       tempos.push_back(std::atoi(argv[i]));
   }

@@ -203,12 +203,17 @@ void run() {
       attemptDevice(device, lost);
       if (device.kind != posix::SoundDevice::None) {
         lost = false;
-        // A fresh stream may lose the first milliseconds it is given while
-        // the server starts it: give it a fill of silence first, so that the
-        // first mark's rising edge is heard whole.
+        // A fresh stream may lose the start of what it is given while the
+        // server takes it up (up to a fill of it at our own buffer, most of
+        // a dit at a buffer of 250 ms): fill its buffer with silence first,
+        // so that the first mark is heard whole.
         std::fill(buffer.begin(), buffer.end(), 0.0f);
         std::string why;
-        if (!posix::writeSoundDevice(device, buffer.data(), kFillFrames, why)) posix::closeSoundDevice(device);
+        for (int silence = 0; silence < std::max(device.bufferFrames, kFillFrames); silence += kFillFrames)
+          if (!posix::writeSoundDevice(device, buffer.data(), kFillFrames, why)) {
+            posix::closeSoundDevice(device);
+            break;
+          }
       }
       restartPace();
     }

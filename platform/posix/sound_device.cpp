@@ -150,7 +150,12 @@ bool writePulse(PulseStream& p, const float* samples, int frames, std::string& w
       why = pulseError(p);
       return false;
     }
-    const std::size_t n = std::min(room, bytes) / sizeof(float) * sizeof(float);
+    // A fill goes in whole when it fits: split writes would double the
+    // messages to the server (and its wake-ups) for good. Only a buffer
+    // smaller than a fill takes it in parts.
+    const pa_buffer_attr* attr = pa_stream_get_buffer_attr(p.stream);
+    const bool whole = room >= bytes, bufferSmaller = attr && room >= attr->tlength;
+    const std::size_t n = whole ? bytes : bufferSmaller ? room / sizeof(float) * sizeof(float) : 0;
     if (n > 0) {
       if (pa_stream_write(p.stream, samples, n, nullptr, 0, PA_SEEK_RELATIVE) < 0) {
         why = pulseError(p);

@@ -101,23 +101,40 @@ void expectExactMorse(const exporter::test::Audio& audio, const std::string& tex
   EXPECT_NEAR(unitFrames / (unitSeconds(kTempo) * audio.sampleRate), 1.0, 0.01) << "the unit's length";
 }
 
-class LiveOutputLoad : public LiveOutput, public ::testing::WithParamInterface<bool> {};
+// The machine idle or every other core busy; the output's own buffer, or a
+// deep one such as a user's PULSE_LATENCY_MSEC (or a wireless headset) makes.
+struct Condition {
+  bool loaded;
+  const char* latencyMs;  // PULSE_LATENCY_MSEC; nullptr: unset
+  const char* name;
+};
+
+class LiveOutputLoad : public LiveOutput, public ::testing::WithParamInterface<Condition> {};
 
 TEST_P(LiveOutputLoad, givenPARISPARISThroughTheRealOutputWeShouldRecordExactMorse) {
+  const Condition condition = GetParam();
   std::string why;
   ASSERT_TRUE(live::startRecording(recorder, server, why)) << why;
+  // Set after the recorder has started, which would take it up too.
+  struct Latency {
+    explicit Latency(const char* ms) {
+      if (ms) setenv("PULSE_LATENCY_MSEC", ms, 1);
+    }
+    ~Latency() { unsetenv("PULSE_LATENCY_MSEC"); }
+  } latency(condition.latencyMs);
   live::Load load;
-  if (GetParam()) load = live::startLoad();
+  if (condition.loaded) load = live::startLoad();
   play("PARIS PARIS");
   live::stopLoad(load);
   EXPECT_FALSE(soundFormat().silent);
   expectExactMorse(recorded(), "PARIS PARIS");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cores, LiveOutputLoad, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return info.param ? std::string("everyOtherCoreBusy") : std::string("idleMachine");
-                         });
+INSTANTIATE_TEST_SUITE_P(Cores, LiveOutputLoad,
+                         ::testing::Values(Condition{false, nullptr, "idleMachine"},
+                                           Condition{true, nullptr, "everyOtherCoreBusy"},
+                                           Condition{false, "250", "deepBuffer250ms"}),
+                         [](const ::testing::TestParamInfo<Condition>& info) { return std::string(info.param.name); });
 
 // ALSA's own path (its writes, its delay report, its close), played through
 // ALSA's PulseAudio plugin into the same private server: the machine needs no
