@@ -45,7 +45,7 @@ void ensureOutput() {
   SoundService& s = service();
   const platform::AudioFormat format = platform::startAudioOutput(synthFill, &liveSynth());
   // The latency may change from one measurement to the next; the drain
-  // margin follows the fills, and the audio clock follows the latency.
+  // margin follows the device's buffer, and the audio clock the latency.
   if (s.outputRunning && format.sampleRate == s.format.sampleRate && format.bufferFrames == s.format.bufferFrames &&
       format.aheadFrames == s.format.aheadFrames)
     return;
