@@ -5,10 +5,11 @@
 #include <pulse/error.h>
 #include <pulse/mainloop.h>
 #include <pulse/stream.h>
-#include <time.h>
 
 #include <algorithm>
 #include <cerrno>
+
+#include "platform/clock.h"
 
 namespace kl::platform::posix {
 namespace {
@@ -34,12 +35,6 @@ constexpr std::int64_t kPulseStallLimitUs = 1000000;
 // whole period of its largest latency (PulseAudio's null sink: 2 s) before
 // it takes up a new stream [us].
 constexpr std::int64_t kPulseStartLimitUs = 3000000;
-
-std::int64_t nowUs() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return std::int64_t{t.tv_sec} * 1000000 + t.tv_nsec / 1000;
-}
 
 // One pass of the loop, waiting at most `timeoutUs` for something to happen.
 bool iteratePulse(PulseStream& p, std::int64_t timeoutUs) {
@@ -68,9 +63,9 @@ void freePulse(PulseStream* p) {
 // Runs the loop until `ready` holds, `failed` holds, or the time limit passes.
 template <typename Ready, typename Failed>
 bool awaitPulse(PulseStream& p, Ready ready, Failed failed, std::string& why) {
-  const std::int64_t limitUs = nowUs() + kPulseConnectLimitUs;
+  const std::int64_t limitUs = monotonicUs() + kPulseConnectLimitUs;
   while (!ready()) {
-    const std::int64_t leftUs = limitUs - nowUs();
+    const std::int64_t leftUs = limitUs - monotonicUs();
     if (failed() || !iteratePulse(p, leftUs)) {
       why = pulseError(p);
       return false;
@@ -117,7 +112,7 @@ bool openPulse(SoundDevice& device, int sampleRate, int fillFrames, int targetLa
                                                     PA_STREAM_AUTO_TIMING_UPDATE);
   if (p->stream)
     pa_stream_set_started_callback(
-        p->stream, [](pa_stream*, void* self) { static_cast<PulseStream*>(self)->startedUs = nowUs(); }, p);
+        p->stream, [](pa_stream*, void* self) { static_cast<PulseStream*>(self)->startedUs = monotonicUs(); }, p);
   if (!p->stream || pa_stream_connect_playback(p->stream, nullptr, &attr, flags, nullptr, nullptr) < 0) {
     why = pulseError(*p);
     freePulse(p);
@@ -138,7 +133,7 @@ bool openPulse(SoundDevice& device, int sampleRate, int fillFrames, int targetLa
 
 bool writePulse(PulseStream& p, const float* samples, int frames, std::string& why) {
   std::size_t bytes = static_cast<std::size_t>(frames) * sizeof(float);
-  std::int64_t takenUs = nowUs();  // when the server last took something
+  std::int64_t takenUs = monotonicUs();  // when the server last took something
   for (;;) {
     if (pa_context_get_state(p.context) != PA_CONTEXT_READY || pa_stream_get_state(p.stream) != PA_STREAM_READY) {
       why = pulseError(p);
@@ -150,12 +145,10 @@ bool writePulse(PulseStream& p, const float* samples, int frames, std::string& w
       why = pulseError(p);
       return false;
     }
-    // A fill goes in whole when it fits: split writes would double the
-    // messages to the server (and its wake-ups) for good. Only a buffer
-    // smaller than a fill takes it in parts.
-    const pa_buffer_attr* attr = pa_stream_get_buffer_attr(p.stream);
-    const bool whole = room >= bytes, bufferSmaller = attr && room >= attr->tlength;
-    const std::size_t n = whole ? bytes : bufferSmaller ? room / sizeof(float) * sizeof(float) : 0;
+    // As much as there is room for: a fill held back until it fits whole
+    // would leave the server a part of a fill less in hand, and a busy
+    // machine splits marks then.
+    const std::size_t n = std::min(room, bytes) / sizeof(float) * sizeof(float);
     if (n > 0) {
       if (pa_stream_write(p.stream, samples, n, nullptr, 0, PA_SEEK_RELATIVE) < 0) {
         why = pulseError(p);
@@ -163,12 +156,12 @@ bool writePulse(PulseStream& p, const float* samples, int frames, std::string& w
       }
       samples += n / sizeof(float);
       bytes -= n;
-      takenUs = nowUs();
+      takenUs = monotonicUs();
       continue;
     }
     // Counted from the last write, or from the start of playing if later.
-    const std::int64_t leftUs = p.startedUs < 0 ? takenUs + kPulseStartLimitUs - nowUs()
-                                                : std::max(takenUs, p.startedUs) + kPulseStallLimitUs - nowUs();
+    const std::int64_t leftUs = p.startedUs < 0 ? takenUs + kPulseStartLimitUs - monotonicUs()
+                                                : std::max(takenUs, p.startedUs) + kPulseStallLimitUs - monotonicUs();
     if (leftUs <= 0) {
       why = "PulseAudio: the sound server stopped taking sound";
       return false;

@@ -21,6 +21,7 @@ to be read on a busy machine.
 Usage: answer_keys.py PROGRAM   (under xvfb-run and dbus-run-session)
 """
 import os
+import shutil
 import re
 import subprocess
 import sys
@@ -185,6 +186,7 @@ def run(program, source_dir):
             pulse.stop()
         bus.terminate()
         bus.wait()
+        shutil.rmtree(workdir, ignore_errors=True)
 
 
 if __name__ == "__main__":
