@@ -3,6 +3,7 @@
 // against the ideal.
 #pragma once
 
+#include <cmath>
 #include <cstdio>
 
 #include "bench/keying_ideal.h"
@@ -24,6 +25,17 @@ inline bool reportMarksAndLength(const kl::live::Keying& keying, const Ideal& id
   const double span = (keying.up.back() - keying.down.front()) / rate;  // [s]
   std::printf("length: %.6f s first key-down to last key-up, ideal %s%.6f s: %+.3f ms (%+.4f %%)\n", span, idealName,
               idealSpan * unit, (span - idealSpan * unit) * 1000, (span / (idealSpan * unit) - 1) * 100);
+  if (marks != ideal.marks.size()) {
+    // Where the recording first parts from the keying: the place to look.
+    size_t m = 0;
+    while (m < marks && m < ideal.marks.size() &&
+           std::fabs((keying.up[m] - keying.down[m]) / rate - ideal.marks[m] * unit) < 0.001)
+      ++m;
+    if (m < marks)
+      std::printf("first mark unlike its ideal: mark %zu of the recording, %.3f s into it, %.3f ms long (ideal %.3f ms)\n",
+                  m, keying.down[m] / rate, (keying.up[m] - keying.down[m]) / rate * 1000,
+                  m < ideal.marks.size() ? ideal.marks[m] * unit * 1000 : 0.0);
+  }
   return marks == ideal.marks.size();
 }
 

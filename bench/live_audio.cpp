@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "tests/morse/signal_analysis.h"
 
@@ -109,6 +110,18 @@ void removePrivateServer(PrivateServer& server) {
     usleep(100000);  // something was still being written there
   }
   server.dir.clear();
+}
+
+std::string alsaThroughServerConfig(const PrivateServer& server) {
+  const std::string plugin = "/usr/lib/" KEYLARK_MULTIARCH "/alsa-lib/libasound_module_pcm_pulse.so";
+  if (access(plugin.c_str(), R_OK) != 0) return {};
+  const std::string config = server.dir + "/asound.conf";
+  std::ofstream out(config);
+  // Only the plugin: the system's own configuration would make its own
+  // choice of default whenever a sound server runs.
+  out << "pcm_type.pulse { lib \"" << plugin << "\" }\n"
+      << "pcm.!default { type pulse }\n";
+  return out ? config : std::string();
 }
 
 std::string freshDir(const std::string& prefix) {
@@ -215,18 +228,23 @@ std::int64_t firstSoundUs(Recorder& recorder, float level) {
 }
 
 std::int64_t playedAtUs(const Recorder& recorder, double frame) {
-  constexpr std::int64_t kWindowFrames = 2 * kRecordRate;
-  double best = 1e300;
-  // A block that ended at frame f arrived after f was played, so its arrival
-  // less (f - frame) at the rate is an upper bound of when `frame` was
-  // played, whether f comes before `frame` or after it.
-  const auto first = std::lower_bound(
-      recorder.blocks.begin(), recorder.blocks.end(),
-      std::make_pair(static_cast<std::int64_t>(std::floor(frame)) - kWindowFrames, INT64_MIN));
-  for (auto block = first; block != recorder.blocks.end() && block->first <= frame + kWindowFrames; ++block)
-    best = std::min(best, static_cast<double>(block->second) - (static_cast<double>(block->first) - frame) * 1e6 / kRecordRate);
-  if (best > 1e299) return recorder.sample0Us.load() + static_cast<std::int64_t>(frame * 1e6 / kRecordRate);
-  return static_cast<std::int64_t>(best);
+  constexpr std::int64_t kSecondFrames = kRecordRate;
+  // The least arrival bound of each second of the recording; their median
+  // is when sample 0 was played. A bound is an arrival less the block's
+  // length, so a block delivered late (a busy machine) only raises its
+  // second's bound, and a block rendered ahead of time (the sink filling a
+  // larger latency) only lowers it: the median stands off both.
+  std::vector<double> leastOfSecond;
+  for (const auto& [endFrame, arrivedUs] : recorder.blocks) {
+    const auto second = static_cast<size_t>(endFrame / kSecondFrames);
+    if (leastOfSecond.size() <= second) leastOfSecond.resize(second + 1, 1e300);
+    leastOfSecond[second] =
+        std::min(leastOfSecond[second], static_cast<double>(arrivedUs) - static_cast<double>(endFrame) * 1e6 / kRecordRate);
+  }
+  std::erase(leastOfSecond, 1e300);
+  if (leastOfSecond.empty()) return recorder.sample0Us.load() + static_cast<std::int64_t>(frame * 1e6 / kRecordRate);
+  std::nth_element(leastOfSecond.begin(), leastOfSecond.begin() + leastOfSecond.size() / 2, leastOfSecond.end());
+  return static_cast<std::int64_t>(leastOfSecond[leastOfSecond.size() / 2] + frame * 1e6 / kRecordRate);
 }
 
 double recorderCpuSeconds(Recorder& recorder) {

@@ -36,6 +36,11 @@ std::string freshDir(const std::string& prefix);
 double serverCpuSeconds(const PrivateServer& server);
 // Streams playing on the server now (pactl list short sink-inputs).
 int serverStreams(const PrivateServer& server);
+// Writes an ALSA configuration into the server's folder whose default device
+// is ALSA's PulseAudio plugin (so ALSA's own path plays into this server
+// without a sound card) and returns its path, for ALSA_CONFIG_PATH; "" when
+// the plugin is not installed.
+std::string alsaThroughServerConfig(const PrivateServer& server);
 
 // --- recording the null sink ----------------------------------------------------
 struct Recorder {
@@ -58,10 +63,12 @@ void stopRecording(Recorder& recorder);
 // The CPU time the reader thread has used so far [s] (the measurement's own
 // cost, to be left out of KEYLARK's).
 double recorderCpuSeconds(Recorder& recorder);
-// When `frame` of the recording was played [monotonicUs]: the tightest bound
-// from the blocks that ended within two seconds before or after it, so that
-// a step in the recording (samples lost or repeated by the server) misplaces
-// nothing beyond it. After stopRecording.
+// When `frame` of the recording was played [monotonicUs], on the recording's
+// own sample clock (the null sink makes exactly 48 000 samples a second):
+// sample 0 placed by the median of the tightest arrival bound of each second
+// (see sample0Us), and every later sample one 1/48000 s after the one before.
+// A run with a step in it (samples lost or repeated) shows as a dropout.
+// After stopRecording.
 std::int64_t playedAtUs(const Recorder& recorder, double frame);
 // While recording: when the first sample louder than `level` was played
 // [monotonicUs, by sample0Us]; -1 if none yet.

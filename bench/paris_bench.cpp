@@ -8,6 +8,10 @@
 //   keylark_bench_paris latency=250 [tempo ...]
 //                                       the same through a stream of 250 ms
 //                                       (PULSE_LATENCY_MSEC, as a user may set it)
+//   keylark_bench_paris alsa [tempo ...]
+//                                       the same through ALSA's own path
+//                                       (KEYLARK_AUDIO=alsa), into the server
+//                                       by ALSA's PulseAudio plugin
 //   keylark_bench_paris idle            what an idle KEYLARK costs after a sound
 //
 // Per run: total length against the ideal, every mark and gap against its
@@ -50,6 +54,7 @@ using kl::bench::idealOf;
 using kl::bench::Stats;
 
 const char* streamLatencyMs = nullptr;  // PULSE_LATENCY_MSEC for KEYLARK's stream; nullptr: its own
+bool throughAlsa = false;               // KEYLARK_AUDIO=alsa
 
 void runOnce(int tempo, bool loaded) {
   std::string text;
@@ -80,8 +85,22 @@ void runOnce(int tempo, bool loaded) {
   kl::resetSettings();
   // Only for KEYLARK's stream: the recorder, started before, keeps its own.
   if (streamLatencyMs) setenv("PULSE_LATENCY_MSEC", streamLatencyMs, 1);
+  if (throughAlsa) {
+    const std::string config = kl::live::alsaThroughServerConfig(server);
+    if (config.empty()) {
+      std::printf("cannot measure: ALSA's PulseAudio plugin is not installed\n");
+      kl::live::stopLoad(load);
+      kl::live::stopRecording(recorder);
+      kl::live::removePrivateServer(server);
+      return;
+    }
+    setenv("ALSA_CONFIG_PATH", config.c_str(), 1);
+    setenv("KEYLARK_AUDIO", "alsa", 1);
+  }
   kl::OpenSound();
   unsetenv("PULSE_LATENCY_MSEC");
+  unsetenv("KEYLARK_AUDIO");
+  unsetenv("ALSA_CONFIG_PATH");
   kl::SetVoiceAccent(1, tempo, 255, 1, 200);
   const kl::platform::AudioFormat format = kl::soundFormat();
 
@@ -115,18 +134,20 @@ void runOnce(int tempo, bool loaded) {
   kl::live::removePrivateServer(server);
 
   const int rate = kl::live::kRecordRate;
-  std::printf("\n== tempo %d (%.1f letters/min), %s%s%s ==\n", tempo, tempo * 5.0 / 7.0,
+  std::printf("\n== tempo %d (%.1f letters/min), %s%s%s%s ==\n", tempo, tempo * 5.0 / 7.0,
               loaded ? "every core but one busy" : "idle machine", streamLatencyMs ? ", stream latency (ms) " : "",
-              streamLatencyMs ? streamLatencyMs : "");
+              streamLatencyMs ? streamLatencyMs : "", throughAlsa ? ", through ALSA" : "");
   std::printf("output: %s, %d Hz, fills of %d frames (%.1f ms), device latency %.1f ms as last measured\n",
-              silent ? "SILENT (device lost or missing: nothing was recorded)" : "PulseAudio device", format.sampleRate,
-              format.bufferFrames, format.bufferFrames * 1000.0 / format.sampleRate, latencyFrames * 1000.0 / rate);
+              silent        ? "SILENT (device lost or missing: nothing was recorded)"
+              : throughAlsa ? "ALSA device"
+                            : "PulseAudio device",
+              format.sampleRate, format.bufferFrames, format.bufferFrames * 1000.0 / format.sampleRate, latencyFrames * 1000.0 / rate);
   const kl::live::Keying keying = kl::live::measureKeying(recorder.samples, kToneHz, rate);
   if (!kl::bench::reportMarksAndLength(keying, ideal, unit, rate, "")) return;
   const size_t marks = keying.down.size();
 
-  Stats markError, gapError, addedGap, lag, clockLag, clockError, steadyLag, steadyClockError;
-  int within20 = 0, steadyWithin20 = 0, characters = 0;
+  Stats markError, gapError, addedGap, lag, clockLag, clockError;
+  int within20 = 0, characters = 0;
   for (size_t m = 0; m < marks; ++m) {
     markError.add(((keying.up[m] - keying.down[m]) / rate - ideal.marks[m] * unit) * 1000);
     if (m + 1 < marks) {
@@ -147,15 +168,6 @@ void runOnce(int tempo, bool loaded) {
       within20 += std::fabs(lagMs) <= 20;
       clockLag.add(static_cast<double>(shownUs[c] - clockHeardUs[c]) / 1000);
       clockError.add((static_cast<double>(clockHeardUs[c]) - heardUs) / 1000);
-      // The same on the recording's own sample clock: the null sink makes
-      // exactly 48 000 samples a second, so one offset (the tightest arrival
-      // bound of the whole run) places every sample, and a late delivery of
-      // some capture blocks misplaces nothing.
-      const double steadyHeardUs = static_cast<double>(recorder.sample0Us.load()) + keying.up[m] * 1e6 / rate;
-      const double steadyLagMs = (static_cast<double>(shownUs[c]) - steadyHeardUs) / 1000;
-      steadyLag.add(steadyLagMs);
-      steadyWithin20 += std::fabs(steadyLagMs) <= 20;
-      steadyClockError.add((static_cast<double>(clockHeardUs[c]) - steadyHeardUs) / 1000);
     }
   std::printf("marks: error %+.3f .. %+.3f ms (worst |%.3f| ms)\n", markError.min, markError.max, markError.maxAbs);
   std::printf("gaps:  error %+.3f .. %+.3f ms (worst |%.3f| ms)\n", gapError.min, gapError.max, gapError.maxAbs);
@@ -166,10 +178,6 @@ void runOnce(int tempo, bool loaded) {
   std::printf("  of which: shown - audio clock's heard moment %+.1f .. %+.1f ms (mean %+.1f); "
               "audio clock - recording %+.1f .. %+.1f ms (mean %+.1f)\n",
               clockLag.min, clockLag.max, clockLag.mean(), clockError.min, clockError.max, clockError.mean());
-  std::printf("  on the recording's sample clock (one offset for the run): display lag mean %+.1f ms, %+.1f .. %+.1f ms, "
-              "%d of %d within 20 ms; audio clock - recording %+.1f .. %+.1f ms\n",
-              steadyLag.mean(), steadyLag.min, steadyLag.max, steadyWithin20, characters, steadyClockError.min,
-              steadyClockError.max);
 
   // Wall time against sound time, from the first character heard to the last.
   const size_t firstEnd = std::find(ideal.endsCharacter.begin(), ideal.endsCharacter.end(), true) - ideal.endsCharacter.begin();
@@ -224,6 +232,8 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]) == "idle")
       idle = true;
+    else if (std::string(argv[i]) == "alsa")
+      throughAlsa = true;
     else if (std::string(argv[i]).rfind("latency=", 0) == 0)
       streamLatencyMs = argv[i] + 8;
     else

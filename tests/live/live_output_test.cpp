@@ -140,16 +140,8 @@ INSTANTIATE_TEST_SUITE_P(Cores, LiveOutputLoad,
 // ALSA's PulseAudio plugin into the same private server: the machine needs no
 // sound card for it.
 TEST_F(LiveOutput, givenOnlyALSAWeShouldRecordExactMorseThroughIt) {
-  const std::string plugin = "/usr/lib/" KEYLARK_MULTIARCH "/alsa-lib/libasound_module_pcm_pulse.so";
-  if (access(plugin.c_str(), R_OK) != 0) GTEST_SKIP() << "ALSA's PulseAudio plugin is not installed";
-  const std::string config = server.dir + "/asound.conf";
-  {
-    std::ofstream out(config);
-    // Only the plugin: the system's own configuration would make its own
-    // choice of default whenever a sound server runs.
-    out << "pcm_type.pulse { lib \"" << plugin << "\" }\n"
-        << "pcm.!default { type pulse }\n";
-  }
+  const std::string config = live::alsaThroughServerConfig(server);
+  if (config.empty()) GTEST_SKIP() << "ALSA's PulseAudio plugin is not installed";
   struct AlsaChosen {
     explicit AlsaChosen(const std::string& config) {
       setenv("ALSA_CONFIG_PATH", config.c_str(), 1);
@@ -242,7 +234,9 @@ TEST_P(LiveOutputLoss, givenTheServerLostMidPlayWeShouldKeepThePaceSayItOnceAndS
   EXPECT_EQ(said.find("keylark: the sound device was lost (" + reason), 0u) << said;
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 
-  if (loss == Loss::Killed) ASSERT_TRUE(live::startPrivateServer(server, server.dir, why)) << why;
+  if (loss == Loss::Killed) {
+    ASSERT_TRUE(live::startPrivateServer(server, server.dir, why)) << why;
+  }
   ASSERT_TRUE(live::startRecording(recorder, server, why)) << why;
   play("PARIS");
   EXPECT_FALSE(soundFormat().silent);
