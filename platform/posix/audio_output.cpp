@@ -142,7 +142,8 @@ void setClock(std::int64_t frame, std::int64_t atUs, int latencyFrames, bool sil
 void attemptDevice(posix::SoundDevice& device, bool lostBefore) {
   Output& o = output();
   std::string why;
-  const bool opened = !silentAsked() && posix::openSoundDevice(device, kRate, kFillFrames, kDeviceBufferFrames, audioAsked("alsa"), why);
+  const bool opened = !silentAsked() && posix::openSoundDevice(device, kRate, kFillFrames, kDeviceBufferFrames,
+                                                                audioAsked("alsa"), why);
   std::lock_guard<std::mutex> hold(o.lock);
   if (!opened && !silentAsked() && !o.noDeviceReported && !lostBefore) {
     o.noDeviceReported = true;
