@@ -108,6 +108,7 @@ struct Condition {
   const char* latencyMs;  // PULSE_LATENCY_MSEC; nullptr: unset
   const char* name;
 };
+void PrintTo(const Condition& condition, std::ostream* out) { *out << condition.name; }
 
 class LiveOutputLoad : public LiveOutput, public ::testing::WithParamInterface<Condition> {};
 
@@ -189,6 +190,7 @@ struct StderrCapture {
 // How the server goes away in the middle of a play: killed (it dies, or a
 // device is pulled), or frozen (it hangs and takes no more sound).
 enum class Loss { Killed, Frozen };
+void PrintTo(Loss loss, std::ostream* out) { *out << (loss == Loss::Killed ? "killed" : "frozen"); }
 
 class LiveOutputLoss : public LiveOutput, public ::testing::WithParamInterface<Loss> {};
 
