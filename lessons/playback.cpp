@@ -1,6 +1,8 @@
 #include "lessons/playback.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "lessons/lesson_state.h"
@@ -34,6 +36,23 @@ constexpr double kLearnTypeFontPoints = 120;  // [pt] mode 4's one character
 
 // A lead byte of a two-byte CP932 character.
 bool isLeadByte(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
+
+// Mode 3's pause after a character, as silence at the speaker: it counts from
+// the moment the character and its own three units of silence have gone to
+// the output, not from CWCODE's return, which comes when the last mark is
+// heard or (with a deep output buffer) before it. The next character then
+// starts the pause's length after that silence, whatever the latency.
+void pauseAfterSounded(int steps) {
+  const std::optional<std::int64_t> heardUs = queueHeardAtUs();
+  const platform::AudioFormat format = soundFormat();
+  if (!heardUs || format.sampleRate <= 0) {
+    pauseSteps(steps);
+    return;
+  }
+  const std::int64_t handedOverUs = *heardUs - std::int64_t{format.latencyFrames} * 1000000 / format.sampleRate;
+  const std::int64_t deadlineMs = std::max(handedOverUs / 1000 + std::int64_t{steps} * 10, platform::monotonicMs());
+  waitUntil([] { return false; }, deadlineMs);
+}
 
 void showElapsed(int startSecond) {
   platform::setText("Text2", numberText(std::abs(startSecond - platform::secondsSinceMidnight())));
@@ -142,7 +161,7 @@ void CWSOUND(std::int16_t mode) {
       if (mode == 4) platform::setFontSize("Text10", kLearnTypeFontPoints);
       platform::setText("Text10", shown);
     });
-    if (mode == 3) pauseSteps(kLearnLettersPauseSteps);
+    if (mode == 3) pauseAfterSounded(kLearnLettersPauseSteps);
     platform::focusWindow(kMain);
     if (!nextKey().empty()) {
       // The box opens over the character heard last, not the one before.

@@ -122,5 +122,28 @@ TEST_F(DisplayTiming, givenALongLatencyWeShouldShowTheCharacterHeardBeforeThePau
   }
 }
 
+// Mode 3 follows each letter with 0.8 s of silence at the speaker, beyond the
+// letter's own three units, however early CWCODE returns before the letter
+// has been heard.
+TEST_F(DisplayTiming, givenLearnLettersAtAnyLatencyWeShouldHearEightTenthsOfASecondAfterEachLetter) {
+  for (int latencyMs : {5, 250}) {
+    SCOPED_TRACE("latency " + std::to_string(latencyMs) + " ms");
+    SetUp();
+    useLatency(latencyMs);
+    fake::captureAudio(true);
+    settings.tempo = 253;
+    lesson.playText = "EIT";
+    CWSOUND(3);
+    const double unitMs = unitSeconds(settings.tempo) * 1000;
+    const Crossings edges = crossingsOf(envelopeOf(fake::audioSamples(), noteHz(settings.toneNote), kRate), 0.25);
+    // E, I and T: marks 0 | 1 2 | 3.
+    ASSERT_EQ(edges.up.size(), 4u);
+    for (const auto& [before, after] : {std::pair{0, 1}, std::pair{2, 3}}) {
+      const double silenceMs = (edges.up[after] - edges.down[before]) * 1000.0 / kRate;
+      EXPECT_NEAR(silenceMs, 3 * unitMs + 800, 10) << "after mark " << before;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kl::test

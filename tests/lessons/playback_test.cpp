@@ -2,6 +2,7 @@
 // speed-test modes, the display after each character, the pause box, REPEAT.
 #include <algorithm>
 
+#include "morse/synth.h"
 #include "tests/lessons/lessons_fixture.h"
 
 namespace kl::test {
@@ -93,10 +94,14 @@ TEST_F(Playback, GivenLearnLettersModeWeShouldSoundEachLetterWithoutSignalsAndWa
   runMainLoopUntil(600000);
   ASSERT_EQ(lesson.playText.size(), 26u);
   EXPECT_EQ(soundedText(), lesson.playText);
+  // CWCODE returns when the letter's last mark has been heard; the pause
+  // counts from the end of the letter's own three units of silence (at the
+  // speaker, the test of the display timing).
+  const double unitMs = unitSeconds(settings.tempo) * 1000;
   for (std::size_t i = 1; i < sounded.size(); ++i) {
     const std::int64_t silence = sounded[i].startMs - sounded[i - 1].endMs;
     EXPECT_GE(silence, 800) << i;
-    EXPECT_LT(silence, 850) << i;
+    EXPECT_LT(silence, 850 + 3 * unitMs) << i;
   }
 }
 
