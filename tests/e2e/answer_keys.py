@@ -21,7 +21,6 @@ to be read on a busy machine.
 Usage: answer_keys.py PROGRAM   (under xvfb-run and dbus-run-session)
 """
 import os
-import shutil
 import re
 import subprocess
 import sys
@@ -33,6 +32,7 @@ from Xlib.ext import xtest
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
 SOURCE_DIR = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+from window_smoke import stop_program  # noqa: E402
 from desktop_session import (Failure, PulseServer, Window, characters, find_controls, heard_marks,  # noqa: E402
                              main_window_id, start_bus)
 
@@ -179,14 +179,11 @@ def run(program, source_dir):
         print(f"FAIL: {failure}", file=sys.stderr)
         return 1
     finally:
-        if proc is not None and proc.poll() is None:
-            proc.kill()
-            proc.wait()
+        stop_program(proc, workdir)
         if pulse is not None:
             pulse.stop()
         bus.terminate()
         bus.wait()
-        shutil.rmtree(workdir, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -21,13 +21,13 @@ Usage: heard_as_shown.py PROGRAM SOURCE_DIR ARTIFACT_DIR
 """
 import os
 import re
-import shutil
 import subprocess
 import sys
 import tempfile
 import time
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
+from window_smoke import stop_program  # noqa: E402
 from desktop_session import (RATE, Failure, PulseServer, Window, characters, find_controls,  # noqa: E402
                              heard_marks, main_window_id, read_edit, read_text, start_bus, tone_hz)
 
@@ -140,10 +140,7 @@ def random_letters(program, pulse, codes, artifacts):
         if abs(dit - unit) > 0.1 * unit or abs(dah - 3 * unit) > 0.1 * unit:
             raise Failure(f"a dit of {dit * 1000:.1f} ms and a dah of {dah * 1000:.1f} ms at a unit of {unit * 1000:.1f} ms")
     finally:
-        if proc.poll() is None:
-            proc.kill()
-            proc.wait()
-        shutil.rmtree(workdir, ignore_errors=True)
+        stop_program(proc, workdir)
 
 
 def heard_question(pulse, first_frame, unit, codes):
@@ -195,10 +192,7 @@ def answer_by_typing(program, pulse, codes):
         if written != expected:
             raise Failure(f"para.ini holds {written!r}, not {expected!r}")
     finally:
-        if proc.poll() is None:
-            proc.kill()
-            proc.wait()
-        shutil.rmtree(workdir, ignore_errors=True)
+        stop_program(proc, workdir)
 
 
 def main():

@@ -8,13 +8,12 @@ closes it; the program then ends normally when its window is closed.
 Usage: practice_record.py PROGRAM   (run under xvfb-run)
 """
 import os
-import shutil
 import sqlite3
 import subprocess
 import sys
 import time
 
-from window_smoke import find_window, request_close, start_program
+from window_smoke import find_window, request_close, start_program, stop_program
 
 
 def key(window, *keys):
@@ -74,10 +73,7 @@ def main():
         print("ended normally")
         return 0
     finally:
-        if proc.poll() is None:
-            proc.kill()
-            proc.wait()
-        shutil.rmtree(workdir, ignore_errors=True)
+        stop_program(proc, workdir)
 
 
 if __name__ == "__main__":

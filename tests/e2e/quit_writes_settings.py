@@ -8,7 +8,6 @@ ended with exit code 0 and wrote the settings file "para.ini" byte for byte:
 Usage: quit_writes_settings.py PROGRAM   (run under xvfb-run)
 """
 import os
-import shutil
 import subprocess
 import sys
 import time
@@ -16,7 +15,7 @@ import time
 from Xlib import X, XK
 from Xlib.ext import xtest
 
-from window_smoke import find_window, start_program
+from window_smoke import find_window, start_program, stop_program
 
 EXPECTED = b" 140 \r\n 33 \r\n"
 
@@ -81,10 +80,7 @@ def main():
         print(f"para.ini written: {written!r}; the program ended {time.time() - answered:.3f} s after the answer")
         return 0
     finally:
-        if proc.poll() is None:
-            proc.kill()
-            proc.wait()
-        shutil.rmtree(workdir, ignore_errors=True)
+        stop_program(proc, workdir)
 
 
 if __name__ == "__main__":

@@ -60,6 +60,14 @@ def start_program(program, prefix):
     return proc, workdir, disp, window
 
 
+def stop_program(proc, workdir):
+    """The program killed if it still runs, and its working folder removed."""
+    if proc is not None and proc.poll() is None:
+        proc.kill()
+        proc.wait()
+    shutil.rmtree(workdir, ignore_errors=True)
+
+
 def cpu_seconds(pid):
     with open(f"/proc/{pid}/stat") as f:
         fields = f.read().rsplit(")", 1)[1].split()
@@ -95,10 +103,7 @@ def main():
             return 1
         return 0
     finally:
-        if proc.poll() is None:
-            proc.kill()
-            proc.wait()
-        shutil.rmtree(workdir, ignore_errors=True)
+        stop_program(proc, workdir)
 
 
 if __name__ == "__main__":
