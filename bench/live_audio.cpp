@@ -112,6 +112,12 @@ void removePrivateServer(PrivateServer& server) {
   server.dir.clear();
 }
 
+bool startRecordedServer(PrivateServer& server, Recorder& recorder, std::string& why) {
+  if (startPrivateServer(server, freshDir("keylark-bench"), why) && startRecording(recorder, server, why)) return true;
+  removePrivateServer(server);
+  return false;
+}
+
 std::string alsaThroughServerConfig(const PrivateServer& server) {
   const std::string plugin = "/usr/lib/" KEYLARK_MULTIARCH "/alsa-lib/libasound_module_pcm_pulse.so";
   if (access(plugin.c_str(), R_OK) != 0) return {};

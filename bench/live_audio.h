@@ -43,6 +43,7 @@ int serverStreams(const PrivateServer& server);
 std::string alsaThroughServerConfig(const PrivateServer& server);
 
 // --- recording the null sink ----------------------------------------------------
+
 struct Recorder {
   pid_t pid = 0;          // parec
   int pipe = -1;
@@ -60,6 +61,10 @@ struct Recorder {
 constexpr int kRecordRate = 48000;  // [Hz]
 bool startRecording(Recorder& recorder, const PrivateServer& server, std::string& why);
 void stopRecording(Recorder& recorder);
+// A private server in a fresh folder (see freshDir) with its null sink being
+// recorded: false, with the reason and nothing left behind, when either
+// will not start.
+bool startRecordedServer(PrivateServer& server, Recorder& recorder, std::string& why);
 // The CPU time the reader thread has used so far [s] (the measurement's own
 // cost, to be left out of KEYLARK's).
 double recorderCpuSeconds(Recorder& recorder);

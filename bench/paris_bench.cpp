@@ -62,13 +62,11 @@ void runOnce(int tempo, bool loaded) {
   const Ideal ideal = idealOf(text);
   const double unit = kl::unitSeconds(tempo);
 
-  const std::string dir = kl::live::freshDir("keylark-bench");
   kl::live::PrivateServer server;
   kl::live::Recorder recorder;
   std::string why;
-  if (!kl::live::startPrivateServer(server, dir, why) || !kl::live::startRecording(recorder, server, why)) {
+  if (!kl::live::startRecordedServer(server, recorder, why)) {
     std::printf("cannot measure: %s\n", why.c_str());
-    kl::live::removePrivateServer(server);
     return;
   }
   kl::live::Load load;

@@ -197,13 +197,11 @@ int main(int argc, char** argv) {
     else
       tempo = std::atoi(argv[i]);
   }
-  const std::string dir = kl::live::freshDir("keylark-bench");
   kl::live::PrivateServer server;
   kl::live::Recorder recorder;
   std::string why;
-  if (!kl::live::startPrivateServer(server, dir, why) || !kl::live::startRecording(recorder, server, why)) {
+  if (!kl::live::startRecordedServer(server, recorder, why)) {
     std::printf("cannot measure: %s\n", why.c_str());
-    kl::live::removePrivateServer(server);
     return 1;
   }
   kl::live::Load load;
