@@ -41,7 +41,7 @@
 #include "morse/synth.h"
 #include "platform/app.h"
 #include "platform/clock.h"
-#include "platform/runtime.h"
+#include "runtime/runtime.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "bench/record_fill.h"
 #include "platform/app.h"
 #include "platform/progress_window.h"
-#include "platform/runtime.h"
+#include "runtime/runtime.h"
 #include "platform/window.h"
 #include "record/recorder.h"
 #include "shell/layout.h"

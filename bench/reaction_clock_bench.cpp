@@ -24,9 +24,9 @@
 #include "morse/sound_service.h"
 #include "morse/synth.h"
 #include "platform/app.h"
-#include "platform/basic.h"
+#include "runtime/basic.h"
 #include "platform/clock.h"
-#include "platform/runtime.h"
+#include "runtime/runtime.h"
 #include "record/recorder.h"
 
 namespace {

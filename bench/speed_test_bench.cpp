@@ -43,7 +43,7 @@
 #include "morse/synth.h"
 #include "platform/app.h"
 #include "platform/clock.h"
-#include "platform/failure.h"
+#include "runtime/failure.h"
 #include "platform/window.h"
 #include "shell/program.h"
 

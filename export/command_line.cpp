@@ -11,8 +11,8 @@
 #include "export/text_input.h"
 #include "export/text_notes.h"
 #include "morse/synth.h"
-#include "platform/basic.h"
-#include "platform/text.h"
+#include "runtime/basic.h"
+#include "runtime/text.h"
 #include "sentences/builtin_sentences.h"
 
 namespace kl::exporter {

@@ -5,8 +5,8 @@
 #include "lessons/shown_form.h"
 #include "morse/settings.h"
 #include "morse/synth.h"
-#include "platform/basic.h"
-#include "platform/text.h"
+#include "runtime/basic.h"
+#include "runtime/text.h"
 
 namespace kl::exporter {
 namespace {

@@ -22,7 +22,7 @@
 #include "export/text_input.h"
 #include "export/text_notes.h"
 #include "morse/synth.h"
-#include "platform/text.h"
+#include "runtime/text.h"
 
 namespace kl::exporter {
 namespace {

@@ -9,7 +9,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "platform/text.h"
+#include "runtime/text.h"
 
 namespace kl::exporter {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "morse/signals.h"
 #include "morse/synth.h"
-#include "platform/text.h"
+#include "runtime/text.h"
 
 namespace kl::exporter {
 namespace {

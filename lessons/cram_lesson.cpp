@@ -10,7 +10,7 @@
 #include "lessons/random_groups.h"
 #include "lessons/typed_key.h"
 #include "morse/settings.h"
-#include "platform/text.h"
+#include "runtime/text.h"
 #include "platform/window.h"
 #include "sentences/store.h"
 

@@ -2,7 +2,7 @@
 #include "lessons/main_loop.h"
 #include "lessons/playback.h"
 #include "lessons/random_groups.h"
-#include "platform/runtime.h"
+#include "runtime/runtime.h"
 
 namespace kl {
 

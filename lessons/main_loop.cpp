@@ -5,8 +5,8 @@
 #include "morse/settings.h"
 #include "morse/signals.h"
 #include "morse/sound_service.h"
-#include "platform/basic.h"
-#include "platform/runtime.h"
+#include "runtime/basic.h"
+#include "runtime/runtime.h"
 #include "platform/window.h"
 
 namespace kl {

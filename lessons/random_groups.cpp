@@ -6,8 +6,8 @@
 
 #include "lessons/lesson_state.h"
 #include "morse/settings.h"
-#include "platform/basic.h"
-#include "platform/text.h"
+#include "runtime/basic.h"
+#include "runtime/text.h"
 #include "sentences/builtin_sentences.h"
 #include "sentences/store.h"
 

@@ -5,7 +5,7 @@
 
 #include "lessons/lesson_state.h"
 #include "lessons/random_groups.h"
-#include "platform/runtime.h"
+#include "runtime/runtime.h"
 
 namespace kl {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "platform/text.h"
+#include "runtime/text.h"
 
 namespace kl {
 namespace {

@@ -14,11 +14,11 @@
 #include "morse/settings.h"
 #include "morse/sound_service.h"
 #include "morse/speed_tone.h"
-#include "platform/basic.h"
+#include "runtime/basic.h"
 #include "platform/dialogs.h"
 #include "platform/event_loop.h"
-#include "platform/failure.h"
-#include "platform/text.h"
+#include "runtime/failure.h"
+#include "runtime/text.h"
 #include "platform/window.h"
 
 namespace kl {

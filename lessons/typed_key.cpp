@@ -1,6 +1,6 @@
 #include "lessons/typed_key.h"
 
-#include "platform/runtime.h"
+#include "runtime/runtime.h"
 #include "platform/window.h"
 
 namespace kl {

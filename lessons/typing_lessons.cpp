@@ -14,9 +14,9 @@
 #include "morse/settings.h"
 #include "morse/signals.h"
 #include "morse/sound_service.h"
-#include "platform/basic.h"
-#include "platform/runtime.h"
-#include "platform/text.h"
+#include "runtime/basic.h"
+#include "runtime/runtime.h"
+#include "runtime/text.h"
 #include "platform/window.h"
 #include "record/recorder.h"
 

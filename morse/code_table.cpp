@@ -3,7 +3,7 @@
 // procedure signals that frame a play.
 #include "morse/code_table.h"
 
-#include "platform/text.h"
+#include "runtime/text.h"
 
 namespace kl {
 namespace {

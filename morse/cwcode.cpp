@@ -9,7 +9,7 @@
 #include "morse/sound_service.h"
 #include "morse/synth.h"
 #include "platform/clock.h"
-#include "platform/runtime.h"
+#include "runtime/runtime.h"
 
 namespace kl {
 

@@ -2,7 +2,7 @@
 
 #include "morse/spacing.h"
 #include "morse/speed_tone.h"
-#include "platform/runtime.h"
+#include "runtime/runtime.h"
 
 namespace kl {
 

@@ -2,7 +2,7 @@
 // table; CWSTART and CWEND sound them one after another.
 #include "morse/signals.h"
 
-#include "platform/text.h"
+#include "runtime/text.h"
 
 namespace kl {
 namespace {

@@ -1,7 +1,7 @@
 #include "morse/spacing.h"
 
 #include "morse/settings.h"
-#include "platform/basic.h"
+#include "runtime/basic.h"
 
 namespace kl {
 namespace {

@@ -3,7 +3,7 @@
 #include "morse/settings.h"
 #include "morse/sound_service.h"
 #include "morse/speed_units.h"
-#include "platform/basic.h"
+#include "runtime/basic.h"
 
 namespace kl {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/basic.h"
+#include "runtime/basic.h"
 
 namespace kl {
 

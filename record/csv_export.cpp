@@ -1,6 +1,6 @@
 #include "record/csv_export.h"
 
-#include "platform/text.h"
+#include "runtime/text.h"
 #include "record/answers.h"
 
 namespace kl {

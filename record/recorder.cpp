@@ -4,10 +4,10 @@
 
 #include "morse/settings.h"
 #include "morse/sound_service.h"
-#include "platform/basic.h"
+#include "runtime/basic.h"
 #include "platform/dialogs.h"
-#include "platform/runtime.h"
-#include "platform/text.h"
+#include "runtime/runtime.h"
+#include "runtime/text.h"
 #include "platform/window.h"
 #include "record/answers.h"
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/basic.h"
+#include "runtime/basic.h"
 #include "record/record_db.h"
 
 namespace kl {

@@ -13,11 +13,11 @@ import re
 import sys
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
-FOLDERS = ["platform", "morse", "sentences", "lessons", "shell"]
+FOLDERS = ["runtime", "platform", "morse", "sentences", "lessons", "shell"]
 
 
 def name_part(name):
-    """The hash of platform/failure.cpp: FNV-1a, then 100 + hash % 900."""
+    """The hash of runtime/failure.cpp: FNV-1a, then 100 + hash % 900."""
     h = 2166136261
     for byte in name.encode():
         h = ((h ^ byte) * 16777619) & 0xFFFFFFFF

@@ -1,7 +1,7 @@
 // CHANGE SENTENCES: whether START may choose the built-in sentences.
-#include "platform/basic.h"
+#include "runtime/basic.h"
 #include "platform/dialogs.h"
-#include "platform/text.h"
+#include "runtime/text.h"
 #include "sentences/sentence_handlers.h"
 #include "sentences/store.h"
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "platform/text.h"
+#include "runtime/text.h"
 #include "sentences/builtin_sentences.h"
 #include "sentences/store.h"
 

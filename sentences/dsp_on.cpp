@@ -1,5 +1,5 @@
 // DISPLAY: every stored entry in Text10, one after the other.
-#include "platform/runtime.h"
+#include "runtime/runtime.h"
 #include "sentences/sentence_handlers.h"
 #include "sentences/store.h"
 

@@ -1,9 +1,9 @@
 // LOAD: appends the sentences of a file the user picks.
-#include "platform/basic.h"
+#include "runtime/basic.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
-#include "platform/runtime.h"
-#include "platform/text.h"
+#include "runtime/runtime.h"
+#include "runtime/text.h"
 #include "sentences/sentence_file.h"
 #include "sentences/sentence_handlers.h"
 #include "sentences/store.h"

@@ -1,8 +1,8 @@
 // PRINT OUT: the whole store, with a dated heading, on the printer.
 #include "platform/clock.h"
-#include "platform/failure.h"
+#include "runtime/failure.h"
 #include "platform/printing.h"
-#include "platform/text.h"
+#include "runtime/text.h"
 #include "sentences/printout.h"
 #include "sentences/sentence_handlers.h"
 

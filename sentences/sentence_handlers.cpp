@@ -1,6 +1,6 @@
 #include "sentences/sentence_handlers.h"
 
-#include "platform/runtime.h"
+#include "runtime/runtime.h"
 
 namespace kl {
 

@@ -1,6 +1,6 @@
 #include "sentences/store.h"
 
-#include "platform/basic.h"
+#include "runtime/basic.h"
 
 namespace kl {
 

@@ -1,6 +1,6 @@
 #include "shell/check_handlers.h"
 
-#include "platform/runtime.h"
+#include "runtime/runtime.h"
 
 namespace kl {
 

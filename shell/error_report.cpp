@@ -3,11 +3,11 @@
 #include <cstdio>
 
 #include "lessons/lesson_state.h"
-#include "platform/basic.h"
+#include "runtime/basic.h"
 #include "platform/event_loop.h"
 #include "platform/clock.h"
-#include "platform/runtime.h"
-#include "platform/text.h"
+#include "runtime/runtime.h"
+#include "runtime/text.h"
 #include "platform/window.h"
 #include "shell/shell_state.h"
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/failure.h"
+#include "runtime/failure.h"
 
 namespace kl {
 

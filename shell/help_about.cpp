@@ -1,9 +1,9 @@
 #include "shell/help_about.h"
 
 #include "platform/dialogs.h"
-#include "platform/failure.h"
+#include "runtime/failure.h"
 #include "platform/files.h"
-#include "platform/runtime.h"
+#include "runtime/runtime.h"
 #include "shell/layout.h"
 #include "shell/shell_state.h"
 

@@ -1,7 +1,7 @@
 #include "shell/language_handlers.h"
 
 #include "morse/settings.h"
-#include "platform/runtime.h"
+#include "runtime/runtime.h"
 
 namespace kl {
 

@@ -4,9 +4,9 @@
 #include <limits>
 
 #include "morse/speed_units.h"
-#include "platform/basic.h"
+#include "runtime/basic.h"
 #include "platform/files.h"
-#include "platform/text.h"
+#include "runtime/text.h"
 
 namespace kl {
 namespace {

@@ -1,7 +1,7 @@
 #include "shell/shell_handlers.h"
 
-#include "platform/runtime.h"
-#include "platform/text.h"
+#include "runtime/runtime.h"
+#include "runtime/text.h"
 #include "platform/window.h"
 
 namespace kl {

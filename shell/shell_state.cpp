@@ -1,6 +1,6 @@
 #include "shell/shell_state.h"
 
-#include "platform/text.h"
+#include "runtime/text.h"
 
 namespace kl {
 

@@ -2,7 +2,7 @@
 #include "platform/dialogs.h"
 #include "platform/fake/fake_state.h"
 #include "platform/printing.h"
-#include "platform/text.h"
+#include "runtime/text.h"
 
 namespace kl::fake {
 

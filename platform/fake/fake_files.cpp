@@ -1,7 +1,7 @@
 // The fake's files live in memory, so a test builds a file from bytes.
 #include <algorithm>
 
-#include "platform/failure.h"
+#include "runtime/failure.h"
 #include "platform/fake/fake_state.h"
 #include "platform/files.h"
 

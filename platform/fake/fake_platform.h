@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "platform/audio_output.h"
-#include "platform/failure.h"
+#include "runtime/failure.h"
 #include "platform/printing.h"
 #include "platform/progress_window.h"
 #include "platform/window.h"

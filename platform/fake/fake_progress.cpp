@@ -2,7 +2,7 @@
 // script, and logs what it does ("progress show ...", "progress close").
 #include "platform/fake/fake_state.h"
 #include "platform/progress_window.h"
-#include "platform/text.h"
+#include "runtime/text.h"
 
 namespace kl::fake {
 

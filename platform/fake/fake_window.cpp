@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <cctype>
 
-#include "platform/failure.h"
+#include "runtime/failure.h"
 #include "platform/fake/fake_state.h"
-#include "platform/text.h"
+#include "runtime/text.h"
 #include "platform/window.h"
 
 namespace kl::fake {

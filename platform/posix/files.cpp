@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/failure.h"
+#include "runtime/failure.h"
 
 namespace kl::platform {
 

@@ -18,7 +18,7 @@
 #include <map>
 #include <memory>
 
-#include "platform/failure.h"
+#include "runtime/failure.h"
 #include "platform/qt/qt_internal.h"
 #include "platform/qt/window_internal.h"
 #include "platform/window.h"

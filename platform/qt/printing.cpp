@@ -30,7 +30,7 @@
 
 #include "platform/printing.h"
 #include "platform/qt/qt_internal.h"
-#include "platform/text.h"
+#include "runtime/text.h"
 
 namespace kl::platform {
 

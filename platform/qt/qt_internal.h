@@ -30,7 +30,7 @@ inline std::string toCp932(const QString& text);
 
 }  // namespace kl::platform::qt
 
-#include "platform/text.h"
+#include "runtime/text.h"
 
 namespace kl::platform::qt {
 inline QString fromCp932(const std::string& bytes) { return QString::fromStdString(utf8FromCp932(bytes)); }

@@ -12,7 +12,7 @@
 #include "export_runner.h"
 #include "morse/synth.h"
 #include "morse_decoder.h"
-#include "platform/text.h"
+#include "runtime/text.h"
 
 namespace kl::exporter::test {
 namespace {

@@ -12,8 +12,8 @@
 #include "lessons/shown_form.h"
 #include "morse/settings.h"
 #include "morse_decoder.h"
-#include "platform/basic.h"
-#include "platform/text.h"
+#include "runtime/basic.h"
+#include "runtime/text.h"
 
 namespace kl::exporter::test {
 namespace {

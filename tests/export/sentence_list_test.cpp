@@ -4,7 +4,7 @@
 
 #include "export/sentence_list.h"
 #include "export_runner.h"
-#include "platform/text.h"
+#include "runtime/text.h"
 #include "sentences/sentence_file.h"
 
 namespace kl::exporter {

@@ -4,7 +4,7 @@
 #include "export/progress.h"
 #include "export/text_input.h"
 #include "export/text_notes.h"
-#include "platform/text.h"
+#include "runtime/text.h"
 
 namespace kl::exporter {
 namespace {

@@ -23,7 +23,7 @@
 #include "platform/app.h"
 #include "platform/audio_output.h"
 #include "platform/clock.h"
-#include "platform/runtime.h"
+#include "runtime/runtime.h"
 #include "tests/export/morse_decoder.h"
 
 namespace kl {

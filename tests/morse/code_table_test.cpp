@@ -8,7 +8,7 @@
 #include "morse/code_table.h"
 #include "morse/cwcode.h"
 #include "morse/synth.h"
-#include "platform/text.h"
+#include "runtime/text.h"
 #include "tests/morse/morse_fixture.h"
 
 namespace kl::test {

@@ -10,7 +10,7 @@
 #include "morse/sound_service.h"
 #include "morse/voice_note.h"
 #include "platform/fake/fake_platform.h"
-#include "platform/runtime.h"
+#include "runtime/runtime.h"
 #include "shell/reset_for_tests.h"
 
 namespace kl::test {

@@ -6,7 +6,7 @@
 #include "morse/cwcode.h"
 #include "morse/signals.h"
 #include "morse/synth.h"
-#include "platform/text.h"
+#include "runtime/text.h"
 #include "tests/morse/morse_fixture.h"
 
 namespace kl::test {

@@ -13,7 +13,7 @@
 #include "morse/synth.h"
 #include "platform/clock.h"
 #include "platform/event_loop.h"
-#include "platform/runtime.h"
+#include "runtime/runtime.h"
 
 namespace kl {
 namespace {

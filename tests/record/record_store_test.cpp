@@ -8,7 +8,7 @@
 #include <functional>
 #include <sstream>
 
-#include "platform/text.h"
+#include "runtime/text.h"
 #include "record/csv_export.h"
 #include "tests/record/record_fixture.h"
 

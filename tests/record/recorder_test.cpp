@@ -7,7 +7,7 @@
 
 #include "morse/settings.h"
 #include "platform/fake/fake_platform.h"
-#include "platform/runtime.h"
+#include "runtime/runtime.h"
 #include "record/recorder.h"
 #include "tests/record/record_fixture.h"
 

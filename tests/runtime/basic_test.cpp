@@ -1,8 +1,8 @@
 // Number text, rounding and the leading number of a text.
 #include <gtest/gtest.h>
 
-#include "platform/basic.h"
-#include "platform/failure.h"
+#include "runtime/basic.h"
+#include "runtime/failure.h"
 
 namespace kl {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "platform/event_loop.h"
 #include "platform/fake/fake_platform.h"
-#include "platform/runtime.h"
+#include "runtime/runtime.h"
 #include "platform/window.h"
 #include "shell/reset_for_tests.h"
 

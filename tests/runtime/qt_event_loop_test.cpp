@@ -13,7 +13,7 @@
 
 #include "platform/clock.h"
 #include "platform/event_loop.h"
-#include "platform/runtime.h"
+#include "runtime/runtime.h"
 #include "platform/window.h"
 #include "shell/layout.h"
 #include "shell/reset_for_tests.h"

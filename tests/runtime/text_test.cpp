@@ -1,7 +1,7 @@
 // CP932 texts: literals, and round trips through Unicode.
 #include <gtest/gtest.h>
 
-#include "platform/text.h"
+#include "runtime/text.h"
 
 namespace kl {
 namespace {

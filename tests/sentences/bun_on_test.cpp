@@ -1,5 +1,5 @@
 // CHANGE SENTENCES: each answer against each state of the store.
-#include "platform/text.h"
+#include "runtime/text.h"
 #include "sentences_fixture.h"
 
 namespace kl {

@@ -2,7 +2,7 @@
 // leave, what Text10 shows, and the files that cannot be loaded.
 #include <vector>
 
-#include "platform/text.h"
+#include "runtime/text.h"
 #include "sentences_fixture.h"
 #include "shell/program.h"
 

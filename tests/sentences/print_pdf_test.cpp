@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "platform/text.h"
+#include "runtime/text.h"
 #include "sentences/dataload.h"
 #include "sentences/printout.h"
 #include "sentences/sentence_handlers.h"
@@ -27,7 +27,7 @@
 #include <QPrintDialog>
 #include <QSpinBox>
 
-#include "platform/failure.h"
+#include "runtime/failure.h"
 #include "platform/printing.h"
 #include "tests/runtime/when_open.h"
 

@@ -1,6 +1,6 @@
 // PRINT OUT: the lines handed to the printer, the job's name and font, and
 // what Cancel and a refusing printer do.
-#include "platform/text.h"
+#include "runtime/text.h"
 #include "sentences_fixture.h"
 
 namespace kl {

@@ -8,7 +8,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/fake/fake_platform.h"
-#include "platform/runtime.h"
+#include "runtime/runtime.h"
 #include "platform/window.h"
 #include "sentences/dataload.h"
 #include "sentences/sentence_handlers.h"

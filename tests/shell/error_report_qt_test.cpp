@@ -5,8 +5,8 @@
 #include <QRadioButton>
 #include <QTimer>
 
-#include "platform/failure.h"
-#include "platform/text.h"
+#include "runtime/failure.h"
+#include "runtime/text.h"
 #include "shell/error_report.h"
 #include "tests/shell/qt_window_fixture.h"
 

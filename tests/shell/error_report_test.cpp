@@ -8,8 +8,8 @@
 
 #include "lessons/lesson_state.h"
 #include "morse/settings.h"
-#include "platform/basic.h"
-#include "platform/failure.h"
+#include "runtime/basic.h"
+#include "runtime/failure.h"
 #include "platform/window.h"
 #include "shell/error_report.h"
 #include "tests/shell/program_fixture.h"

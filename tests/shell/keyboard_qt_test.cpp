@@ -6,7 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 
-#include "platform/text.h"
+#include "runtime/text.h"
 #include "platform/window.h"
 #include "tests/shell/qt_window_fixture.h"
 

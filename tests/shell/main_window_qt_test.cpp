@@ -18,8 +18,8 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/runtime.h"
-#include "platform/text.h"
+#include "runtime/runtime.h"
+#include "runtime/text.h"
 #include "platform/window.h"
 #include "shell/layout.h"
 #include "tests/shell/qt_window_fixture.h"

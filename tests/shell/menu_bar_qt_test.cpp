@@ -10,7 +10,7 @@
 #include <algorithm>
 
 #include "platform/clock.h"
-#include "platform/runtime.h"
+#include "runtime/runtime.h"
 #include "platform/window.h"
 #include "tests/shell/qt_window_fixture.h"
 

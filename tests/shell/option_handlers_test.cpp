@@ -4,7 +4,7 @@
 
 #include "morse/settings.h"
 #include "platform/fake/fake_platform.h"
-#include "platform/runtime.h"
+#include "runtime/runtime.h"
 #include "shell/check_handlers.h"
 #include "shell/language_handlers.h"
 #include "shell/layout.h"

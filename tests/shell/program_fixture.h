@@ -6,8 +6,8 @@
 #include <string>
 
 #include "platform/fake/fake_platform.h"
-#include "platform/runtime.h"
-#include "platform/text.h"
+#include "runtime/runtime.h"
+#include "runtime/text.h"
 #include "shell/program.h"
 #include "shell/reset_for_tests.h"
 

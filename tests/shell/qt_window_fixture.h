@@ -8,7 +8,7 @@
 #include <QTest>
 #include <QWidget>
 
-#include "platform/runtime.h"
+#include "runtime/runtime.h"
 #include "platform/window.h"
 #include "shell/layout.h"
 #include "shell/reset_for_tests.h"

@@ -1,7 +1,7 @@
 // QUIT on the fake platform: the thank-you box, the settings file written
 // byte for byte and replaced whole, an unwritable folder, and the close box.
 #include "morse/settings.h"
-#include "platform/failure.h"
+#include "runtime/failure.h"
 #include "tests/shell/program_fixture.h"
 
 namespace kl {

@@ -1,4 +1,4 @@
-#include "platform/failure.h"
+#include "runtime/failure.h"
 
 #include <cxxabi.h>
 

@@ -1,4 +1,4 @@
-#include "platform/basic.h"
+#include "runtime/basic.h"
 
 #include <cmath>
 #include <cstdio>
@@ -6,7 +6,7 @@
 #include <limits>
 #include <random>
 
-#include "platform/failure.h"
+#include "runtime/failure.h"
 
 namespace kl {
 namespace {

@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/failure.h"
+#include "runtime/failure.h"
 #include "platform/window.h"
 
 namespace kl {

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "platform/text.h"
+#include "runtime/text.h"
 
 namespace kl {
 namespace {
