@@ -253,9 +253,12 @@ void compareSpeed(const char* name, const Icu& icu) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<const char*> names(argv + 1, argv + argc);
-  if (names.empty()) names = {"windows-31j", "ibm-943_P130-1999"};
-  for (const char* name : names) {
+  static const char* const kDefaultNames[] = {"windows-31j", "ibm-943_P130-1999"};
+  std::vector<std::string> names;
+  for (int i = 1; i < argc; ++i) names.emplace_back(argv[i]);
+  if (names.empty()) names.assign(std::begin(kDefaultNames), std::end(kDefaultNames));
+  for (const std::string& named : names) {
+    const char* name = named.c_str();
     const Icu icu = openIcu(name);
     if (!icu.stop) {
       std::printf("[%s] ICU has no such converter\n", name);
