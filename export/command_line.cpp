@@ -10,10 +10,10 @@
 #include "export/export_error.h"
 #include "export/text_input.h"
 #include "export/text_notes.h"
+#include "lessons/pools.h"
 #include "morse/synth.h"
 #include "runtime/basic.h"
 #include "runtime/text.h"
-#include "sentences/builtin_sentences.h"
 
 namespace kl::exporter {
 namespace {
@@ -84,21 +84,23 @@ CLI::Validator ratioValidator() {
 
 // The cram letters as the cram lesson takes them from the keys: a space and
 // a repeated letter dropped, at most 20, in ENGLISH the codes 33 to 160, in
-// JAPANESE the kana, the digits and the Japanese signs.
+// JAPANESE the kana, the digits and the Japanese signs; in either only the
+// characters that sound.
 std::string cramLetters(const std::string& utf8, int language) {
   Unconvertible unconvertible;
   const std::string folded = cp932OfUtf8Text(isUtf8(utf8) ? utf8 : utf8FromCp932(utf8), unconvertible);
   if (!unconvertible.characters.empty())
     refuse("--cram: \"" + unconvertible.characters.front() + "\" is not a character the cram lesson takes");
-  const std::string japanese = cp932FromUtf8(kanaLetterPool) + sj("､｡｣()") + "0123456789";
+  const char* edition = language == 2 ? "JAPANESE" : "ENGLISH";
   std::string letters;
   for (std::string_view c : cp932Characters(folded)) {
     if (c == " " || letters.find(c) != std::string::npos) continue;
-    const auto code = static_cast<unsigned char>(c.front());
-    const bool taken = c.size() == 1 && (language == 2 ? japanese.find(c) != std::string::npos : code >= 33 && code <= 160);
-    if (!taken)
-      refuse("--cram: \"" + utf8FromCp932(c) + "\" is not a character the cram lesson takes in " +
-             (language == 2 ? "JAPANESE (kana, digits and ､｡｣())" : "ENGLISH (no kana)"));
+    const std::string character(c);
+    if (!inCramSet(character, language))
+      refuse("--cram: \"" + utf8FromCp932(c) + "\" is not a character the cram lesson takes in " + edition +
+             (language == 2 ? " (kana, digits and " + utf8FromCp932(symbolPoolOf(2)) + ")" : std::string(" (no kana)")));
+    if (!soundsInEdition(character, language))
+      refuse("--cram: \"" + utf8FromCp932(c) + "\" has no Morse code in " + edition);
     letters += c;
   }
   if (letters.empty()) refuse("--cram: give the characters to cram");

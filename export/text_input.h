@@ -1,16 +1,11 @@
 // The text of an input file, made ready to be sounded, a piece at a time.
 //
 // A text file may be written in code page 932 or in UTF-8 (told apart by
-// whether the bytes are valid UTF-8). Either way the kana are brought to the
-// half-width katakana that the code table knows: hiragana and full-width
-// katakana become half-width katakana, a voiced or semi-voiced kana becomes
-// the plain kana followed by "ﾞ" or "ﾟ" (so do "ヸ" and "ヹ", as "ｨﾞ" and
-// "ｪﾞ"), the spacing sound marks "゛" and "゜" become "ﾞ" and "ﾟ", small kana
-// become full-size ones (Wabun has no small kana; the half-width "ｨ" and "ｪ"
-// keep their meaning wi and we, and "ｭ" and "ｮ" have rows of their own),
-// "ヰ" and "ヱ" become "ｨ" and "ｪ", the iteration marks "ゝヽ" repeat the kana
-// before them and "ゞヾ" repeat it voiced, and full-width Latin letters,
-// digits, signs and the ideographic space become their ASCII forms.
+// whether the bytes are valid UTF-8). Either way the kana are folded to the
+// half-width katakana that the code table knows, by the trainer's one set of
+// kana rules (runtime/kana.h): hiragana and katakana of any width and size,
+// voiced kana, wi and we, the iteration marks, and full-width Latin letters,
+// digits and signs.
 //
 // A text is read as a stream: a line is handed over in pieces of a bounded
 // size, so that any input is read in the same small memory.
@@ -22,6 +17,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "runtime/kana.h"
 
 namespace kl::exporter {
 
@@ -51,9 +48,7 @@ class TextScan {
 };
 
 // Kana folding state carried from one piece of a line to the next.
-struct FoldState {
-  char32_t lastKana = 0;  // the half-width kana an iteration mark repeats; 0 none
-};
+using FoldState = kana::FoldState;
 
 // Folds a Unicode text (UTF-8) to the forms described above; still UTF-8.
 std::string foldKana(std::string_view utf8, FoldState& state);

@@ -7,30 +7,24 @@
 #include "lessons/lesson_state.h"
 #include "lessons/main_loop.h"
 #include "lessons/playback.h"
+#include "lessons/pools.h"
 #include "lessons/random_groups.h"
 #include "lessons/typed_key.h"
 #include "morse/settings.h"
-#include "runtime/text.h"
 #include "platform/window.h"
-#include "sentences/store.h"
 
 namespace kl {
 namespace {
 
 constexpr std::int16_t kCramMode = 6;
 constexpr std::size_t kMostCramLetters = 20;
-constexpr unsigned char kLastEnglishCramCode = 160;  // above it a kana, refused in ENGLISH
 
-// In JAPANESE the kana of the letter pool, the Japanese signs and the digits
-// can be crammed: what a Japanese drill can sound.
-bool crammableInJapanese(const std::string& key) {
-  const std::string accepted = sentenceStore.slots.at(kanaPoolSlot) + sj("､｡｣()") + "0123456789";
-  return accepted.find(key) != std::string::npos;
-}
-
+// A blank or a control key is dropped without a sound in ENGLISH; any other
+// character the lesson does not take (a kana in ENGLISH, a Latin letter in
+// JAPANESE, a character without a Morse code in either) beeps.
 bool refused(const TypedKey& key) {
-  if (settings.language == 1) return key.code > kLastEnglishCramCode;
-  return !crammableInJapanese(key.text);
+  if (settings.language == 1 && key.code <= ' ') return false;
+  return !crammable(key.text, settings.language);
 }
 
 // Reads the letters to cram. Returns them once Enter is typed after at least

@@ -5,11 +5,9 @@
 #include <string>
 
 #include "lessons/lesson_state.h"
+#include "lessons/pools.h"
 #include "morse/settings.h"
 #include "runtime/basic.h"
-#include "runtime/text.h"
-#include "sentences/builtin_sentences.h"
-#include "sentences/store.h"
 
 namespace kl {
 namespace {
@@ -20,16 +18,6 @@ constexpr int kAnswerTypeLimit = 50;  // characters of one ANSWER by typing pass
 
 // INT(RND * n): 0 .. n - 1.
 int draw(int n) { return static_cast<int>(std::floor(rnd() * n)); }
-
-// The letters of a language as the store holds them; the built-in pool when
-// the store was never filled (a tool without the sentences loaded).
-std::string languageLetters(int language) {
-  const std::string& stored = sentenceStore.slots[language == 1 ? englishPoolSlot : kanaPoolSlot];
-  if (!stored.empty()) return stored;
-  return cp932FromUtf8(language == 1 ? englishLetterPool : kanaLetterPool);
-}
-
-const std::string& symbolsOf(int language) { return language == 1 ? sj(".,?/()+=") : sj("､｡｣()"); }
 
 // Whether `text` holds every character that the classes with a weight can give.
 bool holdsEveryReachable(const std::string& text, const std::string& letters, const std::string& numbers,
@@ -47,13 +35,15 @@ void CWMAKE(std::int16_t mode) {
   if (lesson.lettersRatio == 0 && lesson.numbersRatio == 0 && lesson.symbolsRatio == 0) lesson.lettersRatio = 10;
   if (mode == 9) return;
 
+  // Only characters that sound are drawn: a silent one would be a question
+  // or a group character the user cannot hear.
   const bool lessonLetters = mode == 6 || mode == 7;
-  const std::string letterPool = lessonLetters ? lesson.playText : languageLetters(settings.language);
-  const std::string numberPool = "0123456789";
-  const std::string& symbolPool = symbolsOf(settings.language);
+  const int language = settings.language;
+  const std::string letterPool = soundingCharacters(lessonLetters ? lesson.playText : languageLetters(language), language);
+  const std::string symbolPool = symbolPoolOf(language);
   std::string& text = lesson.playText;
   text.clear();
-  if (letterPool.empty()) return;  // a lesson gave no letters: nothing to build from
+  if (letterPool.empty()) return;  // a lesson gave no letters that sound: nothing to build from
 
   std::array<int, kClassSlots + 1> classSlots{};  // 1-based
   const int spacing = static_cast<int>(settings.spacing);
@@ -66,7 +56,7 @@ void CWMAKE(std::int16_t mode) {
   for (;;) {
     std::string separator;
     const int letterPick = randomChoice(static_cast<int>(letterPool.size()));
-    const int numberPick = randomChoice(10);
+    const int numberPick = randomChoice(static_cast<int>(numberPool.size()));
     const int symbolPick = randomChoice(static_cast<int>(symbolPool.size()));
     // The same pool position as last time survives in two cases out of ten.
     if (draw(10) < 8 && (letterPick == last.lastLetterPick || numberPick == last.lastNumberPick ||

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "runtime/text.h"
+#include "runtime/utf8.h"
 
 namespace kl {
 namespace {
@@ -18,29 +19,7 @@ constexpr const char* kCodePage = "CP932";
 // when it does not start with one (a stray continuation byte, an overlong
 // form, a surrogate, a sequence cut short).
 size_t wellFormedUtf8Length(std::string_view in) {
-  if (in.empty()) return 0;
-  const auto byte = [&in](size_t i) { return static_cast<unsigned char>(in[i]); };
-  const unsigned char lead = byte(0);
-  size_t length = 0;
-  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) length = 2;
-  else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (in.size() < length) return 0;
-  if (byte(1) < low || byte(1) > high) return 0;
-  for (size_t i = 2; i < length; ++i)
-    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
-  return length;
+  return in.empty() ? 0 : static_cast<size_t>(std::max(0, utf8::sequenceLength(in)));
 }
 
 class Converter {

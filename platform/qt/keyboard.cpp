@@ -3,20 +3,20 @@
 //
 // The lessons read one-byte characters: ASCII as typed, Enter 13, ESC 27,
 // Tab 9, Backspace 8, and half-width katakana for kana. Kana arrive two ways:
-// an input method commits hiragana or katakana of either width (made
-// half-width here, a voiced kana as the plain kana and its sound mark), or
+// an input method commits kana in any form (folded here by the trainer's kana
+// rules to half-width katakana, a voiced kana as the plain kana and its sound
+// mark), or
 // KEYLARK's own kana lock turns the letter and digit keys into the JIS kana
 // layout, for keyboards and desktops without an input method.
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <memory>
-#include <vector>
-#include <unicode/translit.h>
-#include <unicode/unistr.h>
+#include <string>
 
 #include "platform/qt/qt_internal.h"
 #include "platform/qt/window_internal.h"
 #include "platform/window.h"
+#include "runtime/kana.h"
 
 namespace kl::platform {
 namespace qt {
@@ -92,33 +92,10 @@ std::string kanaLockBytes(const QKeyEvent& event) {
   return cp932FromUtf8(shifted ? k->shiftedKana : k->kana);
 }
 
-// Hiragana to katakana, then full width to half width (which also splits a
-// voiced kana into the kana and its sound mark, and makes full-width ASCII
-// plain ASCII).
-icu::Transliterator* halfWidth() {
-  static std::unique_ptr<icu::Transliterator> transliterator = [] {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Transliterator> t(icu::Transliterator::createInstance(
-        icu::UnicodeString::fromUTF8("Hiragana-Katakana; Fullwidth-Halfwidth"), UTRANS_FORWARD, status));
-    return U_SUCCESS(status) ? std::move(t) : nullptr;
-  }();
-  return transliterator.get();
-}
-
-// The characters of a text in their half-width forms, one by one.
-std::vector<char32_t> halfWidthCharacters(const QString& text) {
-  icu::UnicodeString u(reinterpret_cast<const UChar*>(text.utf16()), static_cast<int32_t>(text.size()));
-  if (icu::Transliterator* t = halfWidth()) t->transliterate(u);
-  std::vector<char32_t> out;
-  for (int32_t i = 0; i < u.length(); i = u.moveIndex32(i, 1)) {
-    char32_t c = static_cast<char32_t>(u.char32At(i));
-    // The old kana wi and we have no half-width form; the program writes
-    // them as the small i and the small e.
-    if (c == 0x30F0) c = 0xFF68;
-    if (c == 0x30F1) c = 0xFF6A;
-    out.push_back(c);
-  }
-  return out;
+// The characters of a text in the trainer's half-width forms, one by one.
+std::u32string halfWidthCharacters(const QString& text) {
+  const auto codes = text.toUcs4();
+  return kana::fold(std::u32string(codes.begin(), codes.end()));
 }
 
 std::string cp932Of(char32_t c) { return toCp932(QString::fromUcs4(&c, 1)); }

@@ -67,10 +67,11 @@ std::string bytesForKey(const QKeyEvent& event);
 bool isKanaLockKey(const QKeyEvent& event);
 void toggleKanaLock();
 void setKanaLock(bool on);
-// Text committed by an input method, as CP932 single-byte characters:
-// hiragana and katakana of any width become half-width katakana, a voiced
-// kana the plain kana followed by the sound mark; full-width ASCII becomes
-// ASCII. Characters without a single-byte form are dropped.
+// Text committed by an input method, as CP932 single-byte characters: kana
+// in any form folded by the trainer's kana rules (runtime/kana.h) to
+// half-width katakana, a voiced kana the plain kana followed by the sound
+// mark; full-width ASCII becomes ASCII. Characters without a single-byte form
+// are dropped.
 std::string bytesForText(const QString& text);
 // Text typed into a dialog, with the same half-width forms, keeping the
 // characters that have only a two-byte form.

@@ -150,6 +150,7 @@ TEST(ExportGroups, GivenJapaneseOrCramLettersWeShouldDrawFromThosePools) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::string expected = shown(trainerBuilds(c.settings, 5, 1).front(), c.settings.language);
     EXPECT_EQ(readBytes(folder.file("sent.txt")), expected + "\n");
+    EXPECT_EQ(expected.find("。"), std::string::npos) << "\"｡\" has no Morse code and is never drawn";
   }
   // In JAPANESE the display shows full-width kana, and wi as "ヰ".
   EXPECT_EQ(shown(sj("ｱｨ1 ､"), 2), "アヰ１ 、");

@@ -54,6 +54,9 @@ TEST_F(CramLesson, GivenKeysAnEditionCannotDrillWeShouldRefuseThemWithABeep) {
       {"ENGLISH", 1, "ｱ\r 1?", "1?", 1},
       // Enter with no letters and a Latin letter beep; digits, kana and signs are taken
       {"JAPANESE", 2, "\rA1ｱ､(", "1ｱ､(", 2},
+      // a character without a Morse code cannot be heard in the drill: it beeps
+      {"ENGLISH, no Morse code", 1, "A-:B", "AB", 2},
+      {"JAPANESE, no Morse code", 2, "ｱ｡ｲ", "ｱｲ", 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

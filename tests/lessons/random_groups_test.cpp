@@ -4,6 +4,7 @@
 #include <set>
 
 #include "lessons/random_groups.h"
+#include "morse/code_table.h"
 #include "tests/lessons/lessons_fixture.h"
 
 namespace kl::test {
@@ -106,7 +107,7 @@ TEST_F(RandomGroups, GivenLearnLettersWithTheLettersWeightZeroWeShouldEndOnceEve
     std::int16_t numbers, symbols;
     std::size_t length;
   };
-  for (Case c : {Case{1, 10, 0, 10}, Case{1, 3, 7, 18}, Case{2, 5, 5, 15}}) {
+  for (Case c : {Case{1, 10, 0, 10}, Case{1, 3, 7, 18}, Case{2, 5, 5, 14}}) {  // JAPANESE: the four signs that sound
     SCOPED_TRACE(testing::Message() << c.language << " " << c.numbers << " " << c.symbols);
     settings.language = static_cast<std::int16_t>(c.language);
     lesson.lettersRatio = 0;
@@ -135,6 +136,35 @@ TEST_F(RandomGroups, GivenTheCramAndTotalLessonsWeShouldBuildFromTheLettersTheyL
   }
   lesson.playText.clear();
   EXPECT_EQ(build(6), "") << "no letters, nothing to build from";
+}
+
+TEST_F(RandomGroups, GivenSymbolsOnWeShouldNeverDrawACharacterWithoutAMorseCode) {
+  // "｡" is in the Japanese symbol pool and "-" may be crammed, but neither sounds.
+  const struct {
+    int language;
+    const char* lessonLetters;  // UTF-8, for modes 6 and 7
+    const char* signs;          // the signs that should still be drawn
+  } cases[] = {{1, "KM-", ".,?/()+="}, {2, "ｱ｡ｲ", "､｣()"}};
+  lesson.numbersRatio = 3;
+  lesson.symbolsRatio = 10;
+  for (const auto& c : cases) {
+    settings.language = static_cast<std::int16_t>(c.language);
+    std::set<char> drawn;
+    for (std::int16_t mode : {2, 3, 5, 6, 7}) {
+      for (std::uint64_t seed = 1; seed <= 20; ++seed) {
+        seedRandom(seed);
+        lesson.playText = cp932FromUtf8(c.lessonLetters);
+        const std::string text = build(mode);
+        ASSERT_FALSE(text.empty());
+        for (char k : text) {
+          drawn.insert(k);
+          if (k == ' ') continue;
+          ASSERT_NE(findRow(std::string(1, k), c.language), nullptr) << c.language << " mode " << mode << ": " << text;
+        }
+      }
+    }
+    for (char sign : cp932FromUtf8(c.signs)) EXPECT_EQ(drawn.count(sign), 1u) << c.language << " " << sign;
+  }
 }
 
 TEST_F(RandomGroups, GivenTheWeights000WeShouldSetTheLettersWeightTo10AndTheNextPassShouldShowIt) {

@@ -131,6 +131,30 @@ TEST_F(TypingLessons, GivenALatinKeyForAKanaWeShouldAskForTheKanaLockAndSoundThe
   EXPECT_EQ(fake::logLines("fontsize Text10=34").size(), 2u);
 }
 
+TEST_F(TypingLessons, GivenJapaneseWithSymbolsOnWeShouldSoundEveryQuestion) {
+  settings.language = 2;
+  lesson.lettersRatio = 1;
+  lesson.symbolsRatio = 10;
+  const std::string q = questionTexts(1)[0];
+  ASSERT_EQ(q.size(), 50u);
+  fake::keysAt(0, q + "\r");
+  EXPECT_TRUE(run(ANSWERTYPE));
+  EXPECT_EQ(shownResults().back(), " 50letters OK of 50letters");
+  // Each question, from opening the device to closing it, plays a tone.
+  int questions = 0, silent = 0;
+  bool toned = false;
+  for (const SoundCall& call : calls) {
+    if (call.kind == SoundCall::Open) toned = false;
+    if (call.kind == SoundCall::Note && call.value != 0) toned = true;
+    if (call.kind == SoundCall::Close) {
+      ++questions;
+      silent += !toned;
+    }
+  }
+  EXPECT_EQ(questions, 50);
+  EXPECT_EQ(silent, 0) << utf8FromCp932(q);
+}
+
 TEST_F(TypingLessons, GivenAKanaForALetterWeShouldAskToReleaseTheKanaLock) {
   const std::string q = questionTexts(1)[0];
   fake::keysAt(0, cp932FromUtf8("ｱ") + q.substr(0, 1) + "\r");

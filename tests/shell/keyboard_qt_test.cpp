@@ -99,6 +99,8 @@ TEST_F(QtKeyboard, GivenTextFromAnInputMethodWeShouldQueueHalfWidthKana) {
       {"か", "ｶ"},       {"が", "ｶﾞ"},          {"ぱ", "ﾊﾟ"},       {"ガ", "ｶﾞ"},   {"ｶﾞ", "ｶﾞ"},
       {"ゐゑ", "ｨｪ"},    {"ヰヱ", "ｨｪ"},        {"、。「」ー", "､｡｢｣ｰ"}, {"ＡＢ１", "AB1"}, {"漢字", ""},
       {"ﾊﾞﾝ", "ﾊﾞﾝ"},
+      {"ィェきゃっ", "ｲｴｷﾔﾂ"},  // small kana as Wabun sends them: "ｨ" and "ｪ" would be wi and we
+      {"ヸすゞ", "ｨﾞｽｽﾞ"},
   };
   for (const auto& [commit, expected] : cases) {
     SCOPED_TRACE(commit);
