@@ -3,8 +3,8 @@ program played without trusting the program's own table.
 
 International Morse code: the letters, figures and punctuation marks of
 Recommendation ITU-R M.1677-1 (International Morse code), part I, 1.1.
-Wabun (Japanese Morse) code: the kana in iroha order and its marks, as the
-Japanese radio regulations chart them. Both are written out here by hand;
+Wabun (Japanese Morse) code: the kana in iroha order, its marks and its
+opening and closing signals. Both are written out here by hand;
 nothing is read from the program.
 """
 
@@ -59,8 +59,8 @@ WABUN_KANA = {
     "サ": "-.-.-", "キ": "-.-..", "ユ": "-..--", "メ": "-...-", "ミ": "..-.-", "シ": "--.-.",
     "ヱ": ".--..", "ヒ": "--..-", "モ": "-..-.", "セ": ".---.", "ス": "---.-", "ン": ".-.-.",
 }
-# Wabun marks. The paragraph sign .-.-.. is charted as 」 (closing bracket)
-# in the regulations and as 。 in some later charts.
+# Wabun marks. The paragraph sign .-.-.. is written 」 (closing bracket) in
+# some charts and 。 (full stop) in others; KEYLARK writes it 」.
 WABUN_MARKS = {
     "゛": "..",      # voiced-sound mark (dakuten)
     "゜": "..--.",   # semi-voiced-sound mark (handakuten)
