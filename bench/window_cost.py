@@ -109,7 +109,7 @@ def main():
         # alarm bounds it, whatever happens to this script.
         busy = [subprocess.Popen(["sh", "-c", "while :; do :; done"], preexec_fn=lambda: signal.alarm(300))
                 for _ in range(max(1, len(os.sched_getaffinity(0)) - 1))]
-    pulse = PulseServer("keylark_cost")
+    pulse = PulseServer()
     try:
         env = dict(pulse.program_env(), QT_QPA_PLATFORM="xcb")
         shown = []

@@ -8,7 +8,7 @@ packages="build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev libpulse-dev libasound2-dev libgtest-dev libsndfile1-dev libcli11-dev
   libicu-dev libsqlite3-dev
   fonts-ipafont-gothic
-  xvfb xauth python3-xlib imagemagick poppler-utils python3-pyatspi at-spi2-core dbus-x11 xdotool
+  xvfb xauth python3 python3-xlib imagemagick poppler-utils python3-pyatspi at-spi2-core dbus-daemon dbus-x11 xdotool
   pulseaudio pulseaudio-utils libasound2-plugins
   qt6-svg-dev librsvg2-bin
   dpkg-dev lintian desktop-file-utils appstream man-db libglib2.0-bin"

@@ -13,25 +13,25 @@ played (a private PulseAudio server with a null sink, parec).
 - A key whose text is a kana (what an input method commits: here あ) is
   judged as the half-width ｱ, as a kana (right, or wrong with the answer).
 
-The kana's code and its key are read from the program's own tables in the
-source tree (morse/code_table.cpp, platform/qt/keyboard.cpp). The lesson is
-run at 60 letters per minute so that a verdict stays on screen long enough
+The kana heard is decoded with the Wabun code and its key found on the JIS
+kana layout, both from the checks' own tables (tests/support), never from
+the program's. The lesson is run at 60 letters per minute so that a verdict stays on screen long enough
 to be read on a busy machine.
 
 Usage: answer_keys.py PROGRAM   (under xvfb-run and dbus-run-session)
 """
 import os
-import re
 import subprocess
 import sys
 import tempfile
-import time
 
 from Xlib import X, display as xdisplay
 from Xlib.ext import xtest
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
-SOURCE_DIR = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import jis_kana_keys  # noqa: E402
+from morse_codes import WABUN, decoder  # noqa: E402
 from window_smoke import stop_program  # noqa: E402
 from desktop_session import (Failure, PulseServer, Window, characters, find_controls, heard_marks,  # noqa: E402
                              main_window_id, start_bus)
@@ -42,28 +42,16 @@ WRONG = "      Wrong！ Answer is"
 QUESTION_BLANK = "  "
 SLOW_SPEED = "60"  # letters per minute
 UNIT = 8.4 / 84     # [s] one unit at 60 letters per minute (tempo 84)
-SINK = "keylark_keys"
 SHIFT_KEYCODE = 50  # the left Shift key (X key code)
+# Half-width kana have no wi and we: KEYLARK writes them as the small i and
+# the small e, which the kana layout gives with Shift.
+WI_WE = {"ヰ": "ｨ", "ヱ": "ｪ"}
 
 
-def kana_codes(source_dir):
-    """Pattern -> kana, from the code table's rows for the half-width kana."""
-    text = open(os.path.join(source_dir, "morse/code_table.cpp"), encoding="utf-8").read()
-    codes = {}
-    for kana, pattern in re.findall(r'\{"([\uff66-\uff9d])", (?:Any|Ja), P, "([.-]+)"\}', text):
-        codes.setdefault(pattern, kana)
-    return codes
-
-
-def kana_keys(source_dir):
-    """Kana -> (X key code, shifted), from the JIS kana layout of the kana lock."""
-    text = open(os.path.join(source_dir, "platform/qt/keyboard.cpp"), encoding="utf-8").read()
-    keys = {}
-    for position, kana, shifted in re.findall(r'\{(\d+), Qt::Key_\w+, Qt::Key_\w+, "([^"]+)", "([^"]*)"\}', text):
-        keys.setdefault(kana, (int(position) + 8, False))
-        if shifted:
-            keys.setdefault(shifted, (int(position) + 8, True))
-    return keys
+def kana_codes():
+    """Wabun pattern -> the half-width kana KEYLARK asks it as."""
+    return {pattern: WI_WE.get(kana) or jis_kana_keys.half_width(kana)
+            for pattern, kana in decoder(WABUN).items()}
 
 
 def press(keycode, shifted):
@@ -87,13 +75,16 @@ def characters_heard(pulse):
 class KeysWindow(Window):
     """The main window in "5:ANSWER by typing"."""
 
-    def answer(self, *keys, typed=None, missing_ok=False, pause=0.0):
-        """Types an answer once the question has sounded; returns the verdict.
-        A verdict stays on screen while the next question sounds; when that
-        one has no code ("｡"), it is gone at once, and missing_ok returns None."""
+    def answer(self, *keys, typed=None, missing_ok=False, quiet=None):
+        """Types an answer once the question has sounded (and, with `quiet`,
+        once the recording `quiet` has held 0.5 s of silence after it);
+        returns the verdict. A verdict stays on screen while the next
+        question sounds; when that one has no code ("｡"), it is gone at once,
+        and missing_ok returns None."""
         self.wait_display(lambda t: t == QUESTION_BLANK, "a question")
         self.seen.clear()
-        time.sleep(pause)
+        if quiet is not None:
+            quiet.wait_quiet(self.shown_at, 0.5)
         if typed is None:
             self.key(*keys)
         else:
@@ -113,19 +104,18 @@ def end_lesson(win):
     win.wait_status(" ")
 
 
-def run(program, source_dir):
-    codes, keys = kana_codes(source_dir), kana_keys(source_dir)
-    if len(codes) < 48 or "ｱ" not in keys:
-        raise SystemExit("FAIL: the code table or the kana layout was not found in " + source_dir)
+def run(program):
+    codes, keys = kana_codes(), jis_kana_keys.keys()
     workdir = tempfile.mkdtemp(prefix="keylark-keys-")
     bus = start_bus()
     pulse = proc = None
     try:
-        pulse = PulseServer(SINK)
+        pulse = PulseServer()
         env = dict(pulse.program_env(), QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
         proc = subprocess.Popen([program], cwd=workdir, env=env)
-        display, status, speed_box, speed_button = find_controls(
-            ("main display", "status line", "speed in letters per minute", "apply the speed typed in the speed box"))
+        display, status, speed_box, speed_button, japanese = find_controls(
+            ("main display", "status line", "speed in letters per minute", "apply the speed typed in the speed box",
+             "Japanese edition"))
         window_id = main_window_id()
         win = KeysWindow(display, status)
         # A slow speed keeps each verdict on screen for the length of the
@@ -137,22 +127,22 @@ def run(program, source_dir):
         subprocess.run(["xdotool", "windowfocus", "--sync", window_id], check=True)
 
         win.key("alt+l", "j")  # LANG. > JAPANESE
-        time.sleep(0.3)
+        win.wait_checked(japanese, "JAPANESE")
         start_lesson(win)
 
         # A Latin letter for a kana: the lock message, then the same kana again.
         # The question is shown as soon as its last mark is heard; the key
-        # waits a little so that the refusal's beep stays apart from it in
-        # the recording.
-        verdict = win.answer("a", pause=0.5)
+        # waits for a silence after it in the recording, so that the
+        # refusal's beep stays apart from it.
+        verdict = win.answer("a", quiet=pulse)
         if verdict != LOCK_MESSAGE:
             raise Failure(f"a Latin letter for a kana gave {verdict!r}")
         win.wait_display(lambda t: t == QUESTION_BLANK, "the kana asked again")
-        time.sleep(0.5)  # the recorder's last buffers
+        pulse.wait_quiet(win.shown_at, 4 * UNIT)
         # The question as it was first heard (the second time the refusal's
         # beep sounds over its beginning).
         heard = characters_heard(pulse)
-        if len(heard) < 2 or heard[0] not in codes:
+        if len(heard) < 2 or codes.get(heard[0]) not in keys:
             raise Failure(f"no kana and then more sound in the recording: {heard!r}")
         kana = codes[heard[0]]
         print(f"Latin letter for a kana: {verdict!r}; the question heard: {kana} ({heard[0]})")
@@ -187,4 +177,4 @@ def run(program, source_dir):
 
 
 if __name__ == "__main__":
-    sys.exit(run(os.path.abspath(sys.argv[1]), SOURCE_DIR))
+    sys.exit(run(os.path.abspath(sys.argv[1])))

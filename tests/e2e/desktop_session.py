@@ -1,8 +1,8 @@
 """What the end-to-end checks share: the real program's window driven as a
 user drives it (keys and clicks through xdotool), its controls read back
 through the accessibility bus (AT-SPI), and what its audio output played
-recorded from a PulseAudio server of the check's own (a private socket and
-one null sink, whose monitor parec records).
+recorded from the private PulseAudio server that scripts/pulse-private.sh
+starts (a socket of its own and one null sink, whose monitor parec records).
 
 The program must start after the accessibility bus answers (it looks for
 the bus once, at start-up) and with `PulseServer.program_env()`.
@@ -12,6 +12,7 @@ import os
 import shutil
 import subprocess
 import tempfile
+import threading
 import time
 
 import pyatspi
@@ -21,6 +22,8 @@ from Xlib import display as xdisplay
 from window_smoke import request_close
 
 RATE = 48000  # [Hz] of the recording
+SILENCE = 1000  # the loudest sample of a silent recording (of 32767)
+PULSE_PRIVATE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "pulse-private.sh")
 
 
 class Failure(Exception):
@@ -101,57 +104,108 @@ def close_window(window_id):
 
 
 class PulseServer:
-    """A PulseAudio server of its own with one null sink, its monitor recorded
-    into a file from the start."""
+    """The private PulseAudio server of scripts/pulse-private.sh (one null
+    sink, "keylark"), its monitor recorded from the start. The recording
+    keeps its own clock: each block is stamped as it arrives, and since a
+    block arrives only after its last sample was played, the earliest
+    (arrival - position) is when sample 0 was played. That places any moment
+    of the check in the recording, however late the recorder is."""
 
-    def __init__(self, sink):
-        self.sink = sink
+    SINK = "keylark"
+
+    def __init__(self):
         self.folder = tempfile.mkdtemp(prefix="keylark-pulse-")
-        socket = os.path.join(self.folder, "native")
-        self.env = dict(os.environ, PULSE_SERVER=f"unix:{socket}")
-        self.server = subprocess.Popen(
-            ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-             f"--log-target=file:{self.folder}/server.log",
-             f"--load=module-null-sink sink_name={sink} rate={RATE} channels=1",
-             f"--load=module-native-protocol-unix auth-anonymous=1 socket={socket}"], env=self.env)
-        self.recorder = None
-        for _ in range(100):
-            if subprocess.run(["pactl", "info"], env=self.env, capture_output=True).returncode == 0:
-                break
-            time.sleep(0.1)
-        else:
+        self.server_dir = os.path.join(self.folder, "pulse")
+        self.recorder = self.reader = None
+        self.data = bytearray()
+        self.sample0 = float("inf")  # [s, monotonic] when sample 0 was played
+        self.arrived = threading.Condition()
+        started = subprocess.run([PULSE_PRIVATE, "start", self.server_dir], capture_output=True, text=True,
+                                 timeout=60)
+        if started.returncode != 0:
+            why = started.stderr.strip()
             self.stop()
-            raise Failure("the private PulseAudio server did not start")
-        self.raw = os.path.join(self.folder, "heard.raw")
-        self.recorder = subprocess.Popen(["parec", "-d", sink + ".monitor", "--format=s16le", f"--rate={RATE}",
-                                          "--channels=1", "--latency-msec=10", self.raw], env=self.env)
+            raise Failure(f"the private PulseAudio server did not start: {why}")
+        self.env = dict(os.environ, PULSE_SERVER=started.stdout.strip())
+        self.recorder = subprocess.Popen(["parec", f"--device={self.SINK}.monitor", "--format=s16le",
+                                          f"--rate={RATE}", "--channels=1", "--raw", "--latency-msec=10"],
+                                         stdout=subprocess.PIPE, env=self.env)
+        self.reader = threading.Thread(target=self._read, daemon=True)
+        self.reader.start()
+        with self.arrived:
+            if not self.arrived.wait_for(lambda: self.data or self.recorder.poll() is not None, timeout=20) \
+                    or not self.data:
+                self.stop()
+                raise Failure("parec recorded nothing from the private server's sink")
+
+    def _read(self):
+        fd = self.recorder.stdout.fileno()
+        while True:
+            block = os.read(fd, 4096)
+            now = time.monotonic()
+            with self.arrived:
+                if block:
+                    self.data += block
+                    self.sample0 = min(self.sample0, now - len(self.data) // 2 / RATE)
+                self.arrived.notify_all()
+            if not block:
+                return
 
     def program_env(self):
-        env = dict(self.env, PULSE_SINK=self.sink)
+        env = dict(self.env, PULSE_SINK=self.SINK)
         env.pop("KEYLARK_AUDIO", None)
         return env
 
     def recorded_frames(self):
         """How many frames the recording holds so far."""
-        try:
-            return os.path.getsize(self.raw) // 2
-        except OSError:
-            return 0
+        with self.arrived:
+            return len(self.data) // 2
 
-    def samples(self, first_frame=0):
-        """The recording from `first_frame` on, as 16-bit samples."""
+    def frame_at(self, moment):
+        """The frame of the recording played at `moment` [s, time.monotonic()]."""
+        with self.arrived:
+            return max(0, int((moment - self.sample0) * RATE))
+
+    def samples(self, first_frame=0, end_frame=None):
+        """The recording from `first_frame` on (up to `end_frame`), as 16-bit samples."""
         samples = array.array("h")
-        with open(self.raw, "rb") as f:
-            f.seek(first_frame * 2)
-            data = f.read()
+        with self.arrived:
+            data = bytes(self.data[first_frame * 2: None if end_frame is None else end_frame * 2])
         samples.frombytes(data[: len(data) // 2 * 2])
         return samples
 
+    def wait_recorded(self, moment, timeout=20):
+        """Waits until the recording holds what was played up to `moment`;
+        returns the frame played then."""
+        def reached():
+            return len(self.data) // 2 >= int((moment - self.sample0) * RATE)
+        with self.arrived:
+            if not self.arrived.wait_for(reached, timeout=timeout):
+                raise Failure(f"the recording did not reach the moment asked for within {timeout} s "
+                              f"(it holds {len(self.data) / 2 / RATE:.2f} s)")
+        return self.frame_at(moment)
+
+    def wait_quiet(self, moment, seconds, timeout=20):
+        """Waits until the recording holds what was played up to `moment` and
+        ends in `seconds` of silence (its last mark is over)."""
+        def quiet():
+            frames = len(self.data) // 2
+            if frames < int((moment - self.sample0) * RATE) + int(seconds * RATE):
+                return False
+            tail = array.array("h")
+            tail.frombytes(bytes(self.data[(frames - int(seconds * RATE)) * 2:]))
+            return all(-SILENCE <= s <= SILENCE for s in tail)
+        with self.arrived:
+            if not self.arrived.wait_for(quiet, timeout=timeout):
+                raise Failure(f"the recording never fell silent for {seconds} s within {timeout} s")
+
     def stop(self):
-        for process in (self.recorder, self.server):
-            if process is not None:
-                process.terminate()
-                process.wait()
+        if self.recorder is not None:
+            self.recorder.terminate()
+            self.recorder.wait()
+            self.reader.join()
+            self.recorder.stdout.close()
+        subprocess.run([PULSE_PRIVATE, "stop", self.server_dir], timeout=60, check=False)
         shutil.rmtree(self.folder, ignore_errors=True)
 
 
@@ -164,6 +218,7 @@ class Window:
         self.display = display
         self.status = status
         self.seen = []  # every distinct text the main display showed since the last key
+        self.shown_at = None  # [s, time.monotonic()] when wait_display last saw its text
 
     def key(self, *keys):
         subprocess.run(["xdotool", "key", "--delay", "150", *keys], check=True)
@@ -179,18 +234,29 @@ class Window:
 
     def wait_display(self, accept, what, timeout=20, missing_ok=False):
         """Polls the main display until accept(text); returns the text (None
-        after the timeout when missing_ok)."""
+        after the timeout when missing_ok) and notes when it was seen."""
         deadline = time.time() + timeout
         while time.time() < deadline:
             text = read_text(self.display)
             if not self.seen or self.seen[-1] != text:
                 self.seen.append(text)
             if accept(text):
+                self.shown_at = time.monotonic()
                 return text
             time.sleep(0.01)
         if missing_ok:
             return None
         raise Failure(f"the main display never showed {what}; it showed {self.seen[-6:]!r}")
+
+    def wait_checked(self, accessible, what, timeout=20):
+        """Waits until an option button or check box is checked."""
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            accessible.clearCache()
+            if accessible.getState().contains(pyatspi.STATE_CHECKED):
+                return
+            time.sleep(0.05)
+        raise Failure(f"{what} was never checked")
 
     def wait_status(self, expected, timeout=20):
         deadline = time.time() + timeout
@@ -224,7 +290,7 @@ def heard_marks(samples, unit):
     0.4 unit inside a mark are the output's own hiccups on a busy machine,
     not gaps (which last a unit or more), and blips under 0.3 unit no mark."""
     peak = max((abs(x) for x in samples), default=0)
-    if peak < 1000:
+    if peak < SILENCE:
         return []
     found = marks(samples, peak * 0.3, int(RATE * 0.4 * unit))
     return [(a, b) for a, b in found if (b - a) / RATE > 0.3 * unit]

@@ -9,24 +9,26 @@ what was shown, at the tone shown in the tone box and at the unit the
 speed shown gives (a play lasts minutes at any speed, so the check listens
 to its first groups and then closes the window, which ends the program
 mid-play; the play's end is covered by the lesson tests). A screenshot of
-the window is saved.
+the window is saved. The recording is decoded with the checks' own table of
+International Morse code (tests/support), never with the program's.
 
 Second run: "5:ANSWER by typing"; three questions answered by typing what
 the recording held (two right, the third wrong on purpose), each verdict
 checked; Enter leaves the lesson, FILES > QUIT and Enter on its box end the
 program, and "para.ini" holds the speed set and the tone.
 
-Usage: heard_as_shown.py PROGRAM SOURCE_DIR ARTIFACT_DIR
+Usage: heard_as_shown.py PROGRAM ARTIFACT_DIR
                                        (under xvfb-run and dbus-run-session)
 """
 import os
-import re
 import subprocess
 import sys
 import tempfile
 import time
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from morse_codes import INTERNATIONAL, decoder  # noqa: E402
 from window_smoke import stop_program  # noqa: E402
 from desktop_session import (RATE, Failure, PulseServer, Window, characters, find_controls,  # noqa: E402
                              heard_marks, main_window_id, read_edit, read_text, start_bus, tone_hz)
@@ -38,18 +40,9 @@ WRONG = "      Wrong！ Answer is"
 QUESTION_BLANK = "  "
 OPENING = "HRHR = "         # HR HR and BT before an English play, as decoded
 ANSWER_STATUS = " [*]REPEAT  Press [Enter] for quit"
-SINK = "keylark_lesson"
+HEARD_AFTER = 0.5           # [s] of the recording kept after the display showed its text
 CONTROLS = ("main display", "status line", "lesson mode", "speed in letters per minute",
             "apply the speed typed in the speed box", "tone in hertz", "start the lesson")
-
-
-def latin_codes(source_dir):
-    """Pattern -> character, from the code table's rows every language shares."""
-    text = open(os.path.join(source_dir, "morse/code_table.cpp"), encoding="utf-8").read()
-    codes = {}
-    for character, pattern in re.findall(r'\{"([A-Z0-9?+.,/=])", Any, P, "([.-]+)"\}', text):
-        codes.setdefault(pattern, character)
-    return codes
 
 
 def decode(patterns, codes):
@@ -87,6 +80,19 @@ def wait_mode(controls, expected, timeout=20):
         time.sleep(0.05)
 
 
+def wait_box_focused(main_id, title, timeout=20):
+    """Waits until a box titled `title` is shown with the keyboard (the
+    program gives it the focus itself)."""
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        focus = subprocess.run(["xdotool", "getwindowfocus"], capture_output=True, text=True).stdout.strip()
+        name = subprocess.run(["xdotool", "getwindowname", focus], capture_output=True, text=True).stdout
+        if focus and focus != main_id and title in name:
+            return
+        time.sleep(0.05)
+    raise Failure(f"no box titled {title!r} took the keyboard")
+
+
 def wait_ended(proc, what, timeout=15):
     try:
         code = proc.wait(timeout=timeout)
@@ -110,9 +116,10 @@ def random_letters(program, pulse, codes, artifacts):
         win.click(controls["start the lesson"])
         shown = win.wait_display(lambda t: len(t.replace(" ", "")) >= GROUP_CHARACTERS,
                                  f"{GROUP_CHARACTERS} characters", timeout=60)
-        time.sleep(0.5)  # the recorder's last buffers
         subprocess.run(["import", "-window", window_id, os.path.join(artifacts, "heard_as_shown.png")], check=False)
-        samples = pulse.samples(first_frame)
+        # What was played until a little after the display showed the text,
+        # however late the recorder delivers it.
+        samples = pulse.samples(first_frame, pulse.wait_recorded(win.shown_at + HEARD_AFTER))
         # The play goes on for minutes: the program is ended here. Not by
         # closing the window, which this check is not about: the program
         # does not always act on the window manager's close request yet.
@@ -143,9 +150,10 @@ def random_letters(program, pulse, codes, artifacts):
         stop_program(proc, workdir)
 
 
-def heard_question(pulse, first_frame, unit, codes):
-    """The last character the recording holds from `first_frame` on."""
-    time.sleep(0.5)  # the recorder's last buffers
+def heard_question(pulse, first_frame, shown_at, unit, codes):
+    """The last character the recording holds from `first_frame` on, once
+    it holds the moment the question was shown and the silence after it."""
+    pulse.wait_quiet(shown_at, 4 * unit)
     patterns = [p for p in characters(heard_marks(pulse.samples(first_frame), unit), unit) if p != " "]
     if not patterns or patterns[-1] not in codes:
         raise Failure(f"no question heard: {patterns!r}")
@@ -163,7 +171,7 @@ def answer_by_typing(program, pulse, codes):
         win.wait_status(ANSWER_STATUS)
         for number in (1, 2, 3):
             win.wait_display(lambda t: t == QUESTION_BLANK, f"question {number}")
-            question = heard_question(pulse, first_frame, unit, codes)
+            question = heard_question(pulse, first_frame, win.shown_at, unit, codes)
             first_frame = pulse.recorded_frames()
             wrong = number == 3
             typed = question if not wrong else ("E" if question != "E" else "T")
@@ -178,9 +186,7 @@ def answer_by_typing(program, pulse, codes):
         win.key("Return")
         win.wait_status(" ")
         win.key("alt+f", "q")  # FILES > QUIT
-        time.sleep(1.0)  # the box takes the keyboard when it is shown
-        subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "JAPANESE Version"],
-                       capture_output=True, check=True, timeout=20)
+        wait_box_focused(window_id, "JAPANESE Version")
         win.key("Return")
         wait_ended(proc, "QUIT")
         path = os.path.join(workdir, "para.ini")
@@ -196,16 +202,13 @@ def answer_by_typing(program, pulse, codes):
 
 
 def main():
-    program, source_dir, artifacts = (os.path.abspath(a) for a in sys.argv[1:4])
-    codes = latin_codes(source_dir)
-    if len(codes) < 36:
-        print("FAIL: the code table was not found in " + source_dir, file=sys.stderr)
-        return 1
+    program, artifacts = (os.path.abspath(a) for a in sys.argv[1:3])
+    codes = decoder(INTERNATIONAL)
     os.makedirs(artifacts, exist_ok=True)
     bus = start_bus()
     pulse = None
     try:
-        pulse = PulseServer(SINK)
+        pulse = PulseServer()
         random_letters(program, pulse, codes, artifacts)
         answer_by_typing(program, pulse, codes)
         return 0

@@ -3,9 +3,12 @@
 typed into "5:ANSWER by typing" (MENU, then the A key) with xdotool are in
 keylark.db in the working folder, each with a reaction time from the end of
 its question's sound; VER > PROGRESS opens its window over them and Escape
-closes it; the program then ends normally when its window is closed.
+closes it; the program then ends normally when its window is closed. Each
+answer is typed once the main display (read over the accessibility bus)
+shows that its question has sounded, and the next waits until keylark.db
+holds it.
 
-Usage: practice_record.py PROGRAM   (run under xvfb-run)
+Usage: practice_record.py PROGRAM   (under xvfb-run and dbus-run-session)
 """
 import os
 import sqlite3
@@ -13,7 +16,12 @@ import subprocess
 import sys
 import time
 
-from window_smoke import find_window, request_close, start_program, stop_program
+sys.dont_write_bytecode = True  # nothing written into the source tree
+from window_smoke import find_window, request_close, start_program, stop_program  # noqa: E402
+from desktop_session import Failure, Window, find_controls, start_bus  # noqa: E402
+
+QUESTION_BLANK = "  "
+ANSWER_STATUS = " [*]REPEAT  Press [Enter] for quit"
 
 
 def key(window, *keys):
@@ -21,27 +29,57 @@ def key(window, *keys):
     subprocess.run(["xdotool", "key", "--delay", "150", *keys], check=True)
 
 
-def main():
-    proc, workdir, disp, main_window = start_program(sys.argv[1], "keylark-record-")
+def recorded(workdir):
+    """The answers keylark.db holds so far (none while it is not there yet or busy)."""
+    path = os.path.join(workdir, "keylark.db")
+    if not os.path.exists(path):
+        return []
     try:
+        db = sqlite3.connect(f"file:{path}?mode=ro", uri=True, timeout=1)
+        try:
+            return db.execute("SELECT language, tempo, typed, right, replays, reaction_ms FROM answers "
+                              "ORDER BY id").fetchall()
+        finally:
+            db.close()
+    except sqlite3.Error:
+        return []
+
+
+def wait_recorded(workdir, count, timeout=20):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        rows = recorded(workdir)
+        if len(rows) >= count:
+            return rows
+        time.sleep(0.05)
+    raise Failure(f"keylark.db holds {len(recorded(workdir))} answers, not {count}, {timeout} s after the key")
+
+
+def main():
+    bus = start_bus()
+    proc = workdir = None
+    try:
+        proc, workdir, disp, main_window = start_program(sys.argv[1], "keylark-record-", accessible=True)
         if main_window is None:
             return 1
-        time.sleep(1.0)
+        display, status = find_controls(("main display", "status line"))
+        win = Window(display, status)
         key(main_window, "alt+m", "a")  # MENU > 5:ANSWER by typing
-        # Each question sounds for at most 1.5 s at 100 letters a minute; the
-        # answer comes well after, so every reaction time is positive, and
-        # shorter than the 2.5 s from the key before (which the question
-        # followed at once).
-        for answer in ["e", "t", "q"]:
-            time.sleep(2.5)
+        win.wait_status(ANSWER_STATUS)
+        # Each answer comes after its question has sounded (the display is
+        # cleared then), so every reaction time is positive; and it comes at
+        # once, well within 2.5 s.
+        for number, answer in enumerate(["e", "t", "q"], 1):
+            win.wait_display(lambda t: t == QUESTION_BLANK, f"question {number}")
             key(main_window, answer)
-        time.sleep(2.5)
+            # The verdict is on the display before the answer is recorded:
+            # the next blank is the next question's.
+            wait_recorded(workdir, number)
+        win.wait_display(lambda t: t == QUESTION_BLANK, "question 4")
         key(main_window, "Return")  # leaves the lesson
-        time.sleep(0.5)
+        win.wait_status(" ")
 
-        db = sqlite3.connect(f"file:{os.path.join(workdir, 'keylark.db')}?mode=ro", uri=True)
-        rows = db.execute("SELECT language, tempo, typed, right, replays, reaction_ms FROM answers ORDER BY id").fetchall()
-        db.close()
+        rows = recorded(workdir)
         print(f"recorded: {rows}")
         if [r[2] for r in rows] != [ord("E"), ord("T"), ord("Q")]:
             print("FAIL: keylark.db does not hold the three answers", file=sys.stderr)
@@ -72,8 +110,14 @@ def main():
             return 1
         print("ended normally")
         return 0
+    except Failure as failure:
+        print(f"FAIL: {failure}", file=sys.stderr)
+        return 1
     finally:
-        stop_program(proc, workdir)
+        if workdir is not None:
+            stop_program(proc, workdir)
+        bus.terminate()
+        bus.wait()
 
 
 if __name__ == "__main__":

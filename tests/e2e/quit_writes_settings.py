@@ -15,7 +15,7 @@ import time
 from Xlib import X, XK
 from Xlib.ext import xtest
 
-from window_smoke import find_window, start_program, stop_program
+from window_smoke import find_window, popups, start_program, stop_program, wait_focus, wait_idle, wait_popup
 
 EXPECTED = b" 140 \r\n 33 \r\n"
 
@@ -33,15 +33,12 @@ def press(disp, *names):
 def main():
     proc, workdir, disp, window = start_program(sys.argv[1], "keylark-quit-")
     try:
-        if window is None:
+        if window is None or not wait_idle(proc) or not wait_focus(disp, window, "the main window"):
             return 1
-        time.sleep(1.0)  # start-up finished, idle in the main loop
-        # There is no window manager: give the window the keyboard ourselves.
-        window.set_input_focus(X.RevertToParent, X.CurrentTime)
-        disp.sync()
-        time.sleep(0.3)
+        before = popups(disp)
         press(disp, "Alt_L", "f")
-        time.sleep(0.5)
+        if not wait_popup(disp, before, "the FILES menu"):
+            return 1
         press(disp, "q")
         box, box_name = find_window(disp, "JAPANESE Version", 10)
         if box is None:
@@ -51,9 +48,8 @@ def main():
         if os.path.exists(os.path.join(workdir, "para.ini")):
             print("FAIL: the settings were written before the box was answered", file=sys.stderr)
             return 1
-        box.set_input_focus(X.RevertToParent, X.CurrentTime)
-        disp.sync()
-        time.sleep(0.3)
+        if not wait_focus(disp, box, "the QUIT box"):
+            return 1
         press(disp, "Return")
         answered = time.time()
         try:

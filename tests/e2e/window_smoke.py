@@ -36,6 +36,59 @@ def find_window(disp, fragment, timeout):
     return None, None
 
 
+def wait_idle(proc, timeout=30):
+    """Waits until the program has gone idle (start-up done, waiting in its
+    main loop): a quarter of a second in which it used under 10 % of a core."""
+    deadline = time.time() + timeout
+    before = cpu_seconds(proc.pid)
+    while time.time() < deadline:
+        time.sleep(0.25)
+        now = cpu_seconds(proc.pid)
+        if now - before < 0.025:
+            return True
+        before = now
+    print(f"FAIL: the program was still busy {timeout} s after its window appeared", file=sys.stderr)
+    return False
+
+
+def wait_focus(disp, window, what, timeout=10):
+    """Gives `window` the keyboard (there is no window manager to do it) and
+    waits until the X server says it has it."""
+    window.set_input_focus(X.RevertToParent, X.CurrentTime)
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        focus = disp.get_input_focus().focus
+        if getattr(focus, "id", focus) == window.id:
+            return True
+        time.sleep(0.02)
+    print(f"FAIL: {what} never got the keyboard", file=sys.stderr)
+    return False
+
+
+def popups(disp):
+    """The shown override-redirect windows (open menus) at the top level."""
+    found = set()
+    for window in disp.screen().root.query_tree().children:
+        try:
+            attrs = window.get_attributes()
+            if attrs.override_redirect and attrs.map_state == X.IsViewable:
+                found.add(window.id)
+        except Exception:
+            pass
+    return found
+
+
+def wait_popup(disp, before, what, timeout=10):
+    """Waits until a popup that was not open in `before` is shown."""
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        if popups(disp) - before:
+            return True
+        time.sleep(0.02)
+    print(f"FAIL: {what} did not open", file=sys.stderr)
+    return False
+
+
 def request_close(disp, window):
     """What a window manager sends when the window's close box is clicked."""
     event = protocol.event.ClientMessage(window=window, client_type=disp.intern_atom("WM_PROTOCOLS"),
@@ -44,12 +97,15 @@ def request_close(disp, window):
     disp.flush()
 
 
-def start_program(program, prefix):
+def start_program(program, prefix, accessible=False):
     """The program started in an empty working folder of its own, silent, on
-    the X display: (process, folder, display connection, main window). The
-    window is None when it did not appear."""
+    the X display (and on the accessibility bus, which must already answer,
+    when `accessible`): (process, folder, display connection, main window).
+    The window is None when it did not appear."""
     workdir = tempfile.mkdtemp(prefix=prefix)
     env = dict(os.environ, KEYLARK_AUDIO="silent", QT_QPA_PLATFORM="xcb")
+    if accessible:
+        env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
     proc = subprocess.Popen([os.path.abspath(program)], cwd=workdir, env=env)
     disp = display.Display()
     window, name = find_window(disp, "KEYLARK", 20)
@@ -78,11 +134,10 @@ def main():
     screenshot = sys.argv[2] if len(sys.argv) > 2 else None
     proc, workdir, disp, window = start_program(sys.argv[1], "keylark-smoke-")
     try:
-        if window is None:
+        if window is None or not wait_idle(proc):
             return 1
-        time.sleep(1.0)  # let it settle, then watch it idle
         before = cpu_seconds(proc.pid)
-        time.sleep(3.0)
+        time.sleep(3.0)  # the span measured, not a wait for anything
         idle = cpu_seconds(proc.pid) - before
         print(f"CPU used while idle for 3 s: {idle:.2f} s")
         if screenshot:

@@ -53,9 +53,9 @@ int marksOf(const std::string& text) {
 class LiveOutput : public ::testing::Test {
  protected:
   void SetUp() override {
-    // Without PulseAudio installed there is nothing to test on; with it, a
-    // server that will not start is a failure, not a skip.
-    if (!live::pulseaudioInstalled()) GTEST_SKIP() << "pulseaudio and pulseaudio-utils are not installed";
+    // Configuration has made sure PulseAudio is installed: a server that is
+    // missing or will not start is a failure, not a skip.
+    ASSERT_TRUE(live::pulseaudioInstalled()) << "pulseaudio and pulseaudio-utils are not installed";
     std::string why;
     ASSERT_TRUE(live::startPrivateServer(server, live::freshDir("keylark-live"), why)) << why;
     resetSoundService();
@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(Cores, LiveOutputLoad,
 // sound card for it.
 TEST_F(LiveOutput, givenOnlyALSAWeShouldRecordExactMorseThroughIt) {
   const std::string config = live::alsaThroughServerConfig(server);
-  if (config.empty()) GTEST_SKIP() << "ALSA's PulseAudio plugin is not installed";
+  ASSERT_FALSE(config.empty()) << "ALSA's PulseAudio plugin (libasound2-plugins) is not installed";
   struct AlsaChosen {
     explicit AlsaChosen(const std::string& config) {
       setenv("ALSA_CONFIG_PATH", config.c_str(), 1);
