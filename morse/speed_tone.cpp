@@ -6,6 +6,9 @@
 #include "runtime/basic.h"
 
 namespace kl {
+
+using platform::Control;
+
 namespace {
 
 constexpr std::int16_t kSlowestArrowTempo = 32;    // 23 letters per minute
@@ -18,19 +21,19 @@ void setAccent() { SetVoiceAccent(1, settings.tempo, 255, 1, 200); }
 void SPEED() {
   if (settings.tempo == 0) settings.tempo = defaultTempo;
   settings.speedLpm = speedForTempo(settings.tempo);
-  platform::setText("Edit1", " " + numberText(settings.speedLpm));
+  platform::setText(Control::Speed, " " + numberText(settings.speedLpm));
   setAccent();
 }
 
 void TONE() {
   if (settings.toneNote == 0) settings.toneNote = defaultToneNote;
   settings.toneHz = shownHzForNote(settings.toneNote);
-  platform::setText("Edit2", " " + numberText(settings.toneHz));
+  platform::setText(Control::Tone, " " + numberText(settings.toneHz));
   setAccent();
 }
 
 void BUTTON3_ON(platform::WindowId) {
-  const double typed = leadingNumber(platform::getText("Edit1"));
+  const double typed = leadingNumber(platform::getText(Control::Speed));
   if (typedSpeedAccepted(typed)) {
     settings.tempo = tempoForSpeed(typed);
   } else {
