@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
   std::printf("file: %s (%s, %.0f MiB as named)\n", kind.c_str(), path.c_str(),
               static_cast<double>(info.st_size) / (1024.0 * 1024.0));
   std::printf("counts: %d English, %d Japanese; Text10 \"%s\"\n", kl::sentenceStore.englishCount,
-              kl::sentenceStore.japaneseCount, kl::platform::getText("Text10").c_str());
+              kl::sentenceStore.japaneseCount, kl::platform::getText(kl::platform::Control::Display).c_str());
   std::printf("LOAD took %.3f s wall, %.3f s CPU (dialogs included)\n", wall, cpu);
   std::printf("peak RSS: %ld KiB before LOAD, %ld KiB after (+%ld KiB)\n", rssBefore, peakRssKiB(),
               peakRssKiB() - rssBefore);

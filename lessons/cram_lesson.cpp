@@ -14,6 +14,9 @@
 #include "platform/window.h"
 
 namespace kl {
+
+using platform::Control;
+
 namespace {
 
 constexpr std::int16_t kCramMode = 6;
@@ -30,8 +33,8 @@ bool refused(const TypedKey& key) {
 // Reads the letters to cram. Returns them once Enter is typed after at least
 // one, or the twentieth has been taken; ESC ends the lesson.
 std::string enterCramLetters() {
-  platform::setText("Text10", "Enter the letters you want to crum. [ESC] for quit");
-  platform::setText("Text9", " Within 20 letters!    [Enter] for start  [ESC] for quit");
+  platform::setText(Control::Display, "Enter the letters you want to crum. [ESC] for quit");
+  platform::setText(Control::Status, " Within 20 letters!    [Enter] for start  [ESC] for quit");
   std::string lessonText;
   for (;;) {
     const TypedKey key = waitTypedKey();
@@ -44,7 +47,7 @@ std::string enterCramLetters() {
     // A repeated letter, a blank or a control key is dropped without a sound.
     if (key.code > ' ' && lessonText.find(key.text) == std::string::npos) lessonText += key.text;
     if (lessonText.size() == kMostCramLetters) return lessonText;
-    platform::setText("Text10", lessonText);
+    platform::setText(Control::Display, lessonText);
   }
 }
 

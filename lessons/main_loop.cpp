@@ -10,18 +10,22 @@
 #include "platform/window.h"
 
 namespace kl {
+
+using platform::Control;
+
 namespace {
 
 constexpr platform::WindowId kMain = platform::WindowId::MainForm;
 
 // What OFBTN and ONBTN switch, in order. Labels and the menu stay usable.
-constexpr const char* kLessonLockedControls[] = {
-    "Button1", "Button2", "Button3", "Button4", "Button5", "Button6", "Button7", "Button8", "Button9",
-    "Radio1",  "Radio2",  "Radio3",  "Radio4",  "Check1",  "Check2",  "Check3",  "Edit1",   "Edit2",
+constexpr Control kLessonLockedControls[] = {
+    Control::Start,   Control::Quit,     Control::SpeedSet, Control::ToneReset, Control::SpeedUp, Control::SlowDown,
+    Control::ToneUp,  Control::ToneDown, Control::Repeat,   Control::English,   Control::Japanese, Control::Auto,
+    Control::Manual,  Control::Letters,  Control::Numbers,  Control::Symbols,   Control::Speed,    Control::Tone,
 };
 
 void enableLessonLockedControls(bool enabled) {
-  for (const char* name : kLessonLockedControls) platform::setEnabled(name, enabled);
+  for (Control control : kLessonLockedControls) platform::setEnabled(control, enabled);
 }
 
 // Nothing is normally open here: this only makes sure the device is not left
@@ -33,22 +37,22 @@ void closeDevice() {
 
 // Steps 1 to 7 of a pass: the controls shown from the settings.
 void refreshControls() {
-  platform::setChecked("Radio3", lesson.advanceMode == 1);
-  platform::setChecked("Radio4", lesson.advanceMode == 2);
-  platform::setChecked("Radio1", settings.language == 1);
-  platform::setChecked("Radio2", settings.language == 2);
-  platform::setChecked("Check1", lesson.lettersRatio > 0);
-  platform::setChecked("Check2", lesson.numbersRatio > 0);
-  platform::setChecked("Check3", lesson.symbolsRatio > 0);
-  platform::setText("Text5", numberText(lesson.lettersRatio));
-  platform::setText("Text6", numberText(lesson.numbersRatio));
-  platform::setText("Text7", numberText(lesson.symbolsRatio));
-  platform::setText("Text8", settings.spacingLabel);
-  platform::setText("Text9", " ");
-  platform::setText("Text10", " ");
-  platform::setText("Text2", " ");
-  platform::enableMenu("DUMMY2", false);
-  if (lesson.lessonMode == 3) platform::enableMenu("DUMMY2", true);
+  platform::setChecked(Control::Auto, lesson.advanceMode == 1);
+  platform::setChecked(Control::Manual, lesson.advanceMode == 2);
+  platform::setChecked(Control::English, settings.language == 1);
+  platform::setChecked(Control::Japanese, settings.language == 2);
+  platform::setChecked(Control::Letters, lesson.lettersRatio > 0);
+  platform::setChecked(Control::Numbers, lesson.numbersRatio > 0);
+  platform::setChecked(Control::Symbols, lesson.symbolsRatio > 0);
+  platform::setText(Control::LettersRatio, numberText(lesson.lettersRatio));
+  platform::setText(Control::NumbersRatio, numberText(lesson.numbersRatio));
+  platform::setText(Control::SymbolsRatio, numberText(lesson.symbolsRatio));
+  platform::setText(Control::GroupSize, settings.spacingLabel);
+  platform::setText(Control::Status, " ");
+  platform::setText(Control::Display, " ");
+  platform::setText(Control::Elapsed, " ");
+  platform::enableMenu(platform::MenuPopup::Pause, false);
+  if (lesson.lessonMode == 3) platform::enableMenu(platform::MenuPopup::Pause, true);
 }
 
 // While it lives, lesson.inLesson tells the commands run meanwhile that a
@@ -74,12 +78,12 @@ bool runInteractiveLesson() {
       break;
     case 6:
       KYOUKA_ON(kMain);
-      platform::enableMenu("DUMMY2", true);
+      platform::enableMenu(platform::MenuPopup::Pause, true);
       CRAMLESSON();
       break;
     case 7:
       SOUGOU_ON(kMain);
-      platform::enableMenu("DUMMY2", true);
+      platform::enableMenu(platform::MenuPopup::Pause, true);
       TOTALLESSON();
       break;
     default:
@@ -92,17 +96,17 @@ bool runInteractiveLesson() {
 
 // The top of the loop, then its passes until a lesson has ended.
 void runFromTop() {
-  platform::setFontSize("Text10", lesson.savedFontSize);
+  platform::setFontSize(Control::Display, lesson.savedFontSize);
   if (lesson.lessonMode == 9) LTXT_ON(kMain);
   for (;;) {
     refreshControls();
     if (runInteractiveLesson()) return;
     // Step 9: the idle wait, with the device closed around it.
     closeDevice();
-    platform::setFocus("Button1");
+    platform::setFocus(Control::Start);
     waitOneHandler();
     closeDevice();
-    platform::setText("Text10", " ");
+    platform::setText(Control::Display, " ");
   }
 }
 

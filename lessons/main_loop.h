@@ -37,7 +37,4 @@ void TEST_ON(platform::WindowId source);    // 9, the speed test
 void AUT_ON(platform::WindowId source);     // advanceMode 1
 void MAN_ON(platform::WindowId source);     // advanceMode 2
 
-// Binds START, REPEAT, the mode, advance and ratio commands.
-void bindLessonHandlers();
-
 }  // namespace kl

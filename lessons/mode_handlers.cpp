@@ -4,12 +4,15 @@
 #include "platform/window.h"
 
 namespace kl {
+
+using platform::Control;
+
 namespace {
 
 // Each mode handler sets the mode and its caption and does nothing else.
 void chooseMode(std::int16_t mode, const char* caption) {
   lesson.lessonMode = mode;
-  platform::setText("Text1", caption);
+  platform::setText(Control::ModeName, caption);
 }
 
 }  // namespace

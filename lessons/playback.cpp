@@ -21,6 +21,9 @@
 #include "sentences/store.h"
 
 namespace kl {
+
+using platform::Control;
+
 namespace {
 
 constexpr platform::WindowId kMain = platform::WindowId::MainForm;
@@ -55,7 +58,7 @@ void pauseAfterSounded(int steps) {
 }
 
 void showElapsed(int startSecond) {
-  platform::setText("Text2", numberText(std::abs(startSecond - platform::secondsSinceMidnight())));
+  platform::setText(Control::Elapsed, numberText(std::abs(startSecond - platform::secondsSinceMidnight())));
 }
 
 // Marks the play as running for as long as it lasts, however it is left.
@@ -106,8 +109,8 @@ void BUTTON1_ON(platform::WindowId) {
   }
   if (lesson.lessonMode == 9) {
     settings.language = 1;
-    platform::setChecked("Radio1", true);
-    platform::setChecked("Radio2", false);
+    platform::setChecked(Control::English, true);
+    platform::setChecked(Control::Japanese, false);
   }
   if (!SET()) return;
   CWSOUND();
@@ -132,7 +135,7 @@ void CWSOUND(std::int16_t mode) {
   const std::string& text = lesson.playText;
   if (text.empty()) return;
   PlayScope scope;
-  platform::setText("Text10", " ");
+  platform::setText(Control::Display, " ");
   OpenSound();
   SetVoiceAccent(1, settings.tempo, 255, 1, 200);
   holdWhileMenuOpen();
@@ -158,8 +161,8 @@ void CWSOUND(std::int16_t mode) {
     // display queue, made by whichever wait is running when it comes due.
     // A character not sounded is shown with the one before it.
     showWhenHeard([shown = lesson.shownText, mode] {
-      if (mode == 4) platform::setFontSize("Text10", kLearnTypeFontPoints);
-      platform::setText("Text10", shown);
+      if (mode == 4) platform::setFontSize(Control::Display, kLearnTypeFontPoints);
+      platform::setText(Control::Display, shown);
     });
     if (mode == 3) pauseAfterSounded(kLearnLettersPauseSteps);
     platform::focusWindow(kMain);

@@ -16,8 +16,4 @@ namespace kl {
 void CWMAKE();
 void CWMAKE(std::int16_t mode);
 
-// The RATIO menu: LEX0_ON .. LEX10_ON, NUX0_ON .. NUX10_ON, SYX0_ON ..
-// SYX10_ON, each setting one weight and nothing else.
-void bindRatioHandlers();
-
 }  // namespace kl

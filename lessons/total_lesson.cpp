@@ -22,6 +22,9 @@
 #include "platform/window.h"
 
 namespace kl {
+
+using platform::Control;
+
 namespace {
 
 constexpr platform::WindowId kMain = platform::WindowId::MainForm;
@@ -86,7 +89,7 @@ int askStartLevel() {
     const std::string answer = platform::inputBox(kMain, "Practice level", sj("Enter starting level(1～7)"), "1");
     if (answer == "\x1b") return 0;
     const double level = leadingNumber(answer);
-    platform::setText("Text9", answer + numberText(level));
+    platform::setText(Control::Status, answer + numberText(level));
     // A fraction would give parts of a fractional length: refused like a
     // level out of range.
     if (level >= 1 && level <= 7 && level == std::floor(level)) return static_cast<int>(level);
@@ -113,7 +116,7 @@ void drillLevel(int level, const std::string& learningOrder, int lastLevel) {
   const int length = static_cast<int>(learningOrder.size());
   const int parts = (length + groupSize - 1) / groupSize;
   for (int partStart = 1; partStart <= length; partStart += groupSize) {
-    platform::setText("Text9", statusLine(level, lastLevel, partStart / groupSize + 1, parts));
+    platform::setText(Control::Status, statusLine(level, lastLevel, partStart / groupSize + 1, parts));
     lesson.playText = learningOrder.substr(static_cast<std::size_t>(partStart - 1), static_cast<std::size_t>(groupSize));
     CWMAKE(kTotalMode);
     CWSOUND(kTotalMode);

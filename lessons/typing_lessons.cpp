@@ -21,6 +21,9 @@
 #include "record/recorder.h"
 
 namespace kl {
+
+using platform::Control;
+
 namespace {
 
 constexpr std::int16_t kLearnMode = 4;
@@ -40,7 +43,7 @@ void soundQuestion(const std::string& question) {
 }
 
 void showVerdict(const std::string& keyIn, const std::string& verdict) {
-  platform::setText("Text10", sj("→") + keyIn + verdict);
+  platform::setText(Control::Display, sj("→") + keyIn + verdict);
 }
 
 // One pass over a fresh question text. Returns at the score; Enter during a
@@ -54,7 +57,7 @@ void answerPass() {
   const std::string lessonText = lesson.playText;  // the lesson's own copy
   recordPassStart();
   int correctCount = 0;
-  platform::setText("Text9", sj(" [*]REPEAT") + lesson.quitPrompt);
+  platform::setText(Control::Status, sj(" [*]REPEAT") + lesson.quitPrompt);
 
   std::size_t position = 0;  // 0-based here
   while (position < lessonText.size()) {
@@ -65,12 +68,12 @@ void answerPass() {
     recordSounded();
     // The last verdict stays until the question has been heard (with a deep
     // output buffer, after CWCODE has returned).
-    showWhenHeard([] { platform::setText("Text10", "  "); });
+    showWhenHeard([] { platform::setText(Control::Display, "  "); });
     waitForPendingShows();
 
     const TypedKey key = waitTypedKey();
     if (key.code == keyEnter) {
-      platform::setFontSize("Text10", lesson.savedFontSize);
+      platform::setFontSize(Control::Display, lesson.savedFontSize);
       endLesson();
     }
     const std::string keyIn = foldedAnswer(key.text, key.code);
@@ -80,7 +83,7 @@ void answerPass() {
     }
 
     const Judgement judgement = judgeAnswer(keyIn, key.code, question);
-    platform::setFontSize("Text10", kVerdictPoints);
+    platform::setFontSize(Control::Display, kVerdictPoints);
     switch (judgement) {
       case kanaLockNeeded:
         platform::beep();
@@ -103,7 +106,7 @@ void answerPass() {
     recordAnswer(question, keyIn, judgement == judgedRight);
     ++position;  // the verdict stays on screen while the next one sounds
   }
-  platform::setText("Text10", numberText(correctCount) + "letters OK of" +
+  platform::setText(Control::Display, numberText(correctCount) + "letters OK of" +
                                   numberText(static_cast<double>(lessonText.size())) + "letters");
 }
 
@@ -112,10 +115,10 @@ void answerPass() {
 void LEARNTYPE() {
   for (;;) {
     // The option buttons show no language while the keys are the user's.
-    platform::setChecked("Radio1", false);
-    platform::setChecked("Radio2", false);
+    platform::setChecked(Control::English, false);
+    platform::setChecked(Control::Japanese, false);
     OFBTN();
-    platform::setText("Text9", lesson.quitPrompt);
+    platform::setText(Control::Status, lesson.quitPrompt);
     const TypedKey key = waitTypedKey();
     if (key.code == keyEnter) endLesson();
     lesson.playText = key.text;

@@ -6,6 +6,9 @@
 #include "runtime/basic.h"
 
 namespace kl {
+
+using platform::Control;
+
 namespace {
 
 constexpr std::int16_t kSlowestArrowTempo = 32;    // 23 letters per minute
@@ -13,24 +16,33 @@ constexpr std::int16_t kFastestArrowTempo = 254;   // 181 letters per minute
 
 void setAccent() { SetVoiceAccent(1, settings.tempo, 255, 1, 200); }
 
+// One click of an arrow: `value` one step (+1 or -1) towards `limit`, which
+// it never passes (a click at the limit does nothing), then shown and handed
+// to the sound device by `apply`.
+void arrowStep(std::int16_t& value, int step, int limit, void (*apply)()) {
+  if (step > 0 ? value >= limit : value <= limit) return;
+  value = static_cast<std::int16_t>(value + step);
+  apply();
+}
+
 }  // namespace
 
 void SPEED() {
   if (settings.tempo == 0) settings.tempo = defaultTempo;
   settings.speedLpm = speedForTempo(settings.tempo);
-  platform::setText("Edit1", " " + numberText(settings.speedLpm));
+  platform::setText(Control::Speed, " " + numberText(settings.speedLpm));
   setAccent();
 }
 
 void TONE() {
   if (settings.toneNote == 0) settings.toneNote = defaultToneNote;
   settings.toneHz = shownHzForNote(settings.toneNote);
-  platform::setText("Edit2", " " + numberText(settings.toneHz));
+  platform::setText(Control::Tone, " " + numberText(settings.toneHz));
   setAccent();
 }
 
 void BUTTON3_ON(platform::WindowId) {
-  const double typed = leadingNumber(platform::getText("Edit1"));
+  const double typed = leadingNumber(platform::getText(Control::Speed));
   if (typedSpeedAccepted(typed)) {
     settings.tempo = tempoForSpeed(typed);
   } else {
@@ -45,28 +57,9 @@ void BUTTON4_ON(platform::WindowId) {
   TONE();
 }
 
-void BUTTON5_ON(platform::WindowId) {
-  if (settings.tempo >= kFastestArrowTempo) return;
-  ++settings.tempo;
-  SPEED();
-}
-
-void BUTTON6_ON(platform::WindowId) {
-  if (settings.tempo <= kSlowestArrowTempo) return;
-  --settings.tempo;
-  SPEED();
-}
-
-void BUTTON7_ON(platform::WindowId) {
-  if (settings.toneNote >= highestToneNote) return;
-  ++settings.toneNote;
-  TONE();
-}
-
-void BUTTON8_ON(platform::WindowId) {
-  if (settings.toneNote <= lowestToneNote) return;
-  --settings.toneNote;
-  TONE();
-}
+void BUTTON5_ON(platform::WindowId) { arrowStep(settings.tempo, +1, kFastestArrowTempo, SPEED); }
+void BUTTON6_ON(platform::WindowId) { arrowStep(settings.tempo, -1, kSlowestArrowTempo, SPEED); }
+void BUTTON7_ON(platform::WindowId) { arrowStep(settings.toneNote, +1, highestToneNote, TONE); }
+void BUTTON8_ON(platform::WindowId) { arrowStep(settings.toneNote, -1, lowestToneNote, TONE); }
 
 }  // namespace kl

@@ -14,6 +14,69 @@ namespace kl::platform {
 
 enum class WindowId { MainForm = 1, Form2 = 2 };
 
+// The controls of the program's windows, one identifier each. The layouts
+// (shell/layout.cpp) give each its routing name ("Text10": the object name a
+// screen reader and the end-to-end tests find it by), kind, caption, place
+// and handler; the program addresses a control only by its identifier.
+enum class Control {
+  // the main window
+  Start,          // Button1 "START"
+  Quit,           // Button2 "QUIT"
+  English,        // Radio1
+  Japanese,       // Radio2
+  SpeedSet,       // Button3: applies the speed typed into Speed
+  ToneReset,      // Button4: the tone back to its start value
+  Letters,        // Check1 "26ltrs"
+  Numbers,        // Check2
+  Symbols,        // Check3
+  ModeName,       // Text1: the lesson mode
+  Auto,           // Radio3
+  Manual,         // Radio4
+  Speed,          // Edit1 [letters/min]
+  Tone,           // Edit2 [Hz]
+  Elapsed,        // Text2 [s]
+  ModeGroup,      // Group1
+  LanguageGroup,  // Group2
+  LettersGroup,   // Group3
+  TimeCaption,    // Text3 " TIME:"
+  SecondsCaption, // Text4 "SEC."
+  RatioGroup,     // Group4
+  LettersRatio,   // Text5
+  NumbersRatio,   // Text6
+  SymbolsRatio,   // Text7
+  SpaceGroup,     // SPC
+  GroupSize,      // Text8: characters per group
+  Status,         // Text9: the status line
+  Repeat,         // Button9 "REPEAT"
+  Display,        // Text10: the main display
+  SpeedUp,        // Button5
+  SlowDown,       // Button6
+  ToneUp,         // Button7
+  ToneDown,       // Button8
+  // the help window
+  CloseHelp,      // Button10
+};
+inline constexpr int kControlCount = static_cast<int>(Control::CloseHelp) + 1;  // keep the last one here
+
+// The popups of the menu bar that the program greys or enables.
+enum class MenuPopup { None, Files, Lessons, Option, Mode, Language, Ratio, LettersRatio, NumbersRatio, SymbolsRatio, Space, Version, Pause };
+inline constexpr int kMenuPopupCount = static_cast<int>(MenuPopup::Pause) + 1;  // None included; keep the last one here
+
+// A command's procedure; `source` is the window that gave the command.
+using Handler = void (*)(WindowId source);
+
+// The handler of a control or a menu item, as its table names it: the
+// procedure, and its name for the error report (a failure of the C++
+// library inside a handler is located by the handler's name). An entry that
+// gives no command on purpose says so with kNoHandler; an entry left empty
+// ({}) is a fault that the layout's test finds.
+struct HandlerRef {
+  Handler run = nullptr;
+  const char* name = "";
+  bool noneByDesign = false;
+};
+inline constexpr HandlerRef kNoHandler{nullptr, "", true};
+
 enum class ControlKind { PushButton, OptionButton, CheckBox, Label, EditBox, GroupBox, TextArea };
 
 enum class Align { Left, Centre, Right };
@@ -23,7 +86,8 @@ struct Rgb {
 };
 
 struct ControlLayout {
-  const char* name;        // "Button1"; found without regard to case
+  Control id;
+  const char* name;        // routing name, "Button1": the object name, and the name in the fake's log
   ControlKind kind;
   const char* caption;     // UTF-8 in the table; "" for none
   int x, y, width, height; // [px] of the 648 x 462 design client area
@@ -31,7 +95,7 @@ struct ControlLayout {
   Align align = Align::Left;
   bool border = false;
   bool enabledAtStart = true;
-  const char* clickHandler = "";  // "" = the control's name followed by _ON, if it exists
+  HandlerRef click;               // what a click runs; kNoHandler for a control without
   const char* description = "";   // UTF-8; what a screen reader says the control is ("main display")
   const char* fontFace = "";      // UTF-8; "" = the system's default font
   double fontPoints = 0;          // [pt] with fontFace
@@ -59,9 +123,11 @@ struct MenuEntry {
   enum Kind { Popup, Item, Separator } kind;
   const char* caption;     // UTF-8, "&" marks the mnemonic
   int command;             // item's command number; 0 for popups and separators
-  const char* routing;     // routing name; an item's handler is routing + "_ON"
+  const char* routing;     // routing name: the object name, and the name in the fake's log
+  HandlerRef handler;      // an item's; popups and separators run nothing
   std::vector<MenuEntry> children;
   bool holdsProgram = false;  // a popup that holds the program while it is open (PAUSE)
+  MenuPopup popup = MenuPopup::None;  // a popup's identifier
 };
 
 // A command given by the user: a click on a control or a menu item. The
@@ -69,8 +135,8 @@ struct MenuEntry {
 struct Command {
   enum Kind { Click, Menu } kind;
   WindowId window;
-  std::string name;        // the control's name, or the menu item's routing name
-  std::string handler;     // the layout's click handler, or "" (see ControlLayout)
+  std::string name;        // the control's or the menu item's routing name
+  HandlerRef handler;      // what it runs, from the layout or the menu
 };
 
 // --- windows ---------------------------------------------------------------
@@ -87,22 +153,22 @@ void focusWindow(WindowId window);
 void printLine(WindowId window, const std::string& text);
 
 // --- controls --------------------------------------------------------------
-// Controls are addressed by name (case ignored). An unknown name fails with
-// errNoSuchControl.
-bool controlExists(WindowId window, const std::string& name);
-void setText(const std::string& control, const std::string& text);
-std::string getText(const std::string& control);
-void setChecked(const std::string& control, bool checked);
-bool isChecked(const std::string& control);
-void setEnabled(const std::string& control, bool enabled);
-void setFocus(const std::string& control);
-double fontSize(const std::string& control);              // [pt]
-void setFontSize(const std::string& control, double points);
-void setFont(const std::string& control, const FontSpec& font);
-FontSpec font(const std::string& control);
+// A control that no open window has (Form2's button once it is closed)
+// fails with errNoSuchControl.
+bool controlExists(WindowId window, Control control);
+void setText(Control control, const std::string& text);
+std::string getText(Control control);
+void setChecked(Control control, bool checked);
+bool isChecked(Control control);
+void setEnabled(Control control, bool enabled);
+void setFocus(Control control);
+double fontSize(Control control);              // [pt]
+void setFontSize(Control control, double points);
+void setFont(Control control, const FontSpec& font);
+FontSpec font(Control control);
 
-// Enables or greys a top-level popup of the main window's menu by routing name.
-void enableMenu(const std::string& routing, bool enabled);
+// Enables or greys a top-level popup of the main window's menu.
+void enableMenu(MenuPopup popup, bool enabled);
 // True while a popup that holds the program (the PAUSE menu) is open.
 bool menuHoldsProgram();
 

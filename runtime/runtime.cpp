@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <deque>
-#include <map>
 #include <utility>
 
 #include "platform/clock.h"
@@ -26,7 +25,6 @@ struct PendingShow {
 };
 
 struct Runtime {
-  std::map<std::string, Handler> handlers;  // upper-case name -> procedure
   int handlerDepth = 0;       // > 0 while a handler runs or commands are blocked
   long handlersRun = 0;       // counts finished handlers, for the idle wait
   long commandsTaken = 0;     // counts every command taken from the queue
@@ -66,20 +64,6 @@ std::optional<std::int64_t> wakeDeadlineMs(std::optional<std::int64_t> deadlineM
 
 }  // namespace
 
-void bindHandler(std::string_view name, Handler handler) { rt().handlers[foldCase(name)] = handler; }
-
-Handler findHandler(std::string_view name) {
-  auto it = rt().handlers.find(foldCase(name));
-  return it == rt().handlers.end() ? nullptr : it->second;
-}
-
-void clearHandlers() { rt().handlers.clear(); }
-
-Handler handlerFor(const platform::Command& command) {
-  if (command.kind == platform::Command::Click && !command.handler.empty()) return findHandler(command.handler);
-  return findHandler(command.name + "_ON");
-}
-
 bool inHandler() { return rt().handlerDepth > 0; }
 
 void setErrorHandler(ErrorHandler handler) { rt().onError = handler; }
@@ -95,8 +79,7 @@ bool runQueuedCommand() {
   std::optional<platform::Command> command = platform::takeCommand();
   if (!command) return false;
   ++rt().commandsTaken;
-  Handler handler = handlerFor(*command);
-  if (handler) {
+  if (Handler handler = command->handler.run) {
     std::optional<RunError> failure;
     try {
       HandlerScope scope;
@@ -107,9 +90,7 @@ bool runQueuedCommand() {
       throw;
     } catch (const std::exception& exception) {
       // A failure of the C++ library is one of ours, located at the handler.
-      const std::string name = command->kind == platform::Command::Click && !command->handler.empty()
-                                   ? command->handler
-                                   : command->name + "_ON";
+      const std::string name = command->handler.name;
       failure = libraryFailure(exception, locationOfHandler(foldCase(name)));
       failure->detail += " (in " + foldCase(name) + ")";
     }
@@ -212,7 +193,6 @@ std::size_t pendingShowCount() { return rt().shows.size(); }
 
 void resetRuntime() {
   Runtime& state = rt();
-  state.handlers.clear();
   state.handlerDepth = 0;
   state.handlersRun = 0;
   state.commandsTaken = 0;

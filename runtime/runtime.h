@@ -24,19 +24,9 @@
 
 namespace kl {
 
-// --- handler binding ---------------------------------------------------------
-using Handler = void (*)(platform::WindowId source);
-
-// The one table from handler names to procedures; names compare without
-// regard to case ("lex0_on" finds LEX0_ON).
-void bindHandler(std::string_view name, Handler handler);
-Handler findHandler(std::string_view name);   // nullptr when there is none
-void clearHandlers();                         // for tests
-
-// The handler a command runs: the layout's handler for a click if it names
-// one, else <control name>_ON; <routing name>_ON for a menu item. nullptr when
-// no such handler exists (the command does nothing).
-Handler handlerFor(const platform::Command& command);
+// A command carries its handler from the layout or the menu table
+// (platform::HandlerRef); an entry without one does nothing when chosen.
+using platform::Handler;
 
 // --- dispatcher ----------------------------------------------------------------
 // True while a handler runs (or commands are blocked, see NoCommands).

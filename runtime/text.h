@@ -22,7 +22,7 @@ std::string shownFileName(std::string_view native);
 
 // A CP932 literal written readably as UTF-8 in the source, converted once:
 //   sj("説明")  gives the four bytes 0x90 0xE0 0x96 0xBE.
-// The argument must be a string literal (the result is cached by address).
+// The result is cached by the text's content and stays valid for the run.
 const std::string& sj(const char* utf8Literal);
 
 }  // namespace kl

@@ -104,10 +104,14 @@ std::string shownFileName(std::string_view native) {
 }
 
 const std::string& sj(const char* utf8Literal) {
-  // One program thread uses this; literals have stable addresses.
-  static std::map<const char*, std::string> cache;
-  auto it = cache.find(utf8Literal);
-  if (it == cache.end()) it = cache.emplace(utf8Literal, cp932FromUtf8(utf8Literal)).first;
+  // Keyed by the text itself, not its address: the same text in two places
+  // is converted once, and a buffer that holds another text later gets that
+  // text's conversion. A map's values stay where they are, so the reference
+  // handed out stays good. One program thread uses this.
+  static std::map<std::string, std::string, std::less<>> cache;
+  const std::string_view key(utf8Literal);
+  auto it = cache.find(key);
+  if (it == cache.end()) it = cache.emplace(std::string(key), cp932FromUtf8(key)).first;
   return it->second;
 }
 

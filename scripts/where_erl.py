@@ -43,7 +43,9 @@ def main():
     if line == 0:
         handlers = set()
         for path in sources:
-            handlers.update(re.findall(r'bindHandler\("([A-Za-z0-9_]+_ON)"', path.read_text(encoding="utf-8", errors="replace")))
+            # The layout and menu tables name each handler: ON(BUTTON1_ON), weight<...>("LEX0_ON").
+            for found in re.findall(r'ON\(([A-Za-z0-9_]+_ON)\)|\("([A-Za-z0-9_]+_ON)"\)', path.read_text(encoding="utf-8", errors="replace")):
+                handlers.update(name for name in found if name)
         for handler in sorted(h.upper() for h in handlers):
             if name_part(handler) == wanted:
                 found = True

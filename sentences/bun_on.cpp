@@ -7,15 +7,17 @@
 
 namespace kl {
 
+using platform::Control;
+
 namespace {
 constexpr int builtinPerLanguage = 10;
 }
 
 void BUN_ON(platform::WindowId) {
   using platform::WindowId;
-  platform::setText("Text10", countsText());
+  platform::setText(Control::Display, countsText());
   const int answer = platform::messageBox(WindowId::MainForm, "Change sentences", sj("Use the default sentences？"), 3, 1);
-  platform::setText("Text10", numberText(answer) + countsText());
+  platform::setText(Control::Display, numberText(answer) + countsText());
 
   if (answer == platform::ansNo) {
     if (sentenceStore.englishCount > builtinPerLanguage || sentenceStore.japaneseCount > builtinPerLanguage) {

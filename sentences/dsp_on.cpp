@@ -5,6 +5,8 @@
 
 namespace kl {
 
+using platform::Control;
+
 namespace {
 constexpr int entrySteps = 20;  // [10 ms steps] each entry stays 0.2 s
 }
@@ -13,7 +15,7 @@ void DSP_ON(platform::WindowId) {
   for (int slot = 0; slot < storeSlots; ++slot) {
     const std::string& text = sentenceStore.slots[slot];
     if (text.empty()) continue;
-    platform::setText("Text10", entryText(slot, text));
+    platform::setText(Control::Display, entryText(slot, text));
     pauseSteps(entrySteps);
   }
 }

@@ -4,9 +4,11 @@
 
 namespace kl {
 
+using platform::Control;
+
 void FONTS_ON(platform::WindowId) {
   const std::optional<platform::FontSpec> chosen = platform::fontDialog(platform::WindowId::MainForm);
-  if (chosen) platform::setFont("Text10", *chosen);
+  if (chosen) platform::setFont(Control::Display, *chosen);
 }
 
 }  // namespace kl

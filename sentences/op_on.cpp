@@ -10,12 +10,14 @@
 
 namespace kl {
 
+using platform::Control;
+
 namespace {
 
 const char* const loadCaption = "LOAD";
 constexpr std::size_t pieceBytes = 65536;  // read at a time
 
-void showCounts() { platform::setText("Text10", countsText()); }
+void showCounts() { platform::setText(Control::Display, countsText()); }
 
 // A file that cannot be read is the user's to fix, not a failure of the
 // program: say so and go on with what is stored.

@@ -12,6 +12,4 @@ void DSP_ON(platform::WindowId source);    // FILES > DISPLAY: every entry in Te
 void PRN_ON(platform::WindowId source);    // FILES > PRINT OUT: the whole store on paper
 void FONTS_ON(platform::WindowId source);  // OPTION > FONTS: Text10's font
 
-void bindSentenceHandlers();
-
 }  // namespace kl

@@ -8,10 +8,4 @@ void CHECK1_ON(platform::WindowId) {}
 void CHECK2_ON(platform::WindowId) {}
 void CHECK3_ON(platform::WindowId) {}
 
-void bindCheckHandlers() {
-  bindHandler("CHECK1_ON", CHECK1_ON);
-  bindHandler("CHECK2_ON", CHECK2_ON);
-  bindHandler("CHECK3_ON", CHECK3_ON);
-}
-
 }  // namespace kl

@@ -5,8 +5,6 @@
 
 namespace kl {
 
-void bindCheckHandlers();
-
 // The boxes only show whether the letters, numbers and symbols ratios are
 // above 0 (the main loop rewrites them after every command); the ratios are
 // set through the RATIO menu. A click changes nothing.

@@ -12,6 +12,9 @@
 #include "shell/shell_state.h"
 
 namespace kl {
+
+using platform::Control;
+
 namespace {
 
 using platform::WindowId;
@@ -41,8 +44,8 @@ struct ReportWait {
   for (int i = 0; i < 3; ++i) platform::beep();
   // Readable whatever a lesson left in the display (120-point characters):
   // the size start-up found.
-  if (platform::fontSize("Text10") > lesson.savedFontSize) platform::setFontSize("Text10", lesson.savedFontSize);
-  platform::setText("Text10", errorReportText(failure.number, failure.location));
+  if (platform::fontSize(Control::Display) > lesson.savedFontSize) platform::setFontSize(Control::Display, lesson.savedFontSize);
+  platform::setText(Control::Display, errorReportText(failure.number, failure.location));
 
   // Shown, in front, and taking the keys; keys typed before the report do
   // not answer it.

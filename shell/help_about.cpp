@@ -60,10 +60,4 @@ void CW_ON(platform::WindowId) {
                        4);
 }
 
-void bindHelpHandlers() {
-  bindHandler("HLP_ON", HLP_ON);
-  bindHandler("BUTTON10_ON", BUTTON10_ON);
-  bindHandler("CW_ON", CW_ON);
-}
-
 }  // namespace kl

@@ -11,8 +11,6 @@ namespace kl {
 
 inline constexpr const char* helpDocumentName = "KLK.DOC";
 
-void bindHelpHandlers();
-
 // Opens the help window with the help document, or closes it when it is open.
 // A missing document leaves the window open and empty.
 void HLP_ON(platform::WindowId source);

@@ -9,9 +9,4 @@ void ENG_ON(platform::WindowId) { settings.language = 1; }
 
 void JAP_ON(platform::WindowId) { settings.language = 2; }
 
-void bindLanguageHandlers() {
-  bindHandler("ENG_ON", ENG_ON);
-  bindHandler("JAP_ON", JAP_ON);
-}
-
 }  // namespace kl

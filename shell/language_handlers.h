@@ -6,8 +6,6 @@
 
 namespace kl {
 
-void bindLanguageHandlers();
-
 // They set `language` and nothing else; the main loop shows it afterwards.
 void ENG_ON(platform::WindowId source);
 void JAP_ON(platform::WindowId source);

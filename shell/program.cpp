@@ -6,7 +6,6 @@
 
 #include "lessons/main_loop.h"
 #include "lessons/lesson_state.h"
-#include "morse/morse_handlers.h"
 #include "morse/settings.h"
 #include "morse/speed_tone.h"
 #include "platform/app.h"
@@ -15,30 +14,17 @@
 #include "platform/window.h"
 #include "record/recorder.h"
 #include "sentences/dataload.h"
-#include "sentences/sentence_handlers.h"
-#include "shell/check_handlers.h"
 #include "shell/error_report.h"
-#include "shell/help_about.h"
 #include "shell/language_handlers.h"
 #include "shell/layout.h"
-#include "shell/progress_on.h"
 #include "shell/settings_file.h"
-#include "shell/shell_handlers.h"
 #include "shell/shell_state.h"
 
 namespace kl {
 namespace {
 
+using platform::Control;
 using platform::WindowId;
-
-// The controls start-up binds by name; a layout without one of them cannot
-// run the program.
-constexpr const char* kBoundControls[] = {
-    "Button1", "Button2", "Button3", "Button4", "Button5", "Button6", "Button7", "Button8", "Button9",
-    "Text1",   "Text2",   "Text3",   "Text4",   "Text5",   "Text6",   "Text7",   "Text8",   "Text9",
-    "Text10",  "Edit1",   "Edit2",   "Radio1",  "Radio2",  "Radio3",  "Radio4",  "Check1",  "Check2",
-    "Check3",
-};
 
 // One step of start-up. A failure, a library exception included, goes to the
 // error report: it ends the program, or it returns and start-up goes on with
@@ -53,36 +39,14 @@ void step(Body&& body, std::source_location where = std::source_location::curren
   if (shell.windowShown) letCommandsRun();
 }
 
-// A bound handler, called as a step of start-up (not as a command).
-void call(const char* handlerName) {
-  Handler handler = findHandler(handlerName);
-  if (!handler) fail(errInternal, std::string("no handler ") + handlerName);
-  handler(WindowId::MainForm);
-}
-
 }  // namespace
-
-void bindAllHandlers() {
-  bindShellHandlers();
-  bindLanguageHandlers();
-  bindCheckHandlers();
-  bindHelpHandlers();
-  bindSentenceHandlers();
-  bindMorseHandlers();
-  bindLessonHandlers();
-  bindProgressHandlers();
-}
 
 void startUp() {
   setErrorHandler(ERRORREPORT);
   // 1. The main window, hidden, with its menu.
   step([] { platform::createMainWindow(mainFormLayout(), formMenu()); });
-  // 2. Every control by name, and every handler.
-  step([] {
-    for (const char* name : kBoundControls)
-      if (!platform::controlExists(WindowId::MainForm, name)) fail(errNoSuchControl, std::string("no control ") + name);
-    bindAllHandlers();
-  });
+  // 2. Every control and every handler: bound by the layout and menu tables
+  // themselves (shell/layout.cpp), so there is nothing left to look up.
   // 3. The box texts and the typing lessons' prompt; 4. every setting at its
   // start value (tempo 140, tone note 33, ENGLISH, letters ratio 10, mode 1,
   // AUTO, spacing 5).
@@ -116,14 +80,14 @@ void startUp() {
   });
   // 9. Mode 1, AUTO, ENGLISH.
   step([] {
-    call("LTXT_ON");
-    call("AUT_ON");
-    call("ENG_ON");
+    LTXT_ON(WindowId::MainForm);
+    AUT_ON(WindowId::MainForm);
+    ENG_ON(WindowId::MainForm);
   });
   // 10. 26ltrs checked.
-  step([] { platform::setChecked("Check1", true); });
+  step([] { platform::setChecked(Control::Letters, true); });
   // 11. Text10's size, which the main loop restores.
-  step([] { lesson.savedFontSize = toInt16(platform::fontSize("Text10")); });
+  step([] { lesson.savedFontSize = toInt16(platform::fontSize(Control::Display)); });
 }
 
 void mainFlow() { MAINLOOP(); }

@@ -6,7 +6,7 @@ namespace kl {
 // Runs the program; returns its exit code once it has ended.
 int programMain(int argc, char** argv);
 
-// Start-up: builds the main window, binds every handler, sets every setting,
+// Start-up: builds the main window, sets every setting,
 // reads the settings file, shows the window and selects the first mode. Each
 // step is one step of the main flow: a failure goes to the error report,
 // which ends the program or resumes start-up at its next step. Once the
@@ -15,8 +15,5 @@ void startUp();
 
 // The main flow after start-up: waits for one command after another.
 [[noreturn]] void mainFlow();
-
-// Binds every subsystem's handlers into the dispatcher's table.
-void bindAllHandlers();
 
 }  // namespace kl

@@ -194,6 +194,4 @@ void PROGRESS_ON(platform::WindowId) {
   }
 }
 
-void bindProgressHandlers() { bindHandler("PROGRESS_ON", PROGRESS_ON); }
-
 }  // namespace kl

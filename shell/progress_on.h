@@ -16,6 +16,4 @@ void PROGRESS_ON(platform::WindowId source);
 // `status` (CP932). `cramKeys` gets the characters the cram button types.
 platform::ProgressView progressView(int language, int period, const std::string& status, std::string* cramKeys);
 
-void bindProgressHandlers();
-
 }  // namespace kl

@@ -5,8 +5,6 @@
 
 namespace kl {
 
-void bindShellHandlers();
-
 // QUIT (shell/quit.cpp): the thank-you box, then the settings file written
 // and the program ended; when the file cannot be written, a box says why and
 // the program goes on.

@@ -34,6 +34,9 @@ void clickAt(std::int64_t ms, const std::string& name, platform::WindowId window
 void menuAt(std::int64_t ms, const std::string& routing) {
   at(ms, [routing] { menu(routing); });
 }
+void commandAt(std::int64_t ms, platform::HandlerRef handler) {
+  at(ms, [handler] { command(handler); });
+}
 void keysAt(std::int64_t ms, const std::string& cp932Keys) {
   at(ms, [cp932Keys] { keys(cp932Keys); });
 }

@@ -48,9 +48,14 @@ std::int64_t nowMs();                 // [ms]
 void setLocalMidnightOffsetSeconds(int seconds);  // wall clock at virtual 0 [s since midnight]
 
 // --- script: actions fire when the clock reaches their time ------------------
+// Controls and menu items are named as the layout and the menu spell them
+// ("Button1", "LTXT"; case ignored); a name the window does not have fails
+// the test.
 void at(std::int64_t ms, std::function<void()> action);
 void clickAt(std::int64_t ms, const std::string& control, platform::WindowId window = platform::WindowId::MainForm);
 void menuAt(std::int64_t ms, const std::string& routing);
+// A command that runs `handler`, as a menu item of a test's own would give it.
+void commandAt(std::int64_t ms, platform::HandlerRef handler);
 void keysAt(std::int64_t ms, const std::string& cp932Keys);
 void closeMainWindowAt(std::int64_t ms);
 void menuHoldAt(std::int64_t ms, bool held);   // the PAUSE menu opened / closed
@@ -59,6 +64,7 @@ void setKanaLock(bool on);                     // the keyboard's kana lock (kana
 // Immediate forms, for use inside `at` actions and dialog answers.
 void click(const std::string& control, platform::WindowId window = platform::WindowId::MainForm);
 void menu(const std::string& routing);
+void command(platform::HandlerRef handler);
 void keys(const std::string& cp932Keys);
 void closeMainWindow();
 

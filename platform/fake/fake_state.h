@@ -19,11 +19,21 @@
 namespace kl::fake {
 
 struct FakeControl {
-  std::string name;   // as the layout spells it
+  std::string name;   // the routing name, as the layout spells it: the log's and the tests' name
   platform::ControlKind kind;
-  std::string handler;
+  platform::HandlerRef handler;
   platform::WindowId window;
   ControlState state;
+};
+
+struct FakePopup {
+  std::string routing;
+  bool enabled = true;
+};
+
+struct FakeMenuItem {
+  std::string routing;
+  platform::HandlerRef handler;
 };
 
 struct MessageBoxAnswer {
@@ -46,9 +56,9 @@ struct State {
 
   // windows
   std::set<platform::WindowId> windows;
-  std::map<std::string, FakeControl> controls;     // upper-case name -> control
-  std::map<std::string, bool> menus;               // upper-case routing -> enabled
-  std::vector<std::string> menuItems;              // routing names of items
+  std::map<platform::Control, FakeControl> controls;
+  std::map<platform::MenuPopup, FakePopup> menus;
+  std::vector<FakeMenuItem> menuItems;
   std::map<platform::WindowId, std::vector<std::string>> printed;
   std::string focus;
   std::deque<std::uint8_t> keys;

@@ -15,27 +15,35 @@ std::string upper(std::string name) {
   return name;
 }
 
-FakeControl& find(const std::string& name) {
-  auto it = state().controls.find(upper(name));
-  if (it == state().controls.end()) fail(errNoSuchControl, "no control " + name);
+FakeControl& find(platform::Control id) {
+  auto it = state().controls.find(id);
+  if (it == state().controls.end()) fail(errNoSuchControl, "no control #" + std::to_string(static_cast<int>(id)));
   return it->second;
+}
+
+// A control by the name a test gives it (the layout's routing name, case
+// ignored), or nullptr.
+FakeControl* named(const std::string& name) {
+  for (auto& [id, c] : state().controls)
+    if (upper(c.name) == upper(name)) return &c;
+  return nullptr;
 }
 
 void addControls(const platform::WindowLayout& layout) {
   for (const platform::ControlLayout& c : layout.controls) {
-    FakeControl control{c.name, c.kind, c.clickHandler, layout.id, {}};
+    FakeControl control{c.name, c.kind, c.click, layout.id, {}};
     control.state.text = cp932FromUtf8(c.caption);
     control.state.enabled = c.enabledAtStart;
     control.state.fontPoints = c.fontFace[0] ? c.fontPoints : 9;
     if (c.fontFace[0]) control.state.font = {cp932FromUtf8(c.fontFace), c.fontPoints, false, false, false, false, c.fixedPitch};
-    state().controls[upper(c.name)] = control;
+    state().controls[c.id] = control;
   }
 }
 
 void addMenus(const std::vector<platform::MenuEntry>& entries) {
   for (const platform::MenuEntry& entry : entries) {
-    if (entry.kind == platform::MenuEntry::Popup) state().menus[upper(entry.routing)] = true;
-    if (entry.kind == platform::MenuEntry::Item) state().menuItems.push_back(entry.routing);
+    if (entry.kind == platform::MenuEntry::Popup) state().menus[entry.popup] = {entry.routing, true};
+    if (entry.kind == platform::MenuEntry::Item) state().menuItems.push_back({entry.routing, entry.handler});
     addMenus(entry.children);
   }
 }
@@ -83,9 +91,9 @@ std::vector<TimedLine> timedLogLines(const std::string& prefix) {
 }
 
 ControlState& control(const std::string& name) {
-  auto it = state().controls.find(upper(name));
-  if (it == state().controls.end()) throw ScriptError("the test names no control " + name);
-  return it->second.state;
+  FakeControl* c = named(name);
+  if (!c) throw ScriptError("the test names no control " + name);
+  return c->state;
 }
 
 bool windowOpen(platform::WindowId window) { return state().windows.count(window) != 0; }
@@ -93,9 +101,9 @@ std::string focused() { return state().focus; }
 std::vector<std::string> printedLines(platform::WindowId window) { return state().printed[window]; }
 
 void click(const std::string& name, platform::WindowId window) {
-  auto it = state().controls.find(upper(name));
-  if (it == state().controls.end()) throw ScriptError("the test clicks no control " + name);
-  FakeControl& c = it->second;
+  FakeControl* found = named(name);
+  if (!found) throw ScriptError("the test clicks no control " + name);
+  FakeControl& c = *found;
   if (!c.state.enabled) return;  // a disabled control takes no clicks
   if (state().clicksIgnored && c.window == platform::WindowId::MainForm) {
     record("ignored click " + c.name);
@@ -119,7 +127,18 @@ void menu(const std::string& routing) {
     record("ignored menu " + routing);
     return;
   }
-  state().commands.push_back({platform::Command::Menu, platform::WindowId::MainForm, routing, ""});
+  auto item = std::find_if(state().menuItems.begin(), state().menuItems.end(),
+                           [&routing](const FakeMenuItem& i) { return upper(i.routing) == upper(routing); });
+  if (item == state().menuItems.end()) throw ScriptError("the test chooses no menu item " + routing);
+  state().commands.push_back({platform::Command::Menu, platform::WindowId::MainForm, item->routing, item->handler});
+}
+
+void command(platform::HandlerRef handler) {
+  if (state().clicksIgnored) {
+    record(std::string("ignored command ") + handler.name);
+    return;
+  }
+  state().commands.push_back({platform::Command::Menu, platform::WindowId::MainForm, handler.name, handler});
 }
 
 }  // namespace kl::fake
@@ -167,60 +186,62 @@ void printLine(WindowId window, const std::string& text) {
   state().printed[window].push_back(text);
 }
 
-bool controlExists(WindowId window, const std::string& name) {
-  auto it = state().controls.find(fake::upper(name));
+bool controlExists(WindowId window, Control control) {
+  auto it = state().controls.find(control);
   return it != state().controls.end() && it->second.window == window;
 }
 
-void setText(const std::string& name, const std::string& text) {
-  fake::FakeControl& c = fake::find(name);
+void setText(Control control, const std::string& text) {
+  fake::FakeControl& c = fake::find(control);
   c.state.text = text;
   record("text " + c.name + "=" + utf8FromCp932(text));
 }
 
-std::string getText(const std::string& name) { return fake::find(name).state.text; }
+std::string getText(Control control) { return fake::find(control).state.text; }
 
-void setChecked(const std::string& name, bool checked) {
-  fake::FakeControl& c = fake::find(name);
+void setChecked(Control control, bool checked) {
+  fake::FakeControl& c = fake::find(control);
   c.state.checked = checked;
   record("check " + c.name + "=" + (checked ? "1" : "0"));
 }
 
-bool isChecked(const std::string& name) { return fake::find(name).state.checked; }
+bool isChecked(Control control) { return fake::find(control).state.checked; }
 
-void setEnabled(const std::string& name, bool enabled) {
-  fake::FakeControl& c = fake::find(name);
+void setEnabled(Control control, bool enabled) {
+  fake::FakeControl& c = fake::find(control);
   c.state.enabled = enabled;
   record("enable " + c.name + "=" + (enabled ? "1" : "0"));
 }
 
-void setFocus(const std::string& name) {
-  fake::FakeControl& c = fake::find(name);
+void setFocus(Control control) {
+  fake::FakeControl& c = fake::find(control);
   state().focus = c.name;
   record("focus " + c.name);
 }
 
-double fontSize(const std::string& name) { return fake::find(name).state.fontPoints; }
+double fontSize(Control control) { return fake::find(control).state.fontPoints; }
 
-void setFontSize(const std::string& name, double points) {
-  fake::FakeControl& c = fake::find(name);
+void setFontSize(Control control, double points) {
+  fake::FakeControl& c = fake::find(control);
   c.state.fontPoints = points;
   c.state.font.points = points;
   record("fontsize " + c.name + "=" + std::to_string(static_cast<int>(points)));
 }
 
-void setFont(const std::string& name, const FontSpec& spec) {
-  fake::FakeControl& c = fake::find(name);
+void setFont(Control control, const FontSpec& spec) {
+  fake::FakeControl& c = fake::find(control);
   c.state.font = spec;
   c.state.fontPoints = spec.points;
   record("font " + c.name + "=" + utf8FromCp932(spec.face) + " " + std::to_string(static_cast<int>(spec.points)));
 }
 
-FontSpec font(const std::string& name) { return fake::find(name).state.font; }
+FontSpec font(Control control) { return fake::find(control).state.font; }
 
-void enableMenu(const std::string& routing, bool enabled) {
-  state().menus[fake::upper(routing)] = enabled;
-  record("menu " + routing + "=" + (enabled ? "1" : "0"));
+void enableMenu(MenuPopup popup, bool enabled) {
+  auto it = state().menus.find(popup);
+  if (it == state().menus.end()) fail(errNoSuchControl, "no menu #" + std::to_string(static_cast<int>(popup)));
+  it->second.enabled = enabled;
+  record("menu " + it->second.routing + "=" + (enabled ? "1" : "0"));
 }
 
 bool menuHoldsProgram() { return state().menuHeld; }

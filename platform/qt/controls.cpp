@@ -34,17 +34,15 @@ constexpr int kMultiLineHeight = 40;  // [design px]
 std::vector<std::unique_ptr<BuiltControl>> registry;  // in layout order
 std::map<WindowId, Scale> scales;
 
-BuiltControl* lookUp(const std::string& name) {
-  const QString wanted = QString::fromStdString(name);
+BuiltControl* lookUp(Control id) {
   for (auto& control : registry)
-    if (control->widget && QString::fromUtf8(control->layout.name).compare(wanted, Qt::CaseInsensitive) == 0)
-      return control.get();
+    if (control->widget && control->layout.id == id) return control.get();
   return nullptr;
 }
 
-BuiltControl& find(const std::string& name) {
-  BuiltControl* control = lookUp(name);
-  if (!control) fail(errNoSuchControl, "no control " + name);
+BuiltControl& find(Control id) {
+  BuiltControl* control = lookUp(id);
+  if (!control) fail(errNoSuchControl, "no control #" + std::to_string(static_cast<int>(id)));
   return *control;
 }
 
@@ -157,7 +155,8 @@ QWidget* makeWidget(QWidget* parent, const ControlLayout& c) {
 // A click only queues the command; option buttons and check boxes have
 // already changed their own state when it runs.
 void connectClick(QAbstractButton* button, const ControlLayout& c, WindowId window) {
-  const std::string name = c.name, handler = c.clickHandler;
+  const std::string name = c.name;
+  const HandlerRef handler = c.click;
   const bool option = c.kind == ControlKind::OptionButton;
   QObject::connect(button, &QAbstractButton::clicked, button, [button, name, handler, window, option] {
     if (option) {
@@ -338,7 +337,7 @@ void forgetControls(WindowId window) {
   scales.erase(window);
 }
 
-BuiltControl* findControl(const std::string& name) { return lookUp(name); }
+BuiltControl* findControl(Control id) { return lookUp(id); }
 
 std::vector<BuiltControl*> controlsOf(WindowId window) {
   std::vector<BuiltControl*> found;
@@ -388,13 +387,13 @@ QString withLineBreaks(const QString& text) {
 
 using qt::find;
 
-bool controlExists(WindowId window, const std::string& name) {
-  const qt::BuiltControl* c = qt::findControl(name);
+bool controlExists(WindowId window, Control control) {
+  const qt::BuiltControl* c = qt::findControl(control);
   return c && c->window == window;
 }
 
-void setText(const std::string& name, const std::string& text) {
-  qt::BuiltControl& c = find(name);
+void setText(Control control, const std::string& text) {
+  qt::BuiltControl& c = find(control);
   const QString shown = qt::withLineBreaks(qt::fromCp932(text));
   if (auto* l = qobject_cast<QLabel*>(c.widget)) l->setText(shown);
   else if (auto* e = qobject_cast<QLineEdit*>(c.widget)) e->setText(shown);
@@ -404,8 +403,8 @@ void setText(const std::string& name, const std::string& text) {
   qt::applyFont(c);  // a longer caption may need a smaller system font
 }
 
-std::string getText(const std::string& name) {
-  qt::BuiltControl& c = find(name);
+std::string getText(Control control) {
+  qt::BuiltControl& c = find(control);
   if (auto* e = qobject_cast<QLineEdit*>(c.widget)) return qt::toCp932(e->text());
   if (auto* l = qobject_cast<QLabel*>(c.widget)) return qt::toCp932(l->text());
   if (auto* b = qobject_cast<QAbstractButton*>(c.widget)) return qt::toCp932(b->text());
@@ -414,33 +413,33 @@ std::string getText(const std::string& name) {
   return {};
 }
 
-void setChecked(const std::string& name, bool checked) {
-  if (auto* b = qobject_cast<QAbstractButton*>(find(name).widget)) b->setChecked(checked);
+void setChecked(Control control, bool checked) {
+  if (auto* b = qobject_cast<QAbstractButton*>(find(control).widget)) b->setChecked(checked);
 }
 
-bool isChecked(const std::string& name) {
-  auto* b = qobject_cast<QAbstractButton*>(find(name).widget);
+bool isChecked(Control control) {
+  auto* b = qobject_cast<QAbstractButton*>(find(control).widget);
   return b && b->isChecked();
 }
 
-void setEnabled(const std::string& name, bool enabled) { find(name).widget->setEnabled(enabled); }
+void setEnabled(Control control, bool enabled) { find(control).widget->setEnabled(enabled); }
 
-void setFocus(const std::string& name) { find(name).widget->setFocus(Qt::OtherFocusReason); }
+void setFocus(Control control) { find(control).widget->setFocus(Qt::OtherFocusReason); }
 
 // Sizes are the program's points. The window shows them scaled with the
 // client area like every other font, so that a 120-point character fills the
 // main display as it does at the design size.
-double fontSize(const std::string& name) { return find(name).programFont.pointSizeF(); }
+double fontSize(Control control) { return find(control).programFont.pointSizeF(); }
 
-void setFontSize(const std::string& name, double points) {
-  qt::BuiltControl& c = find(name);
+void setFontSize(Control control, double points) {
+  qt::BuiltControl& c = find(control);
   if (points <= 0) return;
   c.programFont.setPointSizeF(points);
   qt::applyFont(c);
 }
 
-void setFont(const std::string& name, const FontSpec& spec) {
-  qt::BuiltControl& c = find(name);
+void setFont(Control control, const FontSpec& spec) {
+  qt::BuiltControl& c = find(control);
   QFont f = qt::mappedFont(qt::fromCp932(spec.face), spec.fixedPitch);
   f.setPointSizeF(spec.points > 0 ? spec.points : c.programFont.pointSizeF());
   f.setBold(spec.bold);
@@ -452,8 +451,8 @@ void setFont(const std::string& name, const FontSpec& spec) {
   qt::applyFont(c);
 }
 
-FontSpec font(const std::string& name) {
-  qt::BuiltControl& c = find(name);
+FontSpec font(Control control) {
+  qt::BuiltControl& c = find(control);
   const QFont& f = c.programFont;
   // A Japanese Gothic has half- and full-width characters of two fixed
   // widths, which the font database does not call fixed pitch.

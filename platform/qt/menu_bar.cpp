@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <utility>
 #include <vector>
 
 #include "platform/qt/qt_internal.h"
@@ -15,7 +16,7 @@ namespace kl::platform {
 namespace qt {
 namespace {
 
-std::vector<QPointer<QMenu>> topLevelPopups;
+std::vector<std::pair<MenuPopup, QPointer<QMenu>>> topLevelPopups;
 int openHoldingPopups = 0;
 
 void addEntries(QWidget* parent, const std::vector<MenuEntry>& entries) {
@@ -26,7 +27,7 @@ void addEntries(QWidget* parent, const std::vector<MenuEntry>& entries) {
         QMenu* popup = nullptr;
         if (auto* bar = qobject_cast<QMenuBar*>(parent)) {
           popup = bar->addMenu(caption);
-          topLevelPopups.emplace_back(popup);
+          topLevelPopups.emplace_back(entry.popup, popup);
         } else {
           popup = static_cast<QMenu*>(parent)->addMenu(caption);
         }
@@ -47,8 +48,9 @@ void addEntries(QWidget* parent, const std::vector<MenuEntry>& entries) {
         item->setObjectName(routing);
         item->setData(entry.command);
         const std::string name = entry.routing;
+        const HandlerRef handler = entry.handler;
         QObject::connect(item, &QAction::triggered, item,
-                         [name] { queueCommand({Command::Menu, WindowId::MainForm, name, ""}); });
+                         [name, handler] { queueCommand({Command::Menu, WindowId::MainForm, name, handler}); });
         break;
       }
       case MenuEntry::Separator: static_cast<QMenu*>(parent)->addSeparator()->setObjectName(routing); break;
@@ -70,10 +72,9 @@ void forgetMenuBar() {
 
 }  // namespace qt
 
-void enableMenu(const std::string& routing, bool enabled) {
-  const QString wanted = QString::fromStdString(routing);
-  for (const QPointer<QMenu>& popup : qt::topLevelPopups)
-    if (popup && popup->objectName().compare(wanted, Qt::CaseInsensitive) == 0) popup->menuAction()->setEnabled(enabled);
+void enableMenu(MenuPopup wanted, bool enabled) {
+  for (const auto& [id, popup] : qt::topLevelPopups)
+    if (popup && id == wanted) popup->menuAction()->setEnabled(enabled);
 }
 
 bool menuHoldsProgram() { return qt::openHoldingPopups > 0; }

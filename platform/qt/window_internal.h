@@ -35,11 +35,11 @@ struct BuiltControl {
 };
 
 // Builds a window's controls from its layout as children of `client`, in
-// layout order (which is the tab order), and registers them by name.
+// layout order (which is the tab order), and registers them by identifier.
 void buildControls(QWidget* client, const WindowLayout& layout);
 // Forgets every control of a window (it is being destroyed).
 void forgetControls(WindowId window);
-BuiltControl* findControl(const std::string& name);   // nullptr when unknown
+BuiltControl* findControl(Control id);   // nullptr when no open window has it
 std::vector<BuiltControl*> controlsOf(WindowId window);
 
 // The client area the layout's pixels are drawn for.

@@ -46,7 +46,6 @@ class LessonsTest : public ::testing::Test {
     resetForTests();
     seedRandom(20261220);
     platform::createMainWindow(mainFormLayout(), formMenu());
-    bindAllHandlers();
     setErrorHandler([](const RunError& failure) { ADD_FAILURE() << "run-time failure " << failure.number << " " << failure.detail; });
     DATALOAD();
     lesson.savedFontSize = 14;  // as start-up reads it off the layout

@@ -117,15 +117,14 @@ void PROBE_ON(platform::WindowId) {
 }
 
 TEST_F(MainLoop, GivenAThousandLessonExitsWeShouldBeBackAtTheTopOfOneLoopWithTheStackWhereItWas) {
-  bindHandler("PROBE_ON", PROBE_ON);
-  fake::menuAt(0, "PROBE");
+  fake::commandAt(0, {PROBE_ON, "PROBE_ON"});
   std::uintptr_t before = 0;
   fake::at(1, [&] { before = probeAddress; });
   for (int i = 0; i < 1000; ++i) {
     fake::menuAt(10 + 20 * i, "LBK");
     fake::keysAt(20 + 20 * i, "\r");
   }
-  fake::menuAt(30000, "PROBE");
+  fake::commandAt(30000, {PROBE_ON, "PROBE_ON"});
   runMainLoopUntil(30100);
   ASSERT_NE(before, 0u);
   EXPECT_EQ(probeAddress, before);

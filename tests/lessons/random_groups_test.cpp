@@ -186,7 +186,8 @@ TEST_F(RandomGroups, GivenTheRatioCommandsWeShouldSetOneWeightEach) {
   for (int n = 0; n <= 10; ++n) {
     for (const char* prefix : {"LEX", "NUX", "SYX"}) {
       resetLessonState();
-      findHandler(std::string(prefix) + std::to_string(n) + "_ON")(platform::WindowId::MainForm);
+      fake::menu(std::string(prefix) + std::to_string(n));
+      ASSERT_TRUE(runQueuedCommand());
       const std::int16_t expected[] = {static_cast<std::int16_t>(prefix[0] == 'L' ? n : 10),
                                        static_cast<std::int16_t>(prefix[0] == 'N' ? n : 0),
                                        static_cast<std::int16_t>(prefix[0] == 'S' ? n : 0)};

@@ -210,7 +210,7 @@ TEST_F(TypingLessons, GivenALongOutputLatencyWeShouldKeepTheLastVerdictUntilTheQ
 TEST_F(TypingLessons, GivenANewPassWeShouldGiveTheWindowTheKeysBeforeTheFirstQuestionSounds) {
   // START had the focus and is disabled: the kana lock key pressed while the
   // first question sounds must reach the window.
-  platform::setFocus("Button1");
+  platform::setFocus(platform::Control::Start);
   std::string focusAtFirstSound = "(none)";
   onSoundCall = [&](const SoundCall& call) {
     if (call.kind == SoundCall::Open && focusAtFirstSound == "(none)") focusAtFirstSound = fake::focused();

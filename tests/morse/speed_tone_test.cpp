@@ -1,7 +1,6 @@
 // Speed, tone and spacing: the number texts, the limits, the arrows.
 #include <gtest/gtest.h>
 
-#include "morse/morse_handlers.h"
 #include "morse/spacing.h"
 #include "morse/speed_tone.h"
 #include "platform/window.h"
@@ -18,13 +17,12 @@ class SpeedTone : public MorseTest {
   void SetUp() override {
     MorseTest::SetUp();
     platform::createMainWindow(mainFormLayout(), formMenu());
-    bindMorseHandlers();
   }
   static std::string edit1() { return fake::control("Edit1").text; }
   static std::string edit2() { return fake::control("Edit2").text; }
   // Types a speed into Edit1 and clicks the speed caption.
   static void applySpeed(const std::string& typed) {
-    platform::setText("Edit1", typed);
+    platform::setText(platform::Control::Speed, typed);
     BUTTON3_ON(WindowId::MainForm);
   }
 };

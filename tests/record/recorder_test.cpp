@@ -52,7 +52,7 @@ TEST_F(Recorder, GivenJudgedAnswersWeShouldKeepARowEachWithItsReplaysAndReaction
   question(3000, 2990, "\xD2", [] { settings.language = 1; });
   recordAnswer("\xC8", "\xD2", false);
   // a menu command between the sounding and the key: no reaction time
-  question(4000, 4600, "E", [] { fake::menuAt(4300, "HLP"); });
+  question(4000, 4600, "E", [] { fake::commandAt(4300, platform::kNoHandler); });
   recordAnswer("E", "E", true);
 
   std::vector<Answer> rows;

@@ -15,6 +15,7 @@
 namespace kl {
 namespace {
 
+using platform::Control;
 using platform::ControlKind;
 using platform::WindowId;
 
@@ -49,14 +50,25 @@ const platform::WindowLayout& testLayout() {
   static const platform::WindowLayout layout{
       WindowId::MainForm, "test", 0, 0, 648, 462, {0, 0, 128}, false,
       {
-          {"Slow", ControlKind::PushButton, "SLOW", 0, 0, 10, 10, {}, {}, platform::Align::Left, false, true, "SLOW_ON"},
-          {"Quick", ControlKind::PushButton, "QUICK", 0, 0, 10, 10, {}, {}, platform::Align::Left, false, true, "QUICK_ON"},
-          {"Failing", ControlKind::PushButton, "FAIL", 0, 0, 10, 10, {}, {}, platform::Align::Left, false, true, "FAILING_ON"},
-          {"Check1", ControlKind::CheckBox, "26ltrs", 0, 0, 10, 10, {}, {}, platform::Align::Left, false, true, ""},
-          {"Check2", ControlKind::CheckBox, "NUMBERS", 0, 0, 10, 10, {}, {}, platform::Align::Left, false, true, ""},
-          {"Other", ControlKind::PushButton, "OTHER", 0, 0, 10, 10, {}, {}, platform::Align::Left, false, true, "named_on"},
+          {Control::Start, "Slow", ControlKind::PushButton, "SLOW", 0, 0, 10, 10, {}, {}, platform::Align::Left, false, true, {SLOW_ON, "SLOW_ON"}},
+          {Control::Quit, "Quick", ControlKind::PushButton, "QUICK", 0, 0, 10, 10, {}, {}, platform::Align::Left, false, true, {QUICK_ON, "QUICK_ON"}},
+          {Control::SpeedSet, "Failing", ControlKind::PushButton, "FAIL", 0, 0, 10, 10, {}, {}, platform::Align::Left, false, true, {FAILING_ON, "FAILING_ON"}},
+          {Control::Letters, "Check1", ControlKind::CheckBox, "26ltrs", 0, 0, 10, 10, {}, {}, platform::Align::Left, false, true, {CHECK1_ON, "CHECK1_ON"}},
+          {Control::Numbers, "Check2", ControlKind::CheckBox, "NUMBERS", 0, 0, 10, 10, {}, {}, platform::Align::Left, false, true, platform::kNoHandler},
+          {Control::Repeat, "Other", ControlKind::PushButton, "OTHER", 0, 0, 10, 10, {}, {}, platform::Align::Left, false, true, {NAMED_ON, "NAMED_ON"}},
       }};
   return layout;
+}
+
+const std::vector<platform::MenuEntry>& testMenu() {
+  using Entry = platform::MenuEntry;
+  static const std::vector<Entry> menu{
+      {Entry::Popup, "RATIO", 0, "RATIO", {}, {
+          {Entry::Item, "0", 274, "lex0", {LEX0_ON, "LEX0_ON"}, {}},
+          {Entry::Item, "none", 275, "NOSUCH", platform::kNoHandler, {}},
+      }, false, platform::MenuPopup::Ratio},
+  };
+  return menu;
 }
 
 class Dispatcher : public ::testing::Test {
@@ -65,13 +77,7 @@ class Dispatcher : public ::testing::Test {
     resetForTests();
     trace.clear();
     reportedErrors.clear();
-    platform::createMainWindow(testLayout(), {});
-    bindHandler("SLOW_ON", SLOW_ON);
-    bindHandler("QUICK_ON", QUICK_ON);
-    bindHandler("FAILING_ON", FAILING_ON);
-    bindHandler("CHECK1_ON", CHECK1_ON);
-    bindHandler("LEX0_ON", LEX0_ON);
-    bindHandler("NAMED_ON", NAMED_ON);
+    platform::createMainWindow(testLayout(), testMenu());
     setErrorHandler(recordError);
   }
 
@@ -163,17 +169,15 @@ TEST_F(Dispatcher, GivenAFailureInAHandlerWeShouldReportItsNumberAndKeepItsLocat
   EXPECT_EQ(reportedErrors, std::vector<int>{first});
 }
 
-TEST_F(Dispatcher, GivenHandlerNamesWeShouldBindThemWithoutRegardToCase) {
-  fake::menuAt(0, "lex0");          // lower-case routing name finds LEX0_ON
-  fake::clickAt(10, "Check1");      // no layout handler: the control's name + _ON
-  fake::clickAt(20, "Check2");      // no CHECK2_ON: nothing runs
-  fake::clickAt(30, "Other");       // the layout's handler, in lower case
+TEST_F(Dispatcher, GivenCommandsWeShouldRunTheHandlerTheirTableGaveThemAndNothingForAnEntryWithout) {
+  fake::menuAt(0, "lex0");          // the menu item's handler
+  fake::clickAt(10, "Check1");      // the layout's handler
+  fake::clickAt(20, "Check2");      // no handler by design: nothing runs
+  fake::clickAt(30, "Other");       // a handler not named after its control
   fake::menuAt(40, "NOSUCH");       // a menu item without a handler does nothing
   fake::closeMainWindowAt(1000);
   runMainLoop();
   EXPECT_EQ(trace, (std::vector<std::string>{"LEX0_ON@0", "CHECK1_ON@10", "NAMED_ON@30", "program ends@1000"}));
-  EXPECT_EQ(findHandler("lex0_on"), findHandler("LEX0_ON"));
-  EXPECT_EQ(findHandler("nosuch_on"), nullptr);
 }
 
 TEST_F(Dispatcher, GivenKeysWeShouldReturnThemInOrderAndNotBeforeTheyAreTyped) {

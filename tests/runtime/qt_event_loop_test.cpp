@@ -30,13 +30,23 @@ QPushButton* button(const char* name) {
   return nullptr;
 }
 
+// The main window with START counting its clicks.
+const platform::WindowLayout& countingLayout() {
+  static const platform::WindowLayout layout = [] {
+    platform::WindowLayout counting = mainFormLayout();
+    for (platform::ControlLayout& c : counting.controls)
+      if (c.id == platform::Control::Start) c.click = {COUNTING_START, "COUNTING_START"};
+    return counting;
+  }();
+  return layout;
+}
+
 class QtEventLoop : public ::testing::Test {
  protected:
   void SetUp() override {
     resetForTests();
-    platform::createMainWindow(mainFormLayout(), formMenu());
+    platform::createMainWindow(countingLayout(), formMenu());
     platform::showMaximized(platform::WindowId::MainForm);
-    bindHandler("BUTTON1_ON", COUNTING_START);
     startClicks = 0;
   }
 };
@@ -91,8 +101,7 @@ TEST_F(QtEventLoop, GivenTheResetAfterTheWindowWasClosedWeShouldRunANewWindowAsA
   resetForTests();
   EXPECT_FALSE(platform::endRequested());
   EXPECT_FALSE(platform::windowExists(platform::WindowId::MainForm));
-  platform::createMainWindow(mainFormLayout(), formMenu());
-  bindHandler("BUTTON1_ON", COUNTING_START);
+  platform::createMainWindow(countingLayout(), formMenu());
   QTimer::singleShot(20, [] { QTest::mouseClick(button("Button1"), Qt::LeftButton); });
   waitOneHandler();
   EXPECT_EQ(startClicks, 1);

@@ -1,6 +1,8 @@
 // CP932 texts: literals, and round trips through Unicode.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "runtime/text.h"
 
 namespace kl {
@@ -38,6 +40,17 @@ TEST(Cp932, GivenALiteralWeShouldConvertItOnceAndKeepIt) {
   const std::string& first = sj(literal);
   EXPECT_EQ(first, "\x82\x6C\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4E");
   EXPECT_EQ(&sj(literal), &first);  // the same string, not a new conversion
+}
+
+TEST(Cp932, GivenTheSameTextAtAnotherAddressOrAnotherTextAtTheSameWeShouldConvertByContent) {
+  // Two copies of one text share one conversion.
+  char copy[] = "説明";
+  EXPECT_EQ(&sj(copy), &sj("説明"));
+  // A buffer that later holds another text gets that text, not the old one.
+  char buffer[16] = "説明";
+  EXPECT_EQ(sj(buffer), "\x90\xE0\x96\xBE");
+  std::snprintf(buffer, sizeof buffer, "%s", "閉じる");
+  EXPECT_EQ(sj(buffer), "\x95\xC2\x82\xB6\x82\xE9");
 }
 
 TEST(Cp932, GivenTextTheCodePageLacksWeShouldReplaceItNotDropIt) {

@@ -162,7 +162,7 @@ TEST_F(QtLoadFiles, GivenASparseFileOfEightGiBWeShouldReadItsLinesWithoutHolding
   EXPECT_EQ(sentenceStore.englishCount, 12);
   EXPECT_EQ(sentenceStore.slots[11], "FIRST");
   EXPECT_EQ(sentenceStore.slots[12], "LAST");
-  EXPECT_EQ(platform::getText("Text10"), " 12 10");
+  EXPECT_EQ(platform::getText(platform::Control::Display), " 12 10");
   EXPECT_LT(peakRssKiB() - before, 64 * 1024) << "peak memory grew while the file was read [KiB]";
 }
 

@@ -62,7 +62,7 @@ TEST_F(Load, GivenSentenceFilesWeShouldStoreWhatEachLineMeans) {
     SCOPED_TRACE(c.name);
     resetSentenceStore();
     DATALOAD();
-    platform::setText("Text10", unchanged);
+    platform::setText(platform::Control::Display, unchanged);
     fake::clearLog();
 
     load(c.bytes);

@@ -24,17 +24,14 @@ int quickRuns = 0;
 
 void FAILING_ON(WindowId) { failure(); }
 void QUICK_ON(WindowId) { ++quickRuns; }
+// The test's own commands, given as a menu item would give them.
+constexpr platform::HandlerRef kFailing{FAILING_ON, "FAILING_ON"}, kQuick{QUICK_ON, "QUICK_ON"};
 
 class ErrorReport : public ProgramTest {
  protected:
   void SetUp() override {
     ProgramTest::SetUp();
     quickRuns = 0;
-    // Test commands, bound once start-up has bound its own.
-    fake::onLog("maximize MainForm", [] {
-      bindHandler("FAILING_ON", FAILING_ON);
-      bindHandler("QUICK_ON", QUICK_ON);
-    });
   }
 };
 
@@ -72,8 +69,8 @@ TEST_F(ErrorReport, GivenFailuresInACommandWeShouldResumeOrReportByTheRules) {
     SetUp();
     failure = c.fails;
     if (c.helpOpenBefore) fake::menuAt(100, "HLP");
-    fake::menuAt(200, "FAILING");
-    fake::menuAt(300, "QUICK");
+    fake::commandAt(200, kFailing);
+    fake::commandAt(300, kQuick);
     fake::keysAt(400, "x");
     fake::closeMainWindowAt(1000);
     const int exitCode = runProgram();
@@ -100,11 +97,11 @@ TEST_F(ErrorReport, GivenFailuresInACommandWeShouldResumeOrReportByTheRules) {
 TEST_F(ErrorReport, GivenTheReportWeShouldShowItInFrontWithTheKeysAndChangeNothingOnAClick) {
   failure = [] { fail(errReadPastEnd); };
   fake::keysAt(100, "ab");          // typed before the failure: they do not end the report
-  fake::menuAt(200, "FAILING");
+  fake::commandAt(200, kFailing);
   fake::clickAt(300, "Radio2");     // JAPANESE: no mark moves, no command
   fake::clickAt(310, "Check2");
   fake::menuAt(320, "JAP");
-  fake::menuAt(330, "QUICK");
+  fake::commandAt(330, kQuick);
   fake::keysAt(5000, " ");
   EXPECT_EQ(runProgram(), 1);
   EXPECT_EQ(fake::nowMs(), 5000);
@@ -124,10 +121,10 @@ TEST_F(ErrorReport, GivenTheReportWeShouldShowItInFrontWithTheKeysAndChangeNothi
 
 TEST_F(ErrorReport, GivenALessonsLargeTypeWeShouldShowTheReportInTheStartUpSize) {
   failure = [] {
-    platform::setFontSize("Text10", 120);
+    platform::setFontSize(platform::Control::Display, 120);
     fail(errReadPastEnd);
   };
-  fake::menuAt(200, "FAILING");
+  fake::commandAt(200, kFailing);
   fake::keysAt(300, "x");
   EXPECT_EQ(runProgram(), 1);
   EXPECT_EQ(fake::control("Text10").fontPoints, 14);
@@ -167,7 +164,7 @@ TEST_F(ErrorReport, GivenALibraryExceptionInTheMainFlowsOwnStepWeShouldReportIt)
 
 TEST_F(ErrorReport, GivenAMissingFileInTheMainFlowWeShouldResumeAtItsTop) {
   fake::onLog("focus Button1", [] { fail(errFileNotFound); });
-  fake::menuAt(100, "QUICK");
+  fake::commandAt(100, kQuick);
   fake::closeMainWindowAt(1000);
   EXPECT_EQ(runProgram(), 0);
   EXPECT_EQ(quickRuns, 1);
@@ -176,7 +173,7 @@ TEST_F(ErrorReport, GivenAMissingFileInTheMainFlowWeShouldResumeAtItsTop) {
 
 TEST_F(ErrorReport, GivenAnErrorOfTheTestScriptWeShouldLetItFailTheTest) {
   failure = [] { fake::control("NoSuchControl"); };
-  fake::menuAt(100, "FAILING");
+  fake::commandAt(100, kFailing);
   EXPECT_THROW(runProgram(), fake::ScriptError);
   EXPECT_EQ(fake::beepCount(), 0);
 }

@@ -127,7 +127,7 @@ TEST_F(QtKeyboard, GivenTheKanaKeyOrF12WeShouldSwitchTheLockAndShowIt) {
 
   // The lock keys also work while a control has the focus; the other keys
   // then belong to that control.
-  platform::setFocus("Button1");
+  platform::setFocus(platform::Control::Start);
   QApplication::processEvents();
   press(Qt::Key_F12, Qt::NoModifier, {}, 0);
   EXPECT_TRUE(platform::kanaLockOn());

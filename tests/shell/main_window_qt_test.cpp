@@ -21,6 +21,8 @@
 #include "runtime/runtime.h"
 #include "runtime/text.h"
 #include "platform/window.h"
+#include "lessons/main_loop.h"
+#include "shell/help_about.h"
 #include "shell/layout.h"
 #include "tests/shell/qt_window_fixture.h"
 
@@ -28,6 +30,14 @@ namespace kl {
 namespace {
 
 using platform::WindowId;
+
+// The identifier the layout gives the control of this routing name.
+platform::Control idOf(const char* name) {
+  for (const platform::ControlLayout& c : mainFormLayout().controls)
+    if (QString::fromUtf8(c.name) == QString::fromUtf8(name)) return c.id;
+  ADD_FAILURE() << "the layout has no control " << name;
+  return platform::Control::Start;
+}
 
 struct ExpectedControl {
   const char* name;
@@ -102,7 +112,7 @@ TEST_F(QtMainWindow, GivenTheMainWindowAtItsDesignSizeWeShouldShowEveryControlAs
     SCOPED_TRACE(e.name);
     QWidget* w = widget(e.name);
     ASSERT_NE(w, nullptr);
-    EXPECT_TRUE(platform::controlExists(WindowId::MainForm, QString(e.name).toLower().toStdString()));
+    EXPECT_TRUE(platform::controlExists(WindowId::MainForm, idOf(e.name)));
     EXPECT_STREQ(w->metaObject()->className(), e.qtClass);
     EXPECT_EQ(captionOf(w), QString::fromUtf8(e.caption));
     EXPECT_EQ(w->geometry(), QRect(e.x, e.y, e.width, e.height));
@@ -112,8 +122,8 @@ TEST_F(QtMainWindow, GivenTheMainWindowAtItsDesignSizeWeShouldShowEveryControlAs
     ++count;
   }
   EXPECT_EQ(count, 33);
-  EXPECT_FALSE(platform::controlExists(WindowId::MainForm, "Button10"));
-  EXPECT_THROW(platform::setText("NoSuchControl", "x"), RunError);
+  EXPECT_FALSE(platform::controlExists(WindowId::MainForm, platform::Control::CloseHelp));
+  EXPECT_THROW(platform::setText(platform::Control::CloseHelp, "x"), RunError);  // Form2 is not open
 }
 
 TEST_F(QtMainWindow, GivenALargerClientAreaWeShouldScaleEveryControlAndItsFont) {
@@ -123,10 +133,10 @@ TEST_F(QtMainWindow, GivenALargerClientAreaWeShouldScaleEveryControlAndItsFont) 
     EXPECT_EQ(widget(e.name)->geometry(), QRect(2 * e.x, 2 * e.y, 2 * e.width, 2 * e.height));
   }
   // Text10 reports the program's points and shows them scaled.
-  EXPECT_DOUBLE_EQ(platform::fontSize("Text10"), 14);
+  EXPECT_DOUBLE_EQ(platform::fontSize(platform::Control::Display), 14);
   EXPECT_DOUBLE_EQ(widget("Text10")->font().pointSizeF(), 28);
-  platform::setFontSize("Text10", 120);
-  EXPECT_DOUBLE_EQ(platform::fontSize("Text10"), 120);
+  platform::setFontSize(platform::Control::Display, 120);
+  EXPECT_DOUBLE_EQ(platform::fontSize(platform::Control::Display), 120);
   EXPECT_DOUBLE_EQ(widget("Text10")->font().pointSizeF(), 240);
   EXPECT_GT(widget("Button1")->font().pointSizeF(), QApplication::font().pointSizeF() * 1.5);
 
@@ -197,11 +207,11 @@ TEST_F(QtMainWindow, GivenText10WeShouldUseAFixedPitchJapaneseGothicAndTakeTheFo
   const QFontMetricsF metrics(shown);
   EXPECT_NEAR(metrics.horizontalAdvance(QLatin1Char('i')), metrics.horizontalAdvance(QLatin1Char('W')), 0.1);
   EXPECT_NEAR(metrics.horizontalAdvance(QStringLiteral("ア")), 2 * metrics.horizontalAdvance(QLatin1Char('W')), 0.1);
-  EXPECT_TRUE(platform::font("Text10").fixedPitch);
-  EXPECT_EQ(utf8FromCp932(platform::font("Text10").face), "ＭＳ ゴシック");
+  EXPECT_TRUE(platform::font(platform::Control::Display).fixedPitch);
+  EXPECT_EQ(utf8FromCp932(platform::font(platform::Control::Display).face), "ＭＳ ゴシック");
 
-  platform::setFont("Text10", {"DejaVu Sans", 20, true, true, true, true, false});
-  const platform::FontSpec spec = platform::font("Text10");
+  platform::setFont(platform::Control::Display, {"DejaVu Sans", 20, true, true, true, true, false});
+  const platform::FontSpec spec = platform::font(platform::Control::Display);
   EXPECT_EQ(spec.face, "DejaVu Sans");
   EXPECT_DOUBLE_EQ(spec.points, 20);
   EXPECT_TRUE(spec.bold && spec.italic && spec.underline && spec.strikeout);
@@ -210,32 +220,33 @@ TEST_F(QtMainWindow, GivenText10WeShouldUseAFixedPitchJapaneseGothicAndTakeTheFo
 
 TEST_F(QtMainWindow, GivenAClickOnAnOptionButtonWeShouldCheckItAloneAndQueueItsHandler) {
   showAtClientSize(QSize(640, 416));
-  platform::setChecked("Radio1", true);
-  platform::setChecked("Radio4", true);
+  platform::setChecked(platform::Control::English, true);
+  platform::setChecked(platform::Control::Manual, true);
   QTest::mouseClick(widget("Radio3"), Qt::LeftButton);
-  EXPECT_TRUE(platform::isChecked("Radio3"));
-  for (const char* other : {"Radio1", "Radio2", "Radio4"}) EXPECT_FALSE(platform::isChecked(other)) << other;
+  EXPECT_TRUE(platform::isChecked(platform::Control::Auto));
+  for (const char* other : {"Radio1", "Radio2", "Radio4"}) EXPECT_FALSE(platform::isChecked(idOf(other))) << other;
   // A second click leaves it checked.
   QTest::mouseClick(widget("Radio3"), Qt::LeftButton);
-  EXPECT_TRUE(platform::isChecked("Radio3"));
+  EXPECT_TRUE(platform::isChecked(platform::Control::Auto));
 
   std::optional<platform::Command> command = platform::takeCommand();
   ASSERT_TRUE(command);
   EXPECT_EQ(command->kind, platform::Command::Click);
   EXPECT_EQ(command->name, "Radio3");
-  EXPECT_EQ(command->handler, "AUT_ON");
+  EXPECT_STREQ(command->handler.name, "AUT_ON");
+  EXPECT_EQ(command->handler.run, &AUT_ON);
   ASSERT_TRUE(platform::takeCommand());
   EXPECT_FALSE(platform::takeCommand());
 
   // The setters do not group: MAINLOOP shows both settings.
-  platform::setChecked("Radio1", true);
-  EXPECT_TRUE(platform::isChecked("Radio1") && platform::isChecked("Radio3"));
+  platform::setChecked(platform::Control::English, true);
+  EXPECT_TRUE(platform::isChecked(platform::Control::English) && platform::isChecked(platform::Control::Auto));
 
   // Check boxes are two-state and toggle on a click.
   QTest::mouseClick(widget("Check1"), Qt::LeftButton);
-  EXPECT_TRUE(platform::isChecked("Check1"));
+  EXPECT_TRUE(platform::isChecked(platform::Control::Letters));
   QTest::mouseClick(widget("Check1"), Qt::LeftButton);
-  EXPECT_FALSE(platform::isChecked("Check1"));
+  EXPECT_FALSE(platform::isChecked(platform::Control::Letters));
   EXPECT_FALSE(qobject_cast<QCheckBox*>(widget("Check1"))->isTristate());
   // A disabled control takes no click.
   QTest::mouseClick(widget("Edit2"), Qt::LeftButton);
@@ -261,19 +272,19 @@ TEST_F(QtMainWindow, GivenTheTabStopsWeShouldVisitThemInLayoutOrder) {
 TEST_F(QtMainWindow, GivenMarkupInATextWeShouldShowItsCharactersLiterally) {
   for (QLabel* label : mainWindow()->findChildren<QLabel*>()) EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
   for (const char* text : {"<b>CQ</b>", "<img src=x>", "&amp; <i>"}) {
-    platform::setText("Text10", text);
+    platform::setText(platform::Control::Display, text);
     EXPECT_EQ(qobject_cast<QLabel*>(widget("Text10"))->text(), QString::fromLatin1(text));
-    EXPECT_EQ(platform::getText("Text10"), text);
+    EXPECT_EQ(platform::getText(platform::Control::Display), text);
   }
   // A CR in a label's text is a line break.
-  platform::setText("Text10", "ONE\rTWO");
+  platform::setText(platform::Control::Display, "ONE\rTWO");
   EXPECT_EQ(qobject_cast<QLabel*>(widget("Text10"))->text(), QStringLiteral("ONE\nTWO"));
-  platform::setText("Edit1", sj("  100"));
-  EXPECT_EQ(platform::getText("Edit1"), "  100");
+  platform::setText(platform::Control::Speed, sj("  100"));
+  EXPECT_EQ(platform::getText(platform::Control::Speed), "  100");
 }
 
 TEST_F(QtMainWindow, GivenAScreenReaderWeShouldNameEveryLabelByItsTextAndDescribeEveryControl) {
-  platform::setText("Text9", " Within 20 letters!");
+  platform::setText(platform::Control::Status, " Within 20 letters!");
   QAccessibleInterface* status = QAccessible::queryAccessibleInterface(widget("Text9"));
   ASSERT_NE(status, nullptr);
   EXPECT_EQ(status->text(QAccessible::Name), QStringLiteral(" Within 20 letters!"));
@@ -291,7 +302,7 @@ TEST_F(QtMainWindow, GivenAScreenReaderWeShouldNameEveryLabelByItsTextAndDescrib
   }
   // The option buttons are radio buttons, though they keep in step
   // themselves.
-  platform::setChecked("Radio2", true);
+  platform::setChecked(platform::Control::Japanese, true);
   QAccessibleInterface* japanese = QAccessible::queryAccessibleInterface(widget("Radio2"));
   EXPECT_EQ(japanese->role(), QAccessible::RadioButton);
   EXPECT_EQ(japanese->text(QAccessible::Name), QStringLiteral("JAPANESE"));
@@ -326,13 +337,14 @@ TEST_F(QtMainWindow, GivenTheHelpWindowWeShouldCreateFillAndDestroyIt) {
   std::optional<platform::Command> command = platform::takeCommand();
   ASSERT_TRUE(command);
   EXPECT_EQ(command->window, WindowId::Form2);
-  EXPECT_EQ(command->handler, "BUTTON10_ON");
+  EXPECT_STREQ(command->handler.name, "BUTTON10_ON");
+  EXPECT_EQ(command->handler.run, &BUTTON10_ON);
 
   // Its own close box destroys it; a new one starts empty.
   form2->close();
   EXPECT_FALSE(platform::windowExists(WindowId::Form2));
   pauseSteps(1);  // delivers the deletion
-  EXPECT_FALSE(platform::controlExists(WindowId::Form2, "Button10"));
+  EXPECT_FALSE(platform::controlExists(WindowId::Form2, platform::Control::CloseHelp));
   platform::createAndShowWindow(form2Layout());
   EXPECT_TRUE(qobject_cast<QPlainTextEdit*>(widget("Form2Text"))->toPlainText().isEmpty());
   platform::closeWindow(WindowId::Form2);

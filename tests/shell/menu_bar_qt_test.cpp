@@ -8,6 +8,8 @@
 #include <QMenuBar>
 #include <QTimer>
 #include <algorithm>
+#include <map>
+#include <string>
 
 #include "platform/clock.h"
 #include "runtime/runtime.h"
@@ -106,9 +108,6 @@ QMenu* popup(const char* routing) {
   return nullptr;
 }
 
-int handlerRuns = 0;
-void COUNTING_ON(platform::WindowId) { ++handlerRuns; }
-
 class QtMenuBar : public QtWindowFixture {};
 
 TEST_F(QtMenuBar, GivenTheMenuBarWeShouldShowEveryPopupItemAndSeparatorOfTheMenuTable) {
@@ -119,24 +118,39 @@ TEST_F(QtMenuBar, GivenTheMenuBarWeShouldShowEveryPopupItemAndSeparatorOfTheMenu
   }
 }
 
-TEST_F(QtMenuBar, GivenEveryItemChosenWeShouldRunTheHandlerNamedAfterItsRoutingName) {
+// The menu table's items by routing name.
+void tableItems(const std::vector<platform::MenuEntry>& entries, std::map<std::string, platform::HandlerRef>& found) {
+  for (const platform::MenuEntry& e : entries) {
+    if (e.kind == platform::MenuEntry::Item) found[e.routing] = e.handler;
+    tableItems(e.children, found);
+  }
+}
+
+TEST_F(QtMenuBar, GivenEveryItemChosenWeShouldQueueTheHandlerNamedAfterItsRoutingName) {
+  std::map<std::string, platform::HandlerRef> table;
+  tableItems(formMenu(), table);
   const std::vector<QAction*> all = items(mainWindow()->menuBar()->actions());
-  for (QAction* a : all)
-    if (a->objectName() != QLatin1String("DUMMY3")) bindHandler(a->objectName().toUpper().toStdString() + "_ON", COUNTING_ON);
+  EXPECT_EQ(all.size(), table.size());
   for (QAction* a : all) {
-    SCOPED_TRACE(a->objectName().toStdString());
-    handlerRuns = 0;
+    const std::string routing = a->objectName().toStdString();
+    SCOPED_TRACE(routing);
     a->trigger();
     std::optional<platform::Command> command = platform::takeCommand();
     ASSERT_TRUE(command);
     EXPECT_EQ(command->kind, platform::Command::Menu);
-    EXPECT_EQ(command->name, a->objectName().toStdString());
-    if (Handler h = handlerFor(*command)) h(command->window);
-    // "Now pausing..." has no handler and does nothing.
-    EXPECT_EQ(handlerRuns, a->objectName() == QLatin1String("DUMMY3") ? 0 : 1);
+    EXPECT_EQ(command->name, routing);
+    ASSERT_EQ(table.count(routing), 1u);
+    EXPECT_EQ(command->handler.run, table[routing].run);
+    if (routing == "DUMMY3") {
+      // "Now pausing..." has no handler by design and does nothing.
+      EXPECT_EQ(command->handler.run, nullptr);
+      EXPECT_TRUE(command->handler.noneByDesign);
+    } else {
+      // "lex0" runs LEX0_ON although it is written in lower case.
+      EXPECT_NE(command->handler.run, nullptr);
+      EXPECT_EQ(std::string(command->handler.name), a->objectName().toUpper().toStdString() + "_ON");
+    }
   }
-  // "lex0" finds LEX0_ON although it is written in lower case.
-  EXPECT_EQ(handlerFor({platform::Command::Menu, platform::WindowId::MainForm, "lex0", ""}), findHandler("LEX0_ON"));
 }
 
 TEST_F(QtMenuBar, GivenAPopupOpenedAndClosedWeShouldRunNothing) {
@@ -154,13 +168,13 @@ TEST_F(QtMenuBar, GivenAPopupOpenedAndClosedWeShouldRunNothing) {
   EXPECT_FALSE(platform::menuHoldsProgram());
 }
 
-TEST_F(QtMenuBar, GivenThePauseMenuWeShouldGreyItByNameAndHoldAPlayWhileItIsOpen) {
+TEST_F(QtMenuBar, GivenThePauseMenuWeShouldGreyItAndHoldAPlayWhileItIsOpen) {
   showAtClientSize(QSize(640, 416));
   QMenu* pause = popup("DUMMY2");
   ASSERT_NE(pause, nullptr);
-  platform::enableMenu("dummy2", false);
+  platform::enableMenu(platform::MenuPopup::Pause, false);
   EXPECT_FALSE(pause->menuAction()->isEnabled());
-  platform::enableMenu("DUMMY2", true);
+  platform::enableMenu(platform::MenuPopup::Pause, true);
   EXPECT_TRUE(pause->menuAction()->isEnabled());
 
   // A play of eight 50 ms characters; the menu opens during the second and

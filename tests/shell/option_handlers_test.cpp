@@ -2,6 +2,9 @@
 // set `language` and nothing else; the check boxes change nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "morse/settings.h"
 #include "platform/fake/fake_platform.h"
 #include "runtime/runtime.h"
@@ -18,8 +21,6 @@ class OptionHandlers : public ::testing::Test {
   void SetUp() override {
     resetForTests();
     platform::createMainWindow(mainFormLayout(), formMenu());
-    bindLanguageHandlers();
-    bindCheckHandlers();
     fake::clearLog();
   }
   // Runs every command given so far, as the main loop would.
@@ -58,7 +59,11 @@ TEST_F(OptionHandlers, GivenAClickOnACheckBoxWeShouldChangeNoState) {
   const Settings before = settings;
   for (const char* box : {"Check1", "Check2", "Check3"}) {
     SCOPED_TRACE(box);
-    ASSERT_NE(findHandler(std::string(box) + "_ON"), nullptr);
+    const auto& controls = mainFormLayout().controls;
+    const auto entry = std::find_if(controls.begin(), controls.end(),
+                                    [box](const platform::ControlLayout& c) { return std::string(c.name) == box; });
+    ASSERT_NE(entry, controls.end());
+    ASSERT_NE(entry->click.run, nullptr);
     fake::click(box);
     runCommands();
     EXPECT_EQ(settings.language, before.language);
