@@ -7,6 +7,13 @@
 namespace kl {
 namespace {
 
+// The columns of an answer, in the order the insert binds them and the
+// select reads them: one list, so that the two can never disagree.
+#define KL_ANSWER_COLUMNS "answered_at, language, tempo, expected, typed, right, replays, reaction_ms"
+constexpr const char* kInsertAnswer = "INSERT INTO answers (" KL_ANSWER_COLUMNS ") VALUES (?, ?, ?, ?, ?, ?, ?, ?)";
+constexpr const char* kSelectAnswers = "SELECT " KL_ANSWER_COLUMNS " FROM answers ORDER BY id";
+#undef KL_ANSWER_COLUMNS
+
 struct Statement {
   sqlite3_stmt* stmt = nullptr;
   ~Statement() { sqlite3_finalize(stmt); }
@@ -16,10 +23,7 @@ struct Statement {
 
 void addAnswer(sqlite3* db, const Answer& a) {
   Statement s;
-  if (sqlite3_prepare_v2(db,
-                         "INSERT INTO answers (answered_at, language, tempo, expected, typed, right, replays, reaction_ms)"
-                         " VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-                         -1, &s.stmt, nullptr) != SQLITE_OK)
+  if (sqlite3_prepare_v2(db, kInsertAnswer, -1, &s.stmt, nullptr) != SQLITE_OK)
     failRecord(db, "cannot be written");
   sqlite3_bind_text(s.stmt, 1, a.answeredAt.c_str(), -1, SQLITE_TRANSIENT);
   sqlite3_bind_int(s.stmt, 2, a.language);
@@ -47,10 +51,7 @@ int answerCount(sqlite3* db) {
 
 void forEachAnswer(sqlite3* db, const std::function<void(const Answer&)>& visit) {
   Statement s;
-  if (sqlite3_prepare_v2(db,
-                         "SELECT answered_at, language, tempo, expected, typed, right, replays, reaction_ms"
-                         " FROM answers ORDER BY id",
-                         -1, &s.stmt, nullptr) != SQLITE_OK)
+  if (sqlite3_prepare_v2(db, kSelectAnswers, -1, &s.stmt, nullptr) != SQLITE_OK)
     failRecord(db, "cannot be read");
   int rc;
   while ((rc = sqlite3_step(s.stmt)) == SQLITE_ROW) {
