@@ -25,7 +25,8 @@ void addAnswer(sqlite3* db, const Answer& a) {
   Statement s;
   if (sqlite3_prepare_v2(db, kInsertAnswer, -1, &s.stmt, nullptr) != SQLITE_OK)
     failRecord(db, "cannot be written");
-  sqlite3_bind_text(s.stmt, 1, a.answeredAt.c_str(), -1, SQLITE_TRANSIENT);
+  // By its length: a text is kept whole, whatever bytes it holds.
+  sqlite3_bind_text(s.stmt, 1, a.answeredAt.data(), static_cast<int>(a.answeredAt.size()), SQLITE_TRANSIENT);
   sqlite3_bind_int(s.stmt, 2, a.language);
   sqlite3_bind_int(s.stmt, 3, a.tempo);
   sqlite3_bind_int(s.stmt, 4, a.expected);
@@ -57,7 +58,7 @@ void forEachAnswer(sqlite3* db, const std::function<void(const Answer&)>& visit)
   while ((rc = sqlite3_step(s.stmt)) == SQLITE_ROW) {
     Answer a;
     const unsigned char* at = sqlite3_column_text(s.stmt, 0);
-    a.answeredAt = at ? reinterpret_cast<const char*>(at) : "";
+    if (at) a.answeredAt.assign(reinterpret_cast<const char*>(at), static_cast<std::size_t>(sqlite3_column_bytes(s.stmt, 0)));
     a.language = sqlite3_column_int(s.stmt, 1);
     a.tempo = sqlite3_column_int(s.stmt, 2);
     a.expected = static_cast<std::uint8_t>(sqlite3_column_int(s.stmt, 3));
