@@ -23,6 +23,7 @@
 #include "export/text_notes.h"
 #include "morse/synth.h"
 #include "runtime/text.h"
+#include "sentences/text_check.h"
 
 namespace kl::exporter {
 namespace {
@@ -185,9 +186,8 @@ void refuseGarbage(const std::string& name, const TextCounts& counts, const Unco
   const std::int64_t notText = counts.controls + unconvertible.invalid;
   auto share = [all](std::int64_t part) { return std::to_string(part) + " of its " + std::to_string(all) + " characters (" +
                                                  std::to_string(part * 100 / all) + "%)"; };
-  if (notText * 100 > all)
-    throw ExportError(name + " is not a text file: " + share(notText) +
-                      " are control characters or bytes that are no character");
+  const TextTally tally{all, notText};
+  if (!isText(tally)) throw ExportError(name + " is not a text file: " + notTextShare(tally));
   if (without > counts.letters) throw ExportError(name + " is not a text to send: " + share(without) + " have no Morse code");
 }
 
