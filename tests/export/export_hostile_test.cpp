@@ -200,6 +200,22 @@ TEST(ExportSentenceFile, GivenAHugeSparseFileWeShouldReadItsSentencesWithoutRead
   EXPECT_EQ(latinText(decode(readAudio(folder.file("out.wav")), 8.4 / 140).elements), "CQ DE K");
 }
 
+TEST(ExportInput, GivenANamedPipeAsTheInputWeShouldSayWeWaitAndReadItAsStandardInput) {
+  ScratchFolder folder;
+  ASSERT_EQ(mkfifo(folder.file("in.txt").c_str(), 0644), 0);
+  RunningExport running(folder, {"in.txt", "-o", "out.wav"});
+  {
+    std::FILE* writer = std::fopen(folder.file("in.txt").c_str(), "w");  // waits for the program to open it
+    ASSERT_NE(writer, nullptr);
+    std::fputs("CQ DE\nK\n", writer);
+    std::fclose(writer);
+  }
+  const ProgramRun run = running.wait();
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err, "keylark-export: in.txt is a named pipe: reading the text from it once a program writes it\n");
+  EXPECT_EQ(latinText(decode(readAudio(folder.file("out.wav")), 8.4 / 140).elements), "CQ DE K");
+}
+
 // The names a running export has in `folder`, its input aside.
 Names namesBesides(const ScratchFolder& folder, const std::string& input) {
   Names names = folder.names();
