@@ -149,8 +149,8 @@ def run(program, source_dir):
             raise Failure(f"a Latin letter for a kana gave {verdict!r}")
         win.wait_display(lambda t: t == QUESTION_BLANK, "the kana asked again")
         time.sleep(0.5)  # the recorder's last buffers
-        # The question as it was first heard (the second time the refusal's
-        # beep sounds over its beginning).
+        # The question as it was first heard (the second time it follows
+        # the refusal's beep).
         heard = characters_heard(pulse)
         if len(heard) < 2 or heard[0] not in codes:
             raise Failure(f"no kana and then more sound in the recording: {heard!r}")
