@@ -5,8 +5,8 @@
 //
 //   keylark_bench_speedtest [tempo] [loaded]          "0:SPEED TEST", START
 //   keylark_bench_speedtest answer [tempo] [loaded]   "5:ANSWER by typing", 12 questions answered
-//   keylark_bench_speedtest beeps [tempo] [loaded]    "5:ANSWER by typing", a pass of 50 answered half
-//                                                     wrong, every fifth first with a kana
+//   keylark_bench_speedtest beeps [tempo] [loaded]    "5:ANSWER by typing", a pass (50 questions) answered
+//                                                     half wrong, every fifth first with a kana
 //
 // tempo: 140 (100 letters/min) unless given; loaded: every core but one busy.
 //
@@ -66,7 +66,6 @@ using kl::bench::Stats;
 constexpr double kToneHz = 698.4564628660078;  // note 33, the default tone
 constexpr int kQuestions = 12;                 // answered in the ANSWER by typing run
 constexpr int kAnswerDelayMs = 300;            // [ms] from the cleared display to the answer's key
-constexpr int kPassQuestions = 50;             // a whole pass of ANSWER by typing
 constexpr int kKanaEvery = 5;                  // every fifth question is first answered with a kana
 constexpr int kBeepAnswerDelaysMs[] = {0, 150, 300};  // [ms] from the cleared display to the key
 
@@ -279,8 +278,14 @@ int main(int argc, char** argv) {
       });
       // Each question (and each replay after a kana) asks with a cleared
       // display: a kana first for every fifth question, then the right key
-      // or, for every other question, a wrong one; Enter at the score.
+      // or, for every other question, a wrong one; Enter at the score (a
+      // pass is 50 questions, fewer below about 50 letters/min).
       watch.onNewText = [&](const QString& text) {
+        if (text.contains(QStringLiteral("letters OK of"))) {
+          QTimer::singleShot(2000, [] { typeKey(Qt::Key_Return, QStringLiteral("\r")); });
+          QTimer::singleShot(3500, [] { kl::platform::closeWindow(kl::platform::WindowId::MainForm); });
+          return;
+        }
         if (text != QStringLiteral("  ")) return;
         const int delayMs = kBeepAnswerDelaysMs[blankUs.size() % std::size(kBeepAnswerDelaysMs)];
         blankUs.push_back(kl::platform::monotonicUs());
@@ -298,11 +303,7 @@ int main(int argc, char** argv) {
           const QChar typed = wrong ? QChar(question.at(0) == u'Q' ? u'Z' : u'Q') : question.at(0);
           beepsGiven += wrong ? 2 : 0;
           typeKey(typed.unicode(), QString(typed).toLower());
-          if (++answered == kPassQuestions) {
-            // The score: Enter a moment later, then the window closed.
-            QTimer::singleShot(2000, [] { typeKey(Qt::Key_Return, QStringLiteral("\r")); });
-            QTimer::singleShot(3500, [] { kl::platform::closeWindow(kl::platform::WindowId::MainForm); });
-          }
+          ++answered;
         });
       };
     } else if (!answer) {
