@@ -53,6 +53,10 @@ cpack_package() {
 }
 
 echo "== the cpack package, built twice"
+# Its file times: those of the commit (as cpack takes them by itself), fixed
+# once here so that a commit made meanwhile cannot set the two apart.
+SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
+export SOURCE_DATE_EPOCH
 cpack_package
 cp "$deb" "$work/first.deb"
 cpack_package
@@ -176,11 +180,11 @@ echo "with XDG_DATA_HOME it ran in \$XDG_DATA_HOME/keylark and kept the user's o
 echo "== the debian/ package, built twice in clean copies of the tree"
 # The tree as git has it (committed or not, untracked files that are not
 # ignored included), without any build folder; dpkg-buildpackage puts the
-# packages beside the copy.
+# packages beside the copy, and takes their file times from the changelog.
 debian_package() {  # folder, DEB_BUILD_OPTIONS
   mkdir -p "$1/keylark"
   git ls-files -co --exclude-standard -z | xargs -0 tar -cf - | tar -xf - -C "$1/keylark"
-  (cd "$1/keylark" && DEB_BUILD_OPTIONS="$2" dpkg-buildpackage -us -uc -b >"$1/build.log" 2>&1) ||
+  (cd "$1/keylark" && env -u SOURCE_DATE_EPOCH DEB_BUILD_OPTIONS="$2" dpkg-buildpackage -us -uc -b >"$1/build.log" 2>&1) ||
     { tail -60 "$1/build.log"; fail "dpkg-buildpackage failed (the log: $1/build.log)"; }
 }
 jobs="parallel=${KEYLARK_JOBS:-$(nproc)} terse"
