@@ -31,12 +31,12 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 check_hardened() {
   for program in "$1/usr/bin/keylark" "$1/usr/bin/keylark-export"; do
     name=$(basename "$program")
-    readelf -h "$program" | grep -q 'Type: *DYN' || fail "$name is not position-independent"
-    readelf -d "$program" | grep -Eq 'BIND_NOW|FLAGS.*NOW' || fail "$name is not bound at start (-z now)"
-    readelf -l "$program" | grep -q GNU_RELRO || fail "$name has no read-only relocations (-z relro)"
-    readelf --dyn-syms "$program" | grep -q '__stack_chk_fail' || fail "$name has no stack protector"
-    readelf --dyn-syms "$program" | grep -Eq '__[a-z]+_chk@' || fail "$name calls no fortified function"
-    ! readelf -S "$program" | grep -q '\.comment' || fail "$name keeps a .comment section"
+    readelf -W -h "$program" | grep -q 'Type: *DYN' || fail "$name is not position-independent"
+    readelf -W -d "$program" | grep -Eq 'BIND_NOW|FLAGS.*NOW' || fail "$name is not bound at start (-z now)"
+    readelf -W -l "$program" | grep -q GNU_RELRO || fail "$name has no read-only relocations (-z relro)"
+    readelf -W --dyn-syms "$program" | grep -q '__stack_chk_fail' || fail "$name has no stack protector"
+    readelf -W --dyn-syms "$program" | grep -Eq '__[a-z]+_chk@' || fail "$name calls no fortified function"
+    ! readelf -W -S "$program" | grep -q '\.comment' || fail "$name keeps a .comment section"
   done
   echo "both programs: PIE, -z relro -z now, stack protector, fortified, no .comment"
 }
