@@ -1,10 +1,17 @@
 #!/bin/sh
-# Builds the Debian package as a release is built (Debian's hardening flags,
-# no test suite) in build-deb/, and checks it: its files, its declared
-# dependencies, the desktop entry, metainfo and manual pages it carries, what
-# lintian says of it (any error fails), that apt can install it here, and that
-# an installed copy started from its desktop entry runs in the user's own
-# folder. Run from the repository's top folder, after scripts/deps.sh.
+# Builds KEYLARK's two Debian packages and checks them:
+#  - the cpack package, built by plain CMake (no flags from outside: the
+#    hardening is the project's own) in build-deb/: its files, its declared
+#    dependencies, the desktop entry, metainfo and manual pages it carries,
+#    the hardening of its binaries, what lintian says of it (any error
+#    fails), that apt can install it here, and that an installed copy started
+#    from its desktop entry runs in the user's own folder; built twice, the
+#    two packages must be byte for byte the same;
+#  - the debian/ package, built by dpkg-buildpackage in a clean copy of the
+#    tree (with its test suite), which lintian --pedantic must pass with no
+#    tag left that has no override (each override with its reason); built
+#    again, it must be byte for byte the same too.
+# Run from the repository's top folder, after scripts/deps.sh.
 set -eu
 cd "$(dirname "$0")/.."
 top=$(pwd)
@@ -18,17 +25,43 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=None -DKEYLARK_TESTS=OFF \
-  -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
-  -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
-cmake --build "$dir"
-rm -f "$dir"/keylark_*.deb
-(cd "$dir" && cpack -G DEB >/dev/null)
-set -- "$dir"/keylark_*_*.deb
-[ $# -eq 1 ] && [ -f "$1" ] || fail "cpack made no single keylark_*.deb"
-deb=$(readlink -f "$1")
-echo "== $deb"
+# Both programs below ROOT built as a release must be: position-independent,
+# bound at start with read-only relocations, stack-protected, fortified,
+# and without the compilers' .comment.
+check_hardened() {
+  for program in "$1/usr/bin/keylark" "$1/usr/bin/keylark-export"; do
+    name=$(basename "$program")
+    readelf -W -h "$program" | grep -q 'Type: *DYN' || fail "$name is not position-independent"
+    readelf -W -d "$program" | grep -Eq 'BIND_NOW|FLAGS.*NOW' || fail "$name is not bound at start (-z now)"
+    readelf -W -l "$program" | grep -q GNU_RELRO || fail "$name has no read-only relocations (-z relro)"
+    readelf -W --dyn-syms "$program" | grep -q '__stack_chk_fail' || fail "$name has no stack protector"
+    readelf -W --dyn-syms "$program" | grep -Eq '__[a-z]+_chk@' || fail "$name calls no fortified function"
+    ! readelf -W -S "$program" | grep -q '\.comment' || fail "$name keeps a .comment section"
+  done
+  echo "both programs: PIE, -z relro -z now, stack protector, fortified, no .comment"
+}
+
+# The cpack package from a build folder made afresh; its path in $deb.
+cpack_package() {
+  rm -rf "$dir"
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKEYLARK_TESTS=OFF >/dev/null
+  cmake --build "$dir" >/dev/null
+  (cd "$dir" && cpack -G DEB >/dev/null)
+  set -- "$dir"/keylark_*_*.deb
+  [ $# -eq 1 ] && [ -f "$1" ] || fail "cpack made no single keylark_*.deb"
+  deb=$(readlink -f "$1")
+}
+
+echo "== the cpack package, built twice"
+# Its file times: those of the commit (as cpack takes them by itself), fixed
+# once here so that a commit made meanwhile cannot set the two apart.
+SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
+export SOURCE_DATE_EPOCH
+cpack_package
+cp "$deb" "$work/first.deb"
+cpack_package
+cmp "$work/first.deb" "$deb" || fail "two cpack builds of one tree differ"
+echo "$deb: two builds byte for byte the same"
 
 echo "-- its files"
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $6 }' | sort >"$work/files"
@@ -64,12 +97,18 @@ for package in libqt6widgets6 libqt6printsupport6 libqt6svg6 libqt6charts6 libpu
   echo "$depends" | grep -Eq "(^|, )$package( |,|$)" || fail "Depends lacks $package"
 done
 [ "$(dpkg-deb -f "$deb" Section)" = hamradio ] || fail "Section is not hamradio"
+[ "$(dpkg-deb -f "$deb" Recommends)" = qt6-wayland ] || fail "Recommends is not qt6-wayland"
 
 echo "-- desktop entry, metainfo, icon sizes, manual pages"
 dpkg-deb -x "$deb" "$work/root"
 desktop="$work/root/usr/share/applications/org.keylark.keylark.desktop"
 desktop-file-validate "$desktop"
-appstreamcli validate --no-net "$work/root/usr/share/metainfo/org.keylark.keylark.metainfo.xml"
+metainfo="$work/root/usr/share/metainfo/org.keylark.keylark.metainfo.xml"
+appstreamcli validate --no-net --pedantic "$metainfo"
+version=$(dpkg-deb -f "$deb" Version)
+newest=$(grep -o '<release version="[^"]*"' "$metainfo" | head -1 | cut -d'"' -f2)
+[ "$newest" = "$version" ] || fail "the metainfo's newest release is $newest, the package's version $version"
+grep -q '<project_license>GPL-3.0-or-later</project_license>' "$metainfo" || fail "the metainfo names no project licence"
 grep -qx 'Exec="/usr/libexec/keylark/keylark-launch"' "$desktop" || fail "the desktop entry does not start the launcher"
 grep -qx 'Categories=Education;HamRadio;' "$desktop" || fail "the desktop entry's categories"
 grep -q 'exec "/usr/bin/keylark"' "$work/root/usr/libexec/keylark/keylark-launch" || fail "the launcher does not start /usr/bin/keylark"
@@ -82,6 +121,9 @@ for page in keylark keylark-export; do
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$work/root/usr/share/man/man1/$page.1.gz" 2>&1 >/dev/null)
   [ -z "$warnings" ] || fail "man $page: $warnings"
 done
+
+echo "-- hardened binaries"
+check_hardened "$work/root"
 
 echo "-- lintian (errors fail; warnings and notes are listed)"
 lintian --fail-on error --display-info --pedantic "$deb" 2>&1 | grep -v 'running with root privileges' || true
@@ -134,5 +176,62 @@ start_from_menu "$work/home" "$work/data"
 [ ! -L "$work/data/keylark/KLK.DOC" ] && [ "$(cat "$work/data/keylark/KLK.DOC")" = "MY OWN NOTES" ] ||
   fail "the user's own KLK.DOC was replaced"
 echo "with XDG_DATA_HOME it ran in \$XDG_DATA_HOME/keylark and kept the user's own KLK.DOC"
+
+echo "== the debian/ package, built twice in clean copies of the tree"
+# The tree as git has it (committed or not, untracked files that are not
+# ignored included), without any build folder; dpkg-buildpackage puts the
+# packages beside the copy, and takes their file times from the changelog.
+debian_package() {  # folder, DEB_BUILD_OPTIONS
+  mkdir -p "$1/keylark"
+  git ls-files -co --exclude-standard -z | xargs -0 tar -cf - | tar -xf - -C "$1/keylark"
+  (cd "$1/keylark" && env -u SOURCE_DATE_EPOCH DEB_BUILD_OPTIONS="$2" dpkg-buildpackage -us -uc -b >"$1/build.log" 2>&1) ||
+    { tail -60 "$1/build.log"; fail "dpkg-buildpackage failed (the log: $1/build.log)"; }
+}
+jobs="parallel=${KEYLARK_JOBS:-$(nproc)} terse"
+debian_package "$work/debian1" "$jobs"
+debian_package "$work/debian2" "$jobs nocheck"
+set -- "$work"/debian1/keylark_*.deb
+ddeb=$1
+echo "$(basename "$ddeb"), the test suite run at build time: $(grep -E 'tests passed|tests failed' "$work/debian1/build.log")"
+for built in "$work"/debian1/*.deb; do
+  cmp "$built" "$work/debian2/$(basename "$built")" || fail "two builds of $(basename "$built") differ"
+done
+echo "two builds byte for byte the same (with and without the test suite)"
+
+echo "-- lintian --pedantic: no tag without an override, each override with its reason"
+awk '/^#/ { reason = 1; next } /^[[:space:]]*$/ { reason = 0; next } !reason { print "no reason: " $0; bad = 1 } END { exit bad }' \
+  debian/keylark.lintian-overrides || fail "a lintian override has no reason above it"
+lintian --pedantic --display-info --display-experimental --fail-on error,warning,info,pedantic,experimental \
+  "$work"/debian1/keylark_*.changes >"$work/lintian" 2>&1 || { cat "$work/lintian"; fail "lintian lists tags"; }
+grep -v 'running with root privileges' "$work/lintian" || true
+echo "lintian: nothing left over"
+
+echo "-- its files, dependencies and binaries"
+dpkg-deb -c "$ddeb" | awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $6 }' | sort >"$work/debfiles"
+{ cat "$work/expected"; echo usr/share/doc/keylark/changelog.Debian.gz; echo usr/share/lintian/overrides/keylark; } |
+  sort >"$work/debexpected"
+diff -u "$work/debexpected" "$work/debfiles" || fail "the debian/ package's files differ from the cpack package's"
+depends=$(dpkg-deb -f "$ddeb" Depends)
+for package in libqt6widgets6 libqt6printsupport6 libqt6svg6 libqt6charts6 libpulse0 libasound2 libsndfile1 libicu72 \
+  libsqlite3-0 qt6-qpa-plugins fonts-ipafont-gothic; do
+  echo "$depends" | grep -Eq "(^|, )$package( |,|$)" || fail "the debian/ package's Depends lacks $package"
+done
+[ "$(dpkg-deb -f "$ddeb" Recommends)" = qt6-wayland ] || fail "the debian/ package does not recommend qt6-wayland"
+cmp -s debian/copyright dist/copyright || fail "debian/copyright and dist/copyright differ"
+dpkg-deb -x "$ddeb" "$work/debroot"
+check_hardened "$work/debroot"
+apt-get install --simulate --no-install-recommends "$ddeb" >"$work/apt" 2>&1 || { cat "$work/apt"; fail "apt cannot install it"; }
+
+echo "-- its programs start"
+echo PARIS | "$work/debroot/usr/bin/keylark-export" -o "$work/deb-paris.wav" >/dev/null 2>&1 && [ -s "$work/deb-paris.wav" ] ||
+  fail "the debian/ package's keylark-export did not write a WAV"
+mkdir -p "$work/debrun" && cp run/KLK.DOC "$work/debrun/"
+(cd "$work/debrun" && exec env QT_QPA_PLATFORM=offscreen KEYLARK_AUDIO=silent "$work/debroot/usr/bin/keylark") &
+launched=$!
+sleep 3
+kill -0 "$launched" 2>/dev/null || { launched=""; fail "the debian/ package's keylark did not keep running"; }
+kill "$launched"
+launched=""
+echo "its keylark runs and its keylark-export writes a WAV"
 
 echo "package checks passed"
