@@ -170,7 +170,8 @@ std::optional<ExportRequest> parseCommandLine(int argc, const char* const* argv,
       "  keylark-export lesson.txt -o lesson.flac\n"
       "  echo 'CQ CQ DE JA1ZZZ' | keylark-export --lpm 60 --hz 600 -o cq.mp3\n"
       "  keylark-export --sentences MY.DAT --japanese --signals -o wabun.ogg\n"
-      "  keylark-export --groups --ratio 10,5,0 --minutes 15 --answers sent.txt -o groups.mp3");
+      "  keylark-export --groups --ratio 10,5,0 --minutes 15 --answers sent.txt -o groups.mp3\n"
+      "  keylark-export --lpm 100 --effective-lpm 40 --snr 10 --filter 500 --qsb 10,8 --qrm 1 --qrn 4 --seed 7 lesson.txt -o air.flac");
 
   CLI::Option* input = app.add_option("INPUT", request.input, "Text file to send (standard input when absent or -)")
       ->type_name("FILE");
@@ -224,7 +225,54 @@ std::optional<ExportRequest> parseCommandLine(int argc, const char* const* argv,
                                  },
                                  "", "minutes"))
                              ->type_name("M");
-  CLI::Option* seed = app.add_option("--seed", groups.seed, "Random groups: the seed of the draws, for a file that can be made again")
+  Conditions& on = request.conditions;
+  CLI::Option* effective = app.add_option("--effective-lpm", on.effectiveLpm,
+                                          "Effective (Farnsworth) speed: characters at --lpm, the gaps stretched to N letters per minute overall (5 up to --lpm)")
+                               ->check(wholeRange(kLowestEffectiveLpm, 181, "letters per minute"))
+                               ->type_name("N");
+  app.add_option("--word-space", on.wordSpaceUnits, "Extra silence in every word space, 0 to 20 units (a unit is a dit at --lpm)")
+      ->check(wholeRange(0, kMostWordSpaceUnits, "units"))
+      ->type_name("N");
+  app.add_option("--rise-ms", on.riseMs, "Rise and fall time of the marks, 1 to 10 ms (default 5)")
+      ->check(wholeRange(kLowestRiseMs, kHighestRiseMs, "milliseconds"))
+      ->type_name("MS");
+  CLI::Option* snr = app.add_option("--snr", on.snrDb,
+                                    "Band noise: the tone's power over the noise's in 500 Hz around it, -10 to 30 dB")
+                         ->check(wholeRange(kLowestSnrDb, kHighestSnrDb, "decibels"))
+                         ->type_name("DB");
+  app.add_option("--filter", on.filterHz, "The receiver's filter: 250, 500 or 2400 Hz wide (default 2400); shapes noise, static and other stations")
+      ->check(CLI::Validator(
+          [](std::string& text) -> std::string {
+            if (text == "250" || text == "500" || text == "2400") return {};
+            return text + " is not a filter width: give 250, 500 or 2400";
+          },
+          "", "filter"))
+      ->type_name("HZ");
+  std::string qsbText;
+  CLI::Option* qsb = app.add_option("--qsb", qsbText, "Fading: DEPTH dB (1 to 30) every PERIOD seconds or so (2 to 60)")
+                         ->check(CLI::Validator(
+                             [](std::string& text) -> std::string {
+                               int depth = 0, period = 0;
+                               char end = 0;
+                               if (std::sscanf(text.c_str(), "%d,%d%c", &depth, &period, &end) != 2 ||
+                                   text.find_first_not_of("0123456789,") != std::string::npos)
+                                 return text + " is not DEPTH,PERIOD (decibels, seconds)";
+                               if (depth < 1 || depth > kMostQsbDepthDb || period < kLowestQsbPeriodS || period > kHighestQsbPeriodS)
+                                 return text + " is out of range: give a depth from 1 to 30 dB and a period from 2 to 60 s";
+                               return {};
+                             },
+                             "", "qsb"))
+                         ->type_name("DEPTH,PERIOD");
+  CLI::Option* qrm = app.add_option("--qrm", on.qrmStations, "Other stations calling CQ and exchanging reports nearby, 0 to 3")
+                         ->check(wholeRange(0, kMostQrmStations, "stations"))
+                         ->type_name("N");
+  CLI::Option* qrn = app.add_option("--qrn", on.qrnPerMinute, "Static crashes, 1 to 60 a minute")
+                         ->check(wholeRange(1, kMostQrnPerMinute, "crashes a minute"))
+                         ->type_name("RATE");
+  app.add_option("--qrn-strength", on.qrnStrengthDb, "A crash's peak over the tone in the same 500 Hz, -10 to 20 dB (default 6)")
+      ->check(wholeRange(kLowestQrnStrengthDb, kHighestQrnStrengthDb, "decibels"))
+      ->type_name("DB");
+  CLI::Option* seed = app.add_option("--seed", groups.seed, "The seed of the random groups and of the band (noise, fading, stations, static), for a file that can be made again")
                           ->check(seedValidator())
                           ->type_name("N");
   CLI::Option* answers = app.add_option("--answers", groups.answers, "Random groups: write the text that was sent to FILE (UTF-8)")
@@ -237,8 +285,15 @@ std::optional<ExportRequest> parseCommandLine(int argc, const char* const* argv,
     if (!hzText.empty()) request.toneNote = *noteForHz(*numberArgument(hzText));
     request.tempo = tempoForSpeed(request.lpm);
     request.language = japanese ? 2 : 1;
-    for (CLI::Option* option : {ratio, space, minutes, seed, answers})
+    on.noise = snr->count() > 0;
+    if (*qsb) std::sscanf(qsbText.c_str(), "%d,%d", &on.qsbDepthDb, &on.qsbPeriodS);
+    const bool band = snr->count() > 0 || qsb->count() > 0 || qrm->count() > 0 || qrn->count() > 0;
+    for (CLI::Option* option : {ratio, space, minutes, answers})
       if (*option && !*groupsFlag && !*cram) refuse(option->get_name() + " needs --groups or --cram");
+    if (*seed && !*groupsFlag && !*cram && !band) refuse("--seed needs --groups, --cram or a band condition (--snr, --qsb, --qrm, --qrn)");
+    request.seedGiven = seed->count() > 0;
+    if (*effective && on.effectiveLpm >= request.lpm)
+      refuse("--effective-lpm " + std::to_string(on.effectiveLpm) + " is not below --lpm: the effective speed is slower than the characters'");
     if (*cram) {
       groups.on = true;
       groups.cram = cramLetters(cramText, request.language);
@@ -246,7 +301,6 @@ std::optional<ExportRequest> parseCommandLine(int argc, const char* const* argv,
     if (groups.on) {
       std::sscanf(ratioText.c_str(), "%d,%d,%d", &groups.lettersRatio, &groups.numbersRatio, &groups.symbolsRatio);
       groups.spacing = spaceText == "random" ? 10.0f : static_cast<float>(spaceText[0] - '0');
-      request.seedGiven = seed->count() > 0;
     }
     if (!request.output.empty()) {
       // The format and its sample rate are settled before any work.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "export/random_text.h"
+#include "morse/conditions.h"
 #include "morse/speed_units.h"
 
 namespace kl::exporter {
@@ -22,6 +23,7 @@ struct ExportRequest {
   int sampleRate = 48000;     // [Hz]
   GroupsRequest groups;       // random groups instead of a text
   bool seedGiven = false;     // --seed was given (else the seed is drawn and reported)
+  Conditions conditions;      // spacing, edge and band, as on the air; all off unless asked for
 };
 
 constexpr int kLowestRate = 8000;     // [Hz]

@@ -24,6 +24,22 @@
 namespace kl::exporter {
 namespace {
 
+// The conditions asked for, as the summary names them; "" for none.
+std::string conditionsSummary(const Conditions& c, int tempo) {
+  std::string out;
+  auto add = [&out](const std::string& part) { out += (out.empty() ? "" : ", ") + part; };
+  if (farnsworthGapRatio(tempo, c.effectiveLpm) != 1) add("effective " + std::to_string(c.effectiveLpm) + " letters per minute");
+  if (c.wordSpaceUnits > 0) add("word space +" + std::to_string(c.wordSpaceUnits) + " units");
+  if (c.riseMs != Conditions{}.riseMs) add("rise " + std::to_string(c.riseMs) + " ms");
+  if (c.noise) add("SNR " + std::to_string(c.snrDb) + " dB in 500 Hz");
+  if (c.qsbDepthDb > 0) add("fading " + std::to_string(c.qsbDepthDb) + " dB every " + std::to_string(c.qsbPeriodS) + " s or so");
+  if (c.qrmStations > 0) add(std::to_string(c.qrmStations) + (c.qrmStations == 1 ? " other station" : " other stations"));
+  if (c.qrnPerMinute > 0)
+    add(std::to_string(c.qrnPerMinute) + " crashes a minute at " + std::to_string(c.qrnStrengthDb) + " dB");
+  if (bandOn(c)) add("filter " + std::to_string(c.filterHz) + " Hz");
+  return out;
+}
+
 // --- the text, as many times as it is read ---------------------------------------
 
 // The text to send: a text file read as a stream, a sentence file's list, or
@@ -32,7 +48,7 @@ namespace {
 class Text {
  public:
   explicit Text(const ExportRequest& request, const GroupsRequest& groups)
-      : framing_{request.language, request.toneNote, request.signals} {
+      : framing_{request.language, request.toneNote, request.signals, request.tempo, request.conditions} {
     if (groups.on) {
       random_ = std::make_unique<RandomText>(groups, request.tempo, request.language);
       name_ = "random groups";
@@ -174,7 +190,9 @@ int runExport(const ExportRequest& request) {
   OutputFormat format = formatForPath(request.output, request.sampleRate);
   const OutputTarget target = outputTarget(request.output);
   GroupsRequest groups = request.groups;
-  if (groups.on && !request.seedGiven) groups.seed = (std::uint64_t{std::random_device{}()} << 32) | std::random_device{}();
+  const bool band = bandOn(request.conditions);
+  if ((groups.on || band) && !request.seedGiven)
+    groups.seed = (std::uint64_t{std::random_device{}()} << 32) | std::random_device{}();
   const bool withAnswers = groups.on && !groups.answers.empty();
   const OutputTarget answersTarget = withAnswers ? outputTarget(groups.answers) : OutputTarget{};
   if (withAnswers && sameFile(target, answersTarget))
@@ -184,7 +202,7 @@ int runExport(const ExportRequest& request) {
   // A first reading measures the text, so that nothing is written for a
   // text that cannot be sent or an output that cannot fit.
   NoteStream& measuring = text.read();
-  const std::int64_t totalFrames = renderedFrames(std::ref(measuring), request.tempo, request.sampleRate);
+  const std::int64_t totalFrames = renderedFrames(std::ref(measuring), request.tempo, request.sampleRate, request.conditions);
   refuseGarbage(text.name(), measuring.counts(), text.unconvertible());
 
   format = formatForLength(format, totalFrames);
@@ -206,7 +224,8 @@ int runExport(const ExportRequest& request) {
   Progress progress = startProgress(totalFrames);
   std::int64_t framesDone = 0;
   try {
-    renderNotesTo(std::ref(sending), request.tempo, request.sampleRate, 255, [&](const float* samples, int frames) {
+    renderNotesTo(std::ref(sending), request.tempo, request.sampleRate, 255, request.conditions, groups.seed,
+                  [&](const float* samples, int frames) {
       audio.write(samples, static_cast<std::size_t>(frames));
       framesDone += frames;
       updateProgress(progress, framesDone, static_cast<double>(framesDone) / request.sampleRate);
@@ -234,6 +253,8 @@ int runExport(const ExportRequest& request) {
             << " letters per minute (tempo " << request.tempo << "), tone " << shownHz(request.toneNote) << " Hz (note "
             << request.toneNote << ")" << (request.language == 2 ? ", JAPANESE" : "")
             << (request.signals ? ", with opening and closing signals" : "") << "\n";
+  if (const std::string shown = conditionsSummary(request.conditions, request.tempo); !shown.empty())
+    std::cout << "conditions: " << shown << (band && !text.random() ? ", seed " + std::to_string(groups.seed) : "") << "\n";
   if (const RandomText* random = text.random()) {
     std::cout << "random groups: " << counted(random->builds(), "build") << ", ratio " << groups.lettersRatio << ","
               << groups.numbersRatio << "," << groups.symbolsRatio << ", space "

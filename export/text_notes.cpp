@@ -45,7 +45,8 @@ NoteStream::NoteStream(NextPiece next, const Framing& framing) : next_(std::move
 
 // A signal or a space between sentences: sounded, but not the text's own.
 void NoteStream::sound(std::string_view character, std::vector<VoiceNote>& notes) {
-  for (const VoiceNote& note : notesOf(std::string(character), framing_.language, framing_.toneNote)) {
+  for (const VoiceNote& note : spacedNotesOf(std::string(character), framing_.language, framing_.toneNote,
+                                             framing_.tempo, framing_.conditions)) {
     notes.push_back(note);
     counts_.units += 30 / note.length;
   }

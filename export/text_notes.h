@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "export/text_input.h"
+#include "morse/conditions.h"
 #include "morse/voice_note.h"
 
 namespace kl::exporter {
@@ -19,6 +20,8 @@ struct Framing {
   int language = 1;       // 1 ENGLISH, 2 JAPANESE
   int toneNote = 33;      // note value of every mark
   bool signals = false;   // each sentence between the opening and the closing signal
+  int tempo = 140;        // the tempo the notes are sent at (for the effective speed)
+  Conditions conditions;  // the spacing of the characters (the band is the render's)
 };
 
 // What a text held, counted as its notes were made.

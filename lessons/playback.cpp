@@ -8,6 +8,7 @@
 #include "lessons/lesson_state.h"
 #include "lessons/random_groups.h"
 #include "lessons/shown_form.h"
+#include "morse/conditions.h"
 #include "morse/cwcode.h"
 #include "morse/settings.h"
 #include "morse/signals.h"
@@ -136,6 +137,11 @@ void CWSOUND(std::int16_t mode) {
   if (text.empty()) return;
   PlayScope scope;
   platform::setText(Control::Display, " ");
+  // Every play of text sounds as on the air but the speed test, which
+  // measures the code itself; with head copy the text shows only at the end.
+  const bool onTheAir = mode != 9;
+  const bool headCopy = onTheAir && conditions.headCopy;
+  if (onTheAir) setPlayConditions(conditions);
   OpenSound();
   SetVoiceAccent(1, settings.tempo, 255, 1, 200);
   holdWhileMenuOpen();
@@ -160,10 +166,11 @@ void CWSOUND(std::int16_t mode) {
     // after the next character has to be queued: the write waits in the
     // display queue, made by whichever wait is running when it comes due.
     // A character not sounded is shown with the one before it.
-    showWhenHeard([shown = lesson.shownText, mode] {
-      if (mode == 4) platform::setFontSize(Control::Display, kLearnTypeFontPoints);
-      platform::setText(Control::Display, shown);
-    });
+    if (!headCopy)
+      showWhenHeard([shown = lesson.shownText, mode] {
+        if (mode == 4) platform::setFontSize(Control::Display, kLearnTypeFontPoints);
+        platform::setText(Control::Display, shown);
+      });
     if (mode == 3) pauseAfterSounded(kLearnLettersPauseSteps);
     platform::focusWindow(kMain);
     if (!nextKey().empty()) {
@@ -176,8 +183,14 @@ void CWSOUND(std::int16_t mode) {
   // The closing signal follows the last character on the very sample; the
   // last character is shown during it, when heard.
   CWEND(mode);
+  if (headCopy)
+    showWhenHeard([shown = lesson.shownText, mode] {
+      if (mode == 4) platform::setFontSize(Control::Display, kLearnTypeFontPoints);
+      platform::setText(Control::Display, shown);
+    });
   waitForPendingShows();
   CloseSound();
+  clearPlayConditions();
   if ((lesson.advanceMode == 2 || mode == 9) && mode != 7) PAUSE();
 }
 

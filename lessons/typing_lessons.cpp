@@ -17,6 +17,7 @@
 #include "runtime/basic.h"
 #include "runtime/runtime.h"
 #include "runtime/text.h"
+#include "morse/conditions.h"
 #include "platform/window.h"
 #include "record/recorder.h"
 
@@ -34,12 +35,14 @@ constexpr double kVerdictPoints = 34;  // [pt] of Text10 while a verdict shows
 // tempo. The lesson's own mode keeps the end signal silent whatever mode is
 // chosen from the menu meanwhile.
 void soundQuestion(const std::string& question) {
+  setPlayConditions(conditions);
   OpenSound();
   SetVoiceAccent(1, settings.tempo, 255, 1, 200);
   settings.currentChar = question;
   CWCODE();
   CWEND(kAnswerMode);
   CloseSound();
+  clearPlayConditions();
 }
 
 void showVerdict(const std::string& keyIn, const std::string& verdict) {

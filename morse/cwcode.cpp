@@ -49,8 +49,9 @@ void waitUntilSounded() {
 }  // namespace
 
 void CWCODE() {
-  for (const VoiceNote& note : notesOf(settings.currentChar, settings.language, settings.toneNote))
-    SetVoiceNote(note.voice, note.value, note.length, note.dots);
+  for (const VoiceNote& note :
+       spacedNotesOf(settings.currentChar, settings.language, settings.toneNote, settings.tempo, playConditions()))
+    QueueVoiceNote(note);
   StartSound();
   waitUntilSounded();
   StopSound();

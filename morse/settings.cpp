@@ -1,9 +1,15 @@
 #include "morse/settings.h"
 
+#include "morse/conditions.h"
+
 namespace kl {
 
 Settings settings;
+Conditions conditions;
 
-void resetSettings() { settings = Settings{}; }
+void resetSettings() {
+  settings = Settings{};
+  conditions = Conditions{};
+}
 
 }  // namespace kl

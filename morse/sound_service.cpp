@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <utility>
 #include <vector>
 
+#include "morse/synth.h"
 #include "morse/synth_engine.h"
 #include "platform/clock.h"
 
@@ -21,6 +23,8 @@ struct SoundService {
   bool playing = false;             // StartSound given, no StopSound since
   std::vector<QueuedNote> waiting;  // queued, not yet started
   SoundObserver observer;
+  Conditions conditions;            // of the play; all off outside one
+  std::uint64_t plays = 0;          // plays under a band, each drawn from a seed of its own
 };
 
 SoundService& service() {
@@ -90,7 +94,13 @@ AppendResult schedule(const std::vector<QueuedNote>& notes) {
 
 int OpenSound() {
   ensureOutput();
-  service().open = true;
+  SoundService& s = service();
+  if (!s.open) {
+    synthSetRise(liveSynth(), riseSecondsOf(s.conditions));
+    if (bandOn(s.conditions))
+      synthStartBand(liveSynth(), s.conditions, std::random_device{}() ^ (++s.plays * 0x9E3779B97F4A7C15ull));
+  }
+  s.open = true;
   return report({SoundCall::Open, 0, 0, 0, 0, 0, 0, 0, 0, 1});
 }
 
@@ -107,13 +117,16 @@ int SetVoiceAccent(int voice, int tempo, int volume, int mode, int pitch) {
 }
 
 int SetVoiceNote(int voice, int value, int length, int dots) {
+  return QueueVoiceNote({static_cast<std::int16_t>(voice), static_cast<std::int16_t>(value),
+                         static_cast<std::int16_t>(length), static_cast<std::int16_t>(dots)});
+}
+
+int QueueVoiceNote(const VoiceNote& voiceNote) {
   SoundService& s = service();
-  SoundCall call{SoundCall::Note, voice, value, length, dots};
+  SoundCall call{SoundCall::Note, voiceNote.voice, voiceNote.value, voiceNote.length, voiceNote.dots};
+  call.extraUnits = voiceNote.extraUnits;
   if (s.open) {
-    const QueuedNote note{{static_cast<std::int16_t>(voice), static_cast<std::int16_t>(value),
-                           static_cast<std::int16_t>(length), static_cast<std::int16_t>(dots)},
-                          s.tempo,
-                          s.volume};
+    const QueuedNote note{voiceNote, s.tempo, s.volume};
     if (s.playing) {
       schedule({note});
       platform::wakeAudioOutput();
@@ -155,6 +168,7 @@ void CloseSound() {
   SoundService& s = service();
   if (s.open) {
     stopQueue();
+    synthStopBand(liveSynth());
     s.open = false;
   }
   report({SoundCall::Close});
@@ -178,6 +192,12 @@ void queueBeep() {
   call.addedGapFrames = scheduled.addedGapFrames;
   report(call);
 }
+
+void setPlayConditions(const Conditions& conditions) { service().conditions = conditions; }
+
+void clearPlayConditions() { service().conditions = Conditions{}; }
+
+const Conditions& playConditions() { return service().conditions; }
 
 void setSoundObserver(SoundObserver observer) { service().observer = std::move(observer); }
 

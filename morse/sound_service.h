@@ -13,6 +13,8 @@
 #include <functional>
 #include <optional>
 
+#include "morse/conditions.h"
+#include "morse/voice_note.h"
 #include "platform/audio_output.h"
 
 namespace kl {
@@ -24,6 +26,8 @@ int SetVoiceAccent(int voice, int tempo, int volume, int mode, int pitch);
 // Appends a note: value 0 a rest, n a tone (see noteHz); it lasts 30 / length
 // units. While the queue plays, the note follows at once.
 int SetVoiceNote(int voice, int value, int length, int dots);
+// The same for a note that carries added silence (VoiceNote::extraUnits).
+int QueueVoiceNote(const VoiceNote& note);
 // Plays the queue, right after whatever is still sounding.
 int StartSound();
 // Notes of voice 1 not yet finished. The count reaches 0 at the earlier of
@@ -51,6 +55,15 @@ void CloseSound();
 // sounds) is platform::beep(), mixed over the output instead.
 void queueBeep();
 
+// --- the conditions of a play -----------------------------------------------------
+// A play that sounds text or questions under the conditions sets them before
+// OpenSound and clears them after CloseSound: OpenSound then sets the rise
+// time and starts the band, CloseSound fades the band out, and CWCODE spaces
+// the characters by them. Other plays (the speed test) sound the plain code.
+void setPlayConditions(const Conditions& conditions);
+void clearPlayConditions();
+const Conditions& playConditions();
+
 // --- the audio clock -----------------------------------------------------------
 // When the last mark queued so far ends at the speaker, and when the last note
 // queued so far (rests included) ends there [monotonicUs]: in the past once
@@ -70,6 +83,7 @@ bool audioClockKnown();
 struct SoundCall {
   enum Kind { Open, Accent, Note, Start, Count, Stop, Close, Beep } kind;
   int voice = 0, value = 0, length = 0, dots = 0;  // Note (voice also Accent, Count)
+  double extraUnits = 0;                           // Note: added silence [units]
   int tempo = 0, volume = 0, mode = 0, pitch = 0;  // Accent
   int result = 0;                                  // what the call returned
   // Start and Beep: where the queue (the beep) starts and ends on the

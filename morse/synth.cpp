@@ -8,6 +8,7 @@
 #include <memory>
 #include <numbers>
 
+#include "morse/key_edge.h"
 #include "morse/synth_engine.h"
 #include "platform/event_loop.h"
 
@@ -23,20 +24,8 @@ constexpr int kChunkFrames = 256;          // the fill works in chunks of this m
 int ringIndex(const Synth& s, int k) { return (s.first + k) % kSynthCapacity; }
 ScheduledNote& noteAt(Synth& s, int k) { return s.ring[ringIndex(s, k)]; }
 
-// The smoothed key-down step: 0 before the edge, 1 after it, a raised cosine
-// of width `width` centred on 0 in between (0.5 exactly at 0).
-double keyStep(double x, double width) {
-  const double half = width / 2;
-  if (x <= -half) return 0;
-  if (x >= half) return 1;
-  return 0.5 + 0.5 * std::sin(std::numbers::pi * x / width);
-}
-
-// The level of one mark at frame `t`: its key signal smoothed by the edge, so
-// that both edges are centred on the ideal instants even for marks shorter
-// than an edge.
 double markLevel(const ScheduledNote& mark, double t, double width) {
-  return keyStep(t - mark.startFrame, width) - keyStep(t - mark.endFrame, width);
+  return keyedLevel(mark.startFrame, mark.endFrame, t, width);
 }
 
 // Shifts the schedule when the output's frame count jumped (a restarted
@@ -137,21 +126,60 @@ int highestNote(int sampleRate) {
   return note;
 }
 
-double rampFrames(int sampleRate) { return kRampSeconds * sampleRate; }
+double rampFrames(int sampleRate, double riseSeconds) { return riseSeconds * sampleRate; }
 
-int leadInFrames(int sampleRate) { return static_cast<int>(std::ceil(kLeadInSeconds * sampleRate)); }
+int leadInFrames(int sampleRate, double riseSeconds) {
+  return static_cast<int>(std::ceil(riseSeconds / 2 * sampleRate));
+}
+
+double riseSecondsOf(const Conditions& conditions) {
+  // 5 / 1000.0 is the very double 0.005, so the plain edge is kept exactly.
+  return std::clamp(conditions.riseMs, kLowestRiseMs, kHighestRiseMs) / 1000.0;
+}
+
+double queuedNoteFrames(const QueuedNote& queued, int sampleRate) {
+  const double frames = noteFrames(queued.note.length, queued.tempo, sampleRate);
+  if (queued.note.extraUnits == 0) return frames;
+  return frames + queued.note.extraUnits * noteFrames(30, queued.tempo, sampleRate);
+}
 
 // --- the synthesizer's steps --------------------------------------------------------
+
+namespace {
+
+void applyRise(Synth& s) {
+  s.rampFrames = rampFrames(s.sampleRate, s.riseSeconds);
+  s.leadInFrames = leadInFrames(s.sampleRate, s.riseSeconds);
+  // The next character must be queued before the fill that needs the start
+  // of its first edge: count a queue as drained when what is left of it is
+  // within `drainFrames` plus half an edge.
+  s.drainMarginFrames = s.drainFrames + s.leadInFrames;
+}
+
+}  // namespace
+
+void synthStartBand(Synth& s, const Conditions& conditions, std::uint64_t seed) {
+  std::lock_guard<std::mutex> hold(s.mutex);
+  const double toneHz = s.cyclesPerFrame > 0 ? s.cyclesPerFrame * s.sampleRate : noteHz(33);
+  bandStart(s.band, conditions, s.sampleRate, toneHz, kFullLevel, s.rampFrames, seed);
+}
+
+void synthStopBand(Synth& s) {
+  std::lock_guard<std::mutex> hold(s.mutex);
+  bandStop(s.band);
+}
 
 void synthConfigure(Synth& s, int sampleRate, int drainFrames) {
   std::lock_guard<std::mutex> hold(s.mutex);
   s.sampleRate = sampleRate;
-  s.rampFrames = rampFrames(sampleRate);
-  s.leadInFrames = leadInFrames(sampleRate);
-  // The next character must be queued before the fill that needs the start
-  // of its first edge: count a queue as drained when what is left of it is
-  // within `drainFrames` plus half an edge.
-  s.drainMarginFrames = std::max(drainFrames, 0) + s.leadInFrames;
+  s.drainFrames = std::max(drainFrames, 0);
+  applyRise(s);
+}
+
+void synthSetRise(Synth& s, double seconds) {
+  std::lock_guard<std::mutex> hold(s.mutex);
+  s.riseSeconds = seconds;
+  applyRise(s);
 }
 
 namespace {
@@ -193,11 +221,12 @@ AppendResult synthAppend(Synth& s, const QueuedNote* notes, int count) {
     const QueuedNote& queued = notes[i];
     ScheduledNote& note = s.ring[ringIndex(s, s.count)];
     note.startFrame = start;
-    note.endFrame = start + noteFrames(queued.note.length, queued.tempo, s.sampleRate);
+    note.endFrame = start + queuedNoteFrames(queued, s.sampleRate);
     note.beep = false;
     if (queued.note.value != 0) {
       note.cyclesPerFrame = noteHz(std::min<int>(queued.note.value, top)) / s.sampleRate;
       note.amplitude = static_cast<float>(kFullLevel * std::clamp(queued.volume, 0, 255) / 255.0);
+      bandTune(s.band, note.cyclesPerFrame * s.sampleRate);
       s.lastMarkEnd = note.endFrame;
     } else {
       note.cyclesPerFrame = 0;
@@ -290,6 +319,7 @@ void synthClear(Synth& s) {
   s.drainOwed = false;
   s.lastMarkEnd = -1;
   s.beepEnd = -1;
+  s.band = Band{};
 }
 
 bool synthFill(float* out, int frames, std::int64_t framePosition, void* user) {
@@ -310,6 +340,7 @@ bool synthFill(float* out, int frames, std::int64_t framePosition, void* user) {
       renderChunk(s, out + done, chunk);
       done += chunk;
     }
+    bandMix(s.band, out, frames);
     retireRendered(s);
     // The drain is owed once the margin is reached; the trailing silence
     // of a heard mark is the program thread's business (it waits for that
@@ -318,7 +349,7 @@ bool synthFill(float* out, int frames, std::int64_t framePosition, void* user) {
       s.drainOwed = false;
       wake = wake || s.wakeOnDrain;
     }
-    busy = s.count > 0 || s.drainOwed;
+    busy = s.count > 0 || s.drainOwed || bandSounding(s.band);
   }
   if (wake) platform::postWake();
   return busy;
@@ -335,20 +366,25 @@ NoteSource notesFrom(const std::vector<VoiceNote>& notes) {
   };
 }
 
-std::int64_t renderedFrames(const NoteSource& source, int tempo, int sampleRate) {
+std::int64_t renderedFrames(const NoteSource& source, int tempo, int sampleRate, const Conditions& conditions) {
   // The same sum, in the same order, as the schedule of a render makes.
-  double end = leadInFrames(sampleRate);
+  const double rise = riseSecondsOf(conditions);
+  double end = leadInFrames(sampleRate, rise);
   bool lastIsMark = false;
   std::vector<VoiceNote> batch;
   while (source(batch)) {
     for (const VoiceNote& note : batch) {
-      end += noteFrames(note.length, tempo, sampleRate);
+      end += queuedNoteFrames({note, tempo, 255}, sampleRate);
       lastIsMark = note.value != 0;
     }
     batch.clear();
   }
-  if (lastIsMark) end += rampFrames(sampleRate) / 2;
+  if (lastIsMark) end += rampFrames(sampleRate, rise) / 2;
   return static_cast<std::int64_t>(std::ceil(end));
+}
+
+std::int64_t renderedFrames(const NoteSource& source, int tempo, int sampleRate) {
+  return renderedFrames(source, tempo, sampleRate, Conditions{});
 }
 
 std::int64_t renderedFrames(const std::vector<VoiceNote>& notes, int tempo, int sampleRate) {
@@ -357,10 +393,17 @@ std::int64_t renderedFrames(const std::vector<VoiceNote>& notes, int tempo, int 
 
 std::int64_t renderNotesTo(const NoteSource& source, int tempo, int sampleRate, int volume, const SampleSink& sink,
                            int blockFrames) {
+  return renderNotesTo(source, tempo, sampleRate, volume, Conditions{}, 0, sink, blockFrames);
+}
+
+std::int64_t renderNotesTo(const NoteSource& source, int tempo, int sampleRate, int volume, const Conditions& conditions,
+                           std::uint64_t seed, const SampleSink& sink, int blockFrames) {
   if (sampleRate <= 0) return 0;
   auto synth = std::make_unique<Synth>();
   synth->wakeOnDrain = false;
+  synth->riseSeconds = riseSecondsOf(conditions);
   synthConfigure(*synth, sampleRate, 0);
+  synthStartBand(*synth, conditions, seed);
   blockFrames = std::max(blockFrames, 1);
   std::vector<float> block(static_cast<size_t>(blockFrames));
 
@@ -418,9 +461,14 @@ std::int64_t renderNotesTo(const std::vector<VoiceNote>& notes, int tempo, int s
 }
 
 std::vector<float> renderNotes(const std::vector<VoiceNote>& notes, int tempo, int sampleRate, int volume) {
+  return renderNotes(notes, tempo, sampleRate, Conditions{}, 0, volume);
+}
+
+std::vector<float> renderNotes(const std::vector<VoiceNote>& notes, int tempo, int sampleRate,
+                               const Conditions& conditions, std::uint64_t seed, int volume) {
   std::vector<float> samples;
-  samples.reserve(static_cast<size_t>(std::max<std::int64_t>(renderedFrames(notes, tempo, sampleRate), 0)));
-  renderNotesTo(notes, tempo, sampleRate, volume,
+  samples.reserve(static_cast<size_t>(std::max<std::int64_t>(renderedFrames(notesFrom(notes), tempo, sampleRate, conditions), 0)));
+  renderNotesTo(notesFrom(notes), tempo, sampleRate, volume, conditions, seed,
                 [&samples](const float* block, int frames) { samples.insert(samples.end(), block, block + frames); });
   return samples;
 }

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "morse/conditions.h"
 #include "morse/voice_note.h"
 
 namespace kl {
@@ -34,8 +35,12 @@ double noteHz(int value);                                 // 110 * 2^((value - 1
 // The highest note value the output can carry cleanly at this rate; a higher
 // value plays at this one.
 int highestNote(int sampleRate);
-double rampFrames(int sampleRate);                        // kRampSeconds [frames]
-int leadInFrames(int sampleRate);                         // kLeadInSeconds, rounded up [frames]
+// The edge's width and half of it, rounded up [frames], for an edge of
+// `riseSeconds` (kRampSeconds unless given).
+double rampFrames(int sampleRate, double riseSeconds = kRampSeconds);
+int leadInFrames(int sampleRate, double riseSeconds = kRampSeconds);
+// The rise time the conditions ask for [s].
+double riseSecondsOf(const Conditions& conditions);
 
 // --- the notes of one character -------------------------------------------------
 // What CWCODE queues for a one-byte CP932 character in `language` (1 ENGLISH,
@@ -49,6 +54,10 @@ std::vector<VoiceNote> notesOf(const std::string& cp932Char, int language, int t
 // as the live output plays the text one CWCODE call after another when the
 // program keeps up (each character starts where the one before it ended).
 std::vector<float> renderNotes(const std::vector<VoiceNote>& notes, int tempo, int sampleRate, int volume = 255);
+// The same under `conditions`: their rise time, and the band mixed in, drawn
+// from `seed` (the same seed, the same samples). The marks keep their places.
+std::vector<float> renderNotes(const std::vector<VoiceNote>& notes, int tempo, int sampleRate,
+                               const Conditions& conditions, std::uint64_t seed, int volume = 255);
 
 // A text's notes handed over a few at a time, so that a long text never has
 // to be held whole: appends the next notes to `notes` (which may stay empty,
@@ -64,9 +73,12 @@ std::int64_t renderNotesTo(const NoteSource& source, int tempo, int sampleRate, 
                            int blockFrames = 4096);
 std::int64_t renderNotesTo(const std::vector<VoiceNote>& notes, int tempo, int sampleRate, int volume,
                            const SampleSink& sink, int blockFrames = 4096);
+std::int64_t renderNotesTo(const NoteSource& source, int tempo, int sampleRate, int volume, const Conditions& conditions,
+                           std::uint64_t seed, const SampleSink& sink, int blockFrames = 4096);
 
 // Frames that a render of these notes yields.
 std::int64_t renderedFrames(const NoteSource& source, int tempo, int sampleRate);
+std::int64_t renderedFrames(const NoteSource& source, int tempo, int sampleRate, const Conditions& conditions);
 std::int64_t renderedFrames(const std::vector<VoiceNote>& notes, int tempo, int sampleRate);
 
 // A source that hands over `notes` in one go.

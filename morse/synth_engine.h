@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <mutex>
 
+#include "morse/band.h"
+#include "morse/conditions.h"
 #include "morse/voice_note.h"
 
 namespace kl {
@@ -33,7 +35,9 @@ constexpr int kSynthCapacity = 1024;  // notes in play at once; one character ne
 struct Synth {
   std::mutex mutex;
   int sampleRate = 0;            // [Hz]; 0 until the output runs (the fill is silent)
+  double riseSeconds = 0.005;    // edge width, 0 to full [s]; kRampSeconds unless the conditions say otherwise
   double rampFrames = 0;         // edge width [frames]
+  int drainFrames = 0;           // the drain margin beyond half an edge [frames]
   int leadInFrames = 0;          // half an edge, rounded up [frames]
   int drainMarginFrames = 0;     // a queue counts as drained this close to its end [frames]
   double lastMarkEnd = -1;       // where the last scheduled mark ends; -1 none yet [frames]
@@ -47,11 +51,24 @@ struct Synth {
   double cyclesPerFrame = 0;     // oscillator frequency [cycles per frame]
   bool drainOwed = false;        // a started queue has not yet been reported drained
   bool wakeOnDrain = true;       // the live synthesizer wakes the program thread
+  Band band;                     // the band mixed in under the conditions
 };
+
+// The length of a queued note, its added silence included [frames].
+double queuedNoteFrames(const QueuedNote& queued, int sampleRate);
+
+// Starts mixing the band of `conditions` (nothing when none is heard on the
+// band), drawn from `seed`, fading in from the next fill; and fades it out.
+void synthStartBand(Synth& synth, const Conditions& conditions, std::uint64_t seed);
+void synthStopBand(Synth& synth);
 
 // Sets the rate and how far ahead of the next fill a queue counts as
 // drained, beyond half an edge [frames]; keeps the schedule.
 void synthConfigure(Synth& synth, int sampleRate, int drainFrames);
+
+// Sets the width of every mark's edge from the next note scheduled on, 0 to
+// full [s]; keeps the schedule.
+void synthSetRise(Synth& synth, double seconds);
 
 // Schedules notes one after the other after what is already queued; on an
 // idle output they start one lead-in after the next fill. Returns the number

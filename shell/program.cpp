@@ -6,9 +6,11 @@
 
 #include "lessons/main_loop.h"
 #include "lessons/lesson_state.h"
+#include "morse/conditions.h"
 #include "morse/settings.h"
 #include "morse/speed_tone.h"
 #include "platform/app.h"
+#include "platform/dialogs.h"
 #include "runtime/basic.h"
 #include "runtime/runtime.h"
 #include "platform/window.h"
@@ -17,6 +19,7 @@
 #include "shell/error_report.h"
 #include "shell/language_handlers.h"
 #include "shell/layout.h"
+#include "shell/conditions_file.h"
 #include "shell/settings_file.h"
 #include "shell/shell_state.h"
 
@@ -68,11 +71,17 @@ void startUp() {
     settings.toneNote = stored.toneNote;
   });
   shell.openingSettingsFile = false;
+  // The conditions' own file: whatever is wrong with it, start-up goes on
+  // with the defaults for what could not be used, and says so once.
+  std::string conditionsNote;
+  step([&conditionsNote] { conditions = readConditionsFile(&conditionsNote); });
   // 7. The window, maximized; from here on commands may run between steps.
   step([] {
     platform::showMaximized(WindowId::MainForm);
     shell.windowShown = true;
   });
+  if (!conditionsNote.empty())
+    step([&conditionsNote] { platform::messageBox(WindowId::MainForm, "CONDITIONS", conditionsNote, 0, 3); });
   // 8. Speed and tone shown and handed to the sound device.
   step([] {
     SPEED();

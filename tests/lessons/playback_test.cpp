@@ -2,6 +2,8 @@
 // speed-test modes, the display after each character, the pause box, REPEAT.
 #include <algorithm>
 
+#include "morse/conditions.h"
+#include "morse/sound_service.h"
 #include "morse/synth.h"
 #include "tests/lessons/lessons_fixture.h"
 
@@ -219,6 +221,35 @@ TEST_F(Playback, GivenStartOrRepeatDuringALessonsPlayWeShouldRefuseThemAndLetThe
   for (std::size_t i = 1; i < sounded.size(); ++i) EXPECT_LT(sounded[i].startMs - sounded[i - 1].endMs, 100) << i;
   EXPECT_EQ(lesson.lessonMode, 3);
   EXPECT_EQ(utf8FromCp932(fake::control("Text1").text), " 3:LEARN LETTERS");
+}
+
+}  // namespace
+}  // namespace kl::test
+
+namespace kl::test {
+namespace {
+
+TEST_F(Playback, GivenHeadCopyWeShouldShowNothingWhileTheTextPlaysAndTheWholeTextAtItsEnd) {
+  sentenceStore.slots[1] = "Ab c";
+  conditions.headCopy = true;
+  conditions.effectiveLpm = 40;
+  scriptRandom({0.0});
+  std::vector<double> extras;
+  onSoundCall = [this, &extras](const SoundCall& call) {
+    if (call.kind == SoundCall::Start && soundOpen()) shownAtEachStart.push_back(utf8FromCp932(fake::control("Text10").text));
+    if (call.kind == SoundCall::Note && call.extraUnits > 0) extras.push_back(call.extraUnits);
+  };
+  fake::clickAt(0, "Button1");
+  runMainLoopUntil(60000);
+  EXPECT_EQ(soundedText(), framed("AB C", 1));
+  EXPECT_EQ(shownAtEachStart, std::vector<std::string>(9, " "));
+  const std::vector<std::string> writes = text10Writes();
+  const auto whole = std::find(writes.begin(), writes.end(), "AB C");
+  ASSERT_NE(whole, writes.end());
+  EXPECT_EQ(std::count_if(writes.begin(), whole, [](const std::string& w) { return w != " "; }), 0)
+      << "nothing of the text before its end";
+  EXPECT_FALSE(extras.empty()) << "the play is spaced by the conditions";
+  EXPECT_EQ(playConditions(), Conditions{}) << "and the conditions end with it";
 }
 
 }  // namespace

@@ -1,0 +1,147 @@
+// The conditions' rules: the Farnsworth gaps, and the settings file's lines.
+#include "morse/conditions.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <string_view>
+
+#include "morse/code_table.h"
+#include "morse/synth.h"
+
+namespace kl {
+namespace {
+
+constexpr double kParisCharacterUnits = 31;  // marks and gaps inside the letters of "PARIS "
+constexpr double kParisGapUnits = 19;        // 4 character gaps and 1 word gap: 3 * 4 + 7
+constexpr double kParisUnits = 50;
+
+// The character speed in letters per minute, unrounded: tempo x 5 / 7.
+double characterLpm(int tempo) { return effectiveTempo(tempo) * 5.0 / 7.0; }
+
+std::optional<int> wholeNumber(std::string_view text) {
+  std::string s(text);
+  if (s.empty() || s.size() > 6) return std::nullopt;
+  char* end = nullptr;
+  const long value = std::strtol(s.c_str(), &end, 10);
+  if (end != s.c_str() + s.size()) return std::nullopt;
+  return static_cast<int>(value);
+}
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
+  return text;
+}
+
+bool inRange(int value, int lowest, int highest) { return value >= lowest && value <= highest; }
+
+// Sets one field from its text; false when the text is not usable there.
+bool setField(Conditions& c, std::string_view key, std::string_view value) {
+  const std::optional<int> n = wholeNumber(value);
+  auto number = [&](int& field, int lowest, int highest) {
+    if (!n || !inRange(*n, lowest, highest)) return false;
+    field = *n;
+    return true;
+  };
+  if (key == "effective_lpm") {
+    if (value == "off") return c.effectiveLpm = 0, true;
+    return number(c.effectiveLpm, kLowestEffectiveLpm, 181);
+  }
+  if (key == "word_space") return number(c.wordSpaceUnits, 0, kMostWordSpaceUnits);
+  if (key == "rise_ms") return number(c.riseMs, kLowestRiseMs, kHighestRiseMs);
+  if (key == "snr") {
+    if (value == "off") return c.noise = false, true;
+    if (!number(c.snrDb, kLowestSnrDb, kHighestSnrDb)) return false;
+    c.noise = true;
+    return true;
+  }
+  if (key == "filter") {
+    if (!n || std::find(std::begin(kFilterWidthsHz), std::end(kFilterWidthsHz), *n) == std::end(kFilterWidthsHz))
+      return false;
+    c.filterHz = *n;
+    return true;
+  }
+  if (key == "qsb_depth") return number(c.qsbDepthDb, 0, kMostQsbDepthDb);
+  if (key == "qsb_period") return number(c.qsbPeriodS, kLowestQsbPeriodS, kHighestQsbPeriodS);
+  if (key == "qrm") return number(c.qrmStations, 0, kMostQrmStations);
+  if (key == "qrn_rate") return number(c.qrnPerMinute, 0, kMostQrnPerMinute);
+  if (key == "qrn_strength") return number(c.qrnStrengthDb, kLowestQrnStrengthDb, kHighestQrnStrengthDb);
+  if (key == "show_text") {
+    if (value == "as heard") return c.headCopy = false, true;
+    if (value == "after the play") return c.headCopy = true, true;
+    return false;
+  }
+  return true;  // a key of a later edition: ignored
+}
+
+}  // namespace
+
+bool bandOn(const Conditions& c) {
+  return c.noise || c.qsbDepthDb > 0 || c.qrmStations > 0 || c.qrnPerMinute > 0;
+}
+
+double farnsworthGapRatio(int tempo, int effectiveLpm) {
+  const double c = characterLpm(tempo);
+  if (effectiveLpm <= 0 || effectiveLpm >= c) return 1;
+  // A PARIS word lasts 50 units at c and 50 c / e of them at e.
+  return (kParisUnits * c / effectiveLpm - kParisCharacterUnits) / kParisGapUnits;
+}
+
+bool spacingOn(const Conditions& c, int tempo) {
+  return c.wordSpaceUnits > 0 || farnsworthGapRatio(tempo, c.effectiveLpm) != 1;
+}
+
+std::vector<VoiceNote> spacedNotesOf(const std::string& cp932Char, int language, int toneNote, int tempo,
+                                     const Conditions& conditions) {
+  std::vector<VoiceNote> notes = notesOf(cp932Char, language, toneNote);
+  if (notes.empty() || !spacingOn(conditions, tempo)) return notes;
+  const double stretch = farnsworthGapRatio(tempo, conditions.effectiveLpm) - 1;  // per gap unit
+  const CodeRow* row = findRow(cp932Char, language);
+  if (row->sound == RowSound::WordSpace) {
+    // Its 4 units of the 7 of a word gap, and the extra word space, in two halves.
+    for (VoiceNote& rest : notes) rest.extraUnits = 2 * stretch + conditions.wordSpaceUnits / 2.0;
+    return notes;
+  }
+  // A character gap of 3 units: the one-unit rest after the last element and
+  // the two-unit rest that follows it; the second takes all the added time.
+  // In "@" that is the rest after each of its four letters.
+  for (std::size_t i = 1; i < notes.size(); ++i)
+    if (notes[i].value == 0 && notes[i].length == 15 && notes[i - 1].value == 0 && notes[i - 1].length == 30)
+      notes[i].extraUnits = 3 * stretch;
+  return notes;
+}
+
+ConditionsRead parseConditions(const std::string& bytes) {
+  ConditionsRead read;
+  std::string_view rest(bytes);
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('\n');
+    const std::string_view line = trimmed(rest.substr(0, end));
+    rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+    if (line.empty() || line.front() == '#') continue;
+    const std::size_t equals = line.find('=');
+    const std::string_view key = trimmed(line.substr(0, equals));
+    const std::string_view value = equals == std::string_view::npos ? std::string_view{} : trimmed(line.substr(equals + 1));
+    Conditions tried = read.conditions;
+    if (equals != std::string_view::npos && setField(tried, key, value)) {
+      read.conditions = tried;
+    } else if (read.unusable.empty()) {
+      read.unusable = std::string(line.substr(0, 60));
+    }
+  }
+  return read;
+}
+
+std::string conditionsText(const Conditions& c) {
+  auto line = [](const char* key, const std::string& value) { return std::string(key) + "=" + value + "\n"; };
+  return line("effective_lpm", c.effectiveLpm > 0 ? std::to_string(c.effectiveLpm) : "off") +
+         line("word_space", std::to_string(c.wordSpaceUnits)) + line("rise_ms", std::to_string(c.riseMs)) +
+         line("snr", c.noise ? std::to_string(c.snrDb) : "off") + line("filter", std::to_string(c.filterHz)) +
+         line("qsb_depth", std::to_string(c.qsbDepthDb)) + line("qsb_period", std::to_string(c.qsbPeriodS)) +
+         line("qrm", std::to_string(c.qrmStations)) + line("qrn_rate", std::to_string(c.qrnPerMinute)) +
+         line("qrn_strength", std::to_string(c.qrnStrengthDb)) +
+         line("show_text", c.headCopy ? "after the play" : "as heard");
+}
+
+}  // namespace kl

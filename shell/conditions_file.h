@@ -1,0 +1,19 @@
+// The conditions' own settings file, "cond.ini", beside para.ini.
+#pragma once
+
+#include <string>
+
+#include "morse/conditions.h"
+
+namespace kl {
+
+// Reads the file. A missing file gives the defaults without a note; a file
+// that cannot be read, or a value that cannot be used, gives the defaults
+// for what could not be used and one note (CP932) in `note`.
+Conditions readConditionsFile(std::string* note);
+
+// Replaces the file atomically: the old one stays whole until the new one is
+// complete. False, with the system's reason (CP932) in `reason`.
+bool writeConditionsFile(const Conditions& conditions, std::string* reason);
+
+}  // namespace kl
