@@ -25,6 +25,8 @@ struct CourseLanguage {
 struct CourseState {
   CourseLanguage languages[2];  // ENGLISH, JAPANESE
   std::uint8_t previous = 0;    // the character asked last, 0 before the first question
+  bool loaded[2] = {};          // the place was read from the record this run
+  bool keepsPlace[2] = {};      // the place is written to the record (not when it was found damaged)
 };
 
 extern CourseState course;

@@ -17,8 +17,6 @@ RecorderState recorder;
 
 void resetRecorder() { recorder = RecorderState{}; }
 
-namespace {
-
 // The one box of a run that says the record cannot be used.
 void recordFailed(const RecordFailure& failure) {
   recorder.db.reset();
@@ -28,8 +26,6 @@ void recordFailed(const RecordFailure& failure) {
                            sj("The lesson goes on; your answers are not recorded until KEYLARK is started again.");
   platform::messageBox(platform::WindowId::MainForm, sj("Practice record"), text, 0, 2);
 }
-
-}  // namespace
 
 sqlite3* recordDatabase() {
   if (recorder.off || recorder.path.empty()) return nullptr;
@@ -82,7 +78,7 @@ void recordSounded() {
 
 void recordReplay() { ++recorder.replays; }
 
-void recordAnswer(const std::string& expected, const std::string& typed, bool right) {
+std::optional<int> recordAnswer(const std::string& expected, const std::string& typed, bool right) {
   Answer answer;
   answer.answeredAt = recordTimeText(platform::localNow());
   answer.language = recorder.language;
@@ -99,12 +95,13 @@ void recordAnswer(const std::string& expected, const std::string& typed, bool ri
     answer.reactionMs = static_cast<int>(roundHalfAway(static_cast<double>(*keyUs - *recorder.markEndUs) / 1000));
   forgetQuestion();  // the next question starts afresh
   sqlite3* db = recordDatabase();
-  if (!db) return;
+  if (!db) return answer.reactionMs;
   try {
     addAnswer(db, answer);
   } catch (const RecordFailure& failure) {
     recordFailed(failure);
   }
+  return answer.reactionMs;
 }
 
 }  // namespace kl
