@@ -5,6 +5,8 @@
 //
 //   keylark_bench_speedtest [tempo] [loaded]          "0:SPEED TEST", START
 //   keylark_bench_speedtest answer [tempo] [loaded]   "5:ANSWER by typing", 12 questions answered
+//   keylark_bench_speedtest beeps [tempo] [loaded]    "5:ANSWER by typing", a pass (50 questions) answered
+//                                                     half wrong, every fifth first with a kana
 //
 // tempo: 140 (100 letters/min) unless given; loaded: every core but one busy.
 //
@@ -18,6 +20,13 @@
 // ANSWER by typing: the lag from the end of each question's sound to the
 // cleared display that asks for the answer, and the time from the answer's
 // key to the next question's first sound.
+//
+// The beeps: a wrong answer's two beeps and the kana-lock beep against the
+// questions' marks, told apart by pitch (the beep's 880 Hz, the tone's
+// 698 Hz): the samples of beep inside a mark, and the least silence from a
+// beep's end to the next mark. The answers come 0, 150 or 300 ms after the
+// question is asked, so some beeps follow a question's own silence and some
+// an idle output.
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -38,10 +47,12 @@
 #include "bench/keying_ideal.h"
 #include "bench/keying_report.h"
 #include "bench/live_audio.h"
+#include "bench/two_tones.h"
 #include "morse/settings.h"
 #include "morse/speed_tone.h"
 #include "morse/synth.h"
 #include "platform/app.h"
+#include "platform/audio_output.h"
 #include "platform/clock.h"
 #include "runtime/failure.h"
 #include "platform/window.h"
@@ -55,6 +66,8 @@ using kl::bench::Stats;
 constexpr double kToneHz = 698.4564628660078;  // note 33, the default tone
 constexpr int kQuestions = 12;                 // answered in the ANSWER by typing run
 constexpr int kAnswerDelayMs = 300;            // [ms] from the cleared display to the answer's key
+constexpr int kKanaEvery = 5;                  // every fifth question is first answered with a kana
+constexpr int kBeepAnswerDelaysMs[] = {0, 150, 300};  // [ms] from the cleared display to the key
 
 template <typename T>
 T* findNamed(const char* name) {
@@ -181,17 +194,56 @@ void reportAnswers(const kl::live::Recorder& recorder, const std::vector<std::in
               response.min, response.max);
 }
 
+// The beeps against the questions' marks (see the top of the file).
+void reportBeeps(const kl::live::Recorder& recorder, int tempo, int beepsGiven) {
+  const int rate = kl::live::kRecordRate;
+  const double beepHz = kl::platform::kBeepHz;
+  const std::vector<double> tone = kl::bench::envelopeBlindTo(recorder.samples, kToneHz, beepHz, rate);
+  const std::vector<double> beep = kl::bench::envelopeBlindTo(recorder.samples, beepHz, kToneHz, rate);
+  const double tonePeak = tone.empty() ? 0 : *std::max_element(tone.begin(), tone.end());
+  const double beepPeak = beep.empty() ? 0 : *std::max_element(beep.begin(), beep.end());
+  const std::vector<kl::bench::Run> marks = kl::bench::runsAbove(tone, tonePeak / 2);
+  const std::vector<kl::bench::Run> beeps = kl::bench::runsAbove(beep, beepPeak / 2);
+  // Inside a mark, where the envelope's window sees nothing of its edges, the
+  // beep's envelope is zero unless a beep sounds: count the samples above a
+  // tenth of the beep's peak there.
+  const long margin = std::lround(rate / std::fabs(beepHz - kToneHz) + kl::rampFrames(rate) / 2) + 1;
+  long inside = 0, overlapping = 0;
+  for (const kl::bench::Run& m : marks) {
+    for (long i = m.first + margin; i <= m.last - margin; ++i) inside += beep[static_cast<std::size_t>(i)] >= beepPeak / 10;
+    for (long i = m.first; i <= m.last; ++i) overlapping += beep[static_cast<std::size_t>(i)] >= beepPeak / 2;
+  }
+  // From the end of each beep that a mark follows (the second of a pair) to
+  // that mark's start (half-amplitude points).
+  const double unitFrames = kl::unitSeconds(tempo) * rate;
+  Stats silenceUnits;
+  std::size_t next = 0;
+  for (std::size_t b = 0; b < beeps.size(); ++b) {
+    while (next < marks.size() && marks[next].first <= beeps[b].last) ++next;
+    if (next == marks.size() || (b + 1 < beeps.size() && beeps[b + 1].first < marks[next].first)) continue;
+    silenceUnits.add(static_cast<double>(marks[next].first - beeps[b].last) / unitFrames);
+  }
+  std::printf("marks heard: %zu; beeps given: %d, heard: %zu\n", marks.size(), beepsGiven, beeps.size());
+  std::printf("beep samples inside question marks: %ld (beep envelope above 10 %% of its peak, marks' interiors); "
+              "above half its peak anywhere inside a mark: %ld\n", inside, overlapping);
+  if (silenceUnits.n > 0)
+    std::printf("silence from a beep's end to the next mark: least %.3f units (%.1f ms), mean %.3f units (%d beeps before a mark)\n",
+                silenceUnits.min, silenceUnits.min * unitFrames * 1000 / rate, silenceUnits.mean(), silenceUnits.n);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   unsetenv("KEYLARK_AUDIO");
-  bool answer = false, loaded = false;
+  bool answer = false, beeps = false, loaded = false;
   int tempo = 140;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "answer")
       answer = true;
+    else if (arg == "beeps")
+      beeps = true;
     else if (arg == "loaded")
       loaded = true;
     else
@@ -211,6 +263,8 @@ int main(int argc, char** argv) {
   double startClicked = 0, boxShown = 0, cpuAtStart = 0, cpuAtBox = 0, threadAtStart = 0, threadAtBox = 0;
   double recorderAtStart = 0, recorderAtBox = 0, serverAtStart = 0, serverAtBox = 0;
   std::vector<std::int64_t> blankUs, keyUs;
+  int answered = 0, beepsGiven = 0;
+  bool kanaGiven = false;  // the question now asked has had its kana
   PaintWatch watch;
   int exitCode = 0;
   try {
@@ -218,7 +272,41 @@ int main(int argc, char** argv) {
     kl::settings.tempo = static_cast<std::int16_t>(tempo);
     kl::SPEED();
     if (auto* display = findNamed<QLabel>("Text10")) display->installEventFilter(&watch);
-    if (!answer) {
+    if (beeps) {
+      QTimer::singleShot(1000, [] {
+        if (QAction* lesson = findNamed<QAction>("CHK")) lesson->trigger();
+      });
+      // Each question (and each replay after a kana) asks with a cleared
+      // display: a kana first for every fifth question, then the right key
+      // or, for every other question, a wrong one; Enter at the score (a
+      // pass is 50 questions, fewer below about 50 letters/min).
+      watch.onNewText = [&](const QString& text) {
+        if (text.contains(QStringLiteral("letters OK of"))) {
+          QTimer::singleShot(2000, [] { typeKey(Qt::Key_Return, QStringLiteral("\r")); });
+          QTimer::singleShot(3500, [] { kl::platform::closeWindow(kl::platform::WindowId::MainForm); });
+          return;
+        }
+        if (text != QStringLiteral("  ")) return;
+        const int delayMs = kBeepAnswerDelaysMs[blankUs.size() % std::size(kBeepAnswerDelaysMs)];
+        blankUs.push_back(kl::platform::monotonicUs());
+        QTimer::singleShot(delayMs, [&] {
+          const QString question = QString::fromLatin1(kl::settings.currentChar.c_str());
+          if (question.isEmpty()) return;
+          if (answered % kKanaEvery == kKanaEvery - 1 && !kanaGiven) {
+            kanaGiven = true;
+            ++beepsGiven;
+            typeKey(0, QStringLiteral("ｱ"));
+            return;
+          }
+          kanaGiven = false;
+          const bool wrong = answered % 2 == 1;
+          const QChar typed = wrong ? QChar(question.at(0) == u'Q' ? u'Z' : u'Q') : question.at(0);
+          beepsGiven += wrong ? 2 : 0;
+          typeKey(typed.unicode(), QString(typed).toLower());
+          ++answered;
+        });
+      };
+    } else if (!answer) {
       QTimer::singleShot(1000, [] {
         if (QAction* test = findNamed<QAction>("TEST")) test->trigger();
       });
@@ -277,7 +365,11 @@ int main(int argc, char** argv) {
 
   std::printf("tempo %d (%.1f letters/min), %s; output: PulseAudio (private null sink)\n", tempo, tempo * 5.0 / 7.0,
               loaded ? "every core but one busy" : "idle machine");
-  if (!answer) {
+  if (beeps) {
+    std::printf("\"5:ANSWER by typing\": %d questions answered, half wrong, every %dth first with a kana\n", answered,
+                kKanaEvery);
+    reportBeeps(recorder, tempo, beepsGiven);
+  } else if (!answer) {
     const double playS = boxShown - startClicked;
     std::printf("START clicked to the closing box: %.3f s\n", playS);
     const double cpu = cpuAtBox - cpuAtStart - (recorderAtBox - recorderAtStart);

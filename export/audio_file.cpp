@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 
@@ -53,30 +52,6 @@ std::string lowerExtension(const std::string& path) {
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return extension;
 }
-
-// The temporary file being written, removed if a signal ends the program.
-// A fixed buffer: the handler may only touch what is async-signal-safe.
-char pendingPath[4096];
-
-void removePendingAndDie(int signalNumber) {
-  if (pendingPath[0] != '\0') unlink(pendingPath);
-  std::signal(signalNumber, SIG_DFL);
-  std::raise(signalNumber);
-}
-
-void watchPending(const std::string& path) {
-  if (path.size() >= sizeof pendingPath) return;
-  std::memcpy(pendingPath, path.c_str(), path.size() + 1);
-  struct sigaction action {};
-  action.sa_handler = removePendingAndDie;
-  sigemptyset(&action.sa_mask);
-  // Every signal whose default is to end the program.
-  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGXFSZ, SIGXCPU,
-                           SIGVTALRM, SIGPROF})
-    sigaction(signalNumber, &action, nullptr);
-}
-
-void forgetPending() { pendingPath[0] = '\0'; }
 
 }  // namespace
 
@@ -133,23 +108,6 @@ OutputFormat formatForLength(const OutputFormat& format, std::int64_t frames) {
   return {SF_FORMAT_RF64 | SF_FORMAT_PCM_16, "RF64 (WAV beyond 4 GB)"};
 }
 
-namespace {
-
-[[noreturn]] void cannotWrite(const std::string& path, int error) {
-  throw ExportError("cannot write " + path + ": " + std::strerror(error));
-}
-
-// The temporary name beside `target`: ".NAME.XXXXXX", or a shorter one when
-// that would be longer than the folder allows a name to be.
-std::string temporaryPattern(const std::filesystem::path& folder, const std::string& name) {
-  long longest = pathconf(folder.c_str(), _PC_NAME_MAX);
-  if (longest <= 0) longest = NAME_MAX;
-  const std::string own = "." + name + ".XXXXXX";
-  return (folder / (static_cast<long>(own.size()) <= longest ? own : std::string(".keylark-export.XXXXXX"))).string();
-}
-
-}  // namespace
-
 std::int64_t forecastBytes(const OutputFormat& format, std::int64_t frames, int sampleRate) {
   const std::int64_t pcm = 2 * frames;  // 16-bit mono
   const double seconds = static_cast<double>(frames) / sampleRate;
@@ -164,102 +122,84 @@ std::int64_t forecastBytes(const OutputFormat& format, std::int64_t frames, int 
   }
 }
 
-OutputTarget outputTarget(const std::string& path) {
-  std::filesystem::path target(path);
-  // Follow symbolic links as the kernel would, but to the end: the new file
-  // replaces the one the link names, and the link stays.
-  for (int hops = 0;; ++hops) {
-    struct stat link {};
-    if (lstat(target.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) break;
-    if (hops == 40) cannotWrite(path, ELOOP);
-    char named[PATH_MAX];
-    const ssize_t length = readlink(target.c_str(), named, sizeof named - 1);
-    if (length < 0) cannotWrite(path, errno);
-    const std::filesystem::path next(std::string(named, static_cast<size_t>(length)));
-    target = next.is_absolute() ? next : target.parent_path() / next;
-  }
-  OutputTarget result;
-  result.path = target.string();
-  result.folder = target.has_parent_path() ? target.parent_path().string() : std::string(".");
-  struct stat existing {};
-  if (stat(result.path.c_str(), &existing) == 0) {
-    if (S_ISDIR(existing.st_mode)) cannotWrite(path, EISDIR);
-    result.exists = true;
-    result.mode = existing.st_mode & 07777;
-  } else {
-    const mode_t mask = umask(0);
-    umask(mask);
-    result.mode = 0666 & ~mask;
-  }
-  struct stat folder {};
-  if (stat(result.folder.c_str(), &folder) != 0) cannotWrite(path, errno);
-  if (!S_ISDIR(folder.st_mode)) cannotWrite(path, ENOTDIR);
-  return result;
+namespace {
+
+// libsndfile's file operations on the sink's descriptor.
+using Sink = AudioFileWriter::Sink;
+
+sf_count_t sinkLength(void* data) {
+  struct stat status {};
+  return fstat(static_cast<Sink*>(data)->fd, &status) == 0 ? status.st_size : -1;
 }
 
-std::int64_t freeBytes(const std::string& folder, const std::string& output) {
-  struct statvfs space {};
-  if (statvfs(folder.c_str(), &space) != 0) cannotWrite(output, errno);
-  return static_cast<std::int64_t>(space.f_bavail) * static_cast<std::int64_t>(space.f_frsize);
+sf_count_t sinkSeek(sf_count_t offset, int whence, void* data) { return lseek(static_cast<Sink*>(data)->fd, offset, whence); }
+
+sf_count_t sinkRead(void* buffer, sf_count_t count, void* data) {
+  auto* sink = static_cast<Sink*>(data);
+  sf_count_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::read(sink->fd, static_cast<char*>(buffer) + done, static_cast<size_t>(count - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += n;
+  }
+  return done;
 }
+
+sf_count_t sinkWrite(const void* buffer, sf_count_t count, void* data) {
+  auto* sink = static_cast<Sink*>(data);
+  sf_count_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::write(sink->fd, static_cast<const char*>(buffer) + done, static_cast<size_t>(count - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (sink->error == 0) sink->error = n < 0 ? errno : ENOSPC;
+      break;
+    }
+    done += n;
+  }
+  return done;
+}
+
+sf_count_t sinkTell(void* data) { return lseek(static_cast<Sink*>(data)->fd, 0, SEEK_CUR); }
+
+}  // namespace
 
 AudioFileWriter::AudioFileWriter(const OutputTarget& target, const std::string& shownPath, const OutputFormat& format,
                                  int sampleRate)
-    : path_(target.path), shownPath_(shownPath) {
-  const std::filesystem::path output(target.path);
-  std::string pattern = temporaryPattern(target.folder, output.filename().string());
-  const int fd = mkstemp(pattern.data());
-  if (fd < 0) cannotWrite(shownPath_, errno);
-  temporaryPath_ = pattern;
-  watchPending(temporaryPath_);
-  // mkstemp makes the file private; the output keeps the permissions of the
-  // file it replaces, or gets the usual ones.
-  fchmod(fd, static_cast<mode_t>(target.mode));
-
+    : file_(target, shownPath) {
+  sink_.fd = file_.descriptor();
+  SF_VIRTUAL_IO io{sinkLength, sinkSeek, sinkRead, sinkWrite, sinkTell};
   SF_INFO info{};
   info.samplerate = sampleRate;
   info.channels = 1;
   info.format = format.sndfileFormat;
-  fd_ = fd;
-  // The descriptor stays ours (closed in commit or discard), whatever libsndfile does.
-  file_ = sf_open_fd(fd, SFM_WRITE, &info, SF_FALSE);
-  if (file_ == nullptr) {
-    const std::string reason = sf_strerror(nullptr);
-    discard();
-    throw ExportError("cannot write " + shownPath_ + ": " + reason);
-  }
-  sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+  sound_ = sf_open_virtual(&io, SFM_WRITE, &info, &sink_);
+  if (sound_ == nullptr) failed(sf_strerror(nullptr));
+  sf_command(sound_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
 }
 
 AudioFileWriter::~AudioFileWriter() {
-  if (!committed_) discard();
+  if (sound_ != nullptr) sf_close(sound_);
+}
+
+void AudioFileWriter::failed(const std::string& reason) {
+  if (sink_.error != 0) cannotWrite(file_.shownPath(), sink_.error);
+  throw ExportError("cannot write " + file_.shownPath() + ": " + reason);
 }
 
 void AudioFileWriter::write(const float* samples, std::size_t frames) {
   if (frames == 0) return;
-  const sf_count_t written = sf_writef_float(file_, samples, static_cast<sf_count_t>(frames));
-  if (written != static_cast<sf_count_t>(frames)) throw ExportError("cannot write " + shownPath_ + ": " + sf_strerror(file_));
+  const sf_count_t written = sf_writef_float(sound_, samples, static_cast<sf_count_t>(frames));
+  if (written != static_cast<sf_count_t>(frames) || sink_.error != 0) failed(sf_strerror(sound_));
 }
 
-void AudioFileWriter::commit() {
-  const int closed = sf_close(file_);
-  file_ = nullptr;
-  if (closed != 0) throw ExportError("cannot write " + shownPath_ + ": " + sf_error_number(closed));
-  const int descriptor = fd_;
-  fd_ = -1;
-  if (fsync(descriptor) != 0 || close(descriptor) != 0) cannotWrite(shownPath_, errno);
-  if (std::rename(temporaryPath_.c_str(), path_.c_str()) != 0) cannotWrite(shownPath_, errno);
-  committed_ = true;
-  forgetPending();
-}
-
-void AudioFileWriter::discard() {
-  if (file_ != nullptr) sf_close(file_);
-  file_ = nullptr;
-  if (fd_ >= 0) close(fd_);
-  fd_ = -1;
-  if (!temporaryPath_.empty()) unlink(temporaryPath_.c_str());
-  forgetPending();
+void AudioFileWriter::finish() {
+  // The encoder's last frames and the header's sizes are written here.
+  const int closed = sf_close(sound_);
+  sound_ = nullptr;
+  if (closed != 0 || sink_.error != 0) failed(sf_error_number(closed));
+  file_.finish();
 }
 
 }  // namespace kl::exporter

@@ -1,14 +1,16 @@
 // Writing the rendered samples to an audio file through libsndfile.
 //
-// The file is written under a temporary name in the output's own folder and
-// renamed to the output's name only once it is complete, so a failed or
-// interrupted export never leaves a partial file behind (an existing file of
-// that name stays as it was until the new one replaces it whole).
+// The file is made as a NewFile (export/output_file.h): it takes the
+// output's name only once it is complete, so a failed or interrupted export
+// never leaves a partial file behind (an existing file of that name stays as
+// it was until the new one replaces it whole).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "export/output_file.h"
 
 typedef struct sf_private_tag SNDFILE;
 
@@ -37,43 +39,34 @@ std::string supportedExtensions();
 // (rounded up, so that a forecast errs on the large side).
 std::int64_t forecastBytes(const OutputFormat& format, std::int64_t frames, int sampleRate);
 
-// Where an output named `path` is written: a symbolic link is followed to
-// the file it names (which may not exist yet).
-struct OutputTarget {
-  std::string path;       // the file that will be replaced or made
-  std::string folder;     // its folder
-  bool exists = false;    // a file of that name is there now
-  unsigned mode = 0;      // permissions the new file gets: the existing file's, else the usual ones
-};
-// Throws ExportError when the output cannot be a file there (a folder of
-// that name, no such folder).
-OutputTarget outputTarget(const std::string& path);
-
-// Bytes free for an ordinary user in `folder`; throws ExportError.
-std::int64_t freeBytes(const std::string& folder, const std::string& output);
-
 class AudioFileWriter {
  public:
-  // Creates the temporary file beside the target; throws ExportError.
+  // Starts a new file for `target`; throws ExportError.
   AudioFileWriter(const OutputTarget& target, const std::string& shownPath, const OutputFormat& format, int sampleRate);
-  ~AudioFileWriter();  // removes the temporary file unless committed
+  ~AudioFileWriter();
   AudioFileWriter(const AudioFileWriter&) = delete;
   AudioFileWriter& operator=(const AudioFileWriter&) = delete;
 
   // Appends mono samples in [-1, 1]; throws ExportError.
   void write(const float* samples, std::size_t frames);
-  // Finishes the file and gives it the output's name; throws ExportError.
-  void commit();
+  // Ends the audio and puts the file on the disk; throws ExportError. Then
+  // file() takes the target's place (replaceTogether).
+  void finish();
+  NewFile& file() { return file_; }
+
+  // What libsndfile writes goes through here, so that every failed write is
+  // seen, whatever a format's encoder makes of it.
+  struct Sink {
+    int fd = -1;
+    int error = 0;  // the first write that failed, as errno
+  };
 
  private:
-  void discard();
+  [[noreturn]] void failed(const std::string& reason);
 
-  std::string path_;       // the file written
-  std::string shownPath_;  // the output as the user named it, for messages
-  std::string temporaryPath_;
-  int fd_ = -1;
-  SNDFILE* file_ = nullptr;
-  bool committed_ = false;
+  NewFile file_;
+  Sink sink_;
+  SNDFILE* sound_ = nullptr;
 };
 
 }  // namespace kl::exporter

@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
@@ -22,23 +23,51 @@ constexpr const char* kProgram = "keylark-export";
 
 [[noreturn]] void refuse(const std::string& message) { throw CLI::ValidationError(message); }
 
-// A number given on the command line, the whole argument; nothing otherwise.
+// A decimal number given on the command line, the whole argument: digits
+// with at most one point, as the speed box reads a number (no sign, no
+// exponent, no hexadecimal); nothing otherwise.
 std::optional<double> numberArgument(const std::string& text) {
-  char* end = nullptr;
-  const double value = std::strtod(text.c_str(), &end);
-  if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(value)) return std::nullopt;
+  const std::size_t point = text.find('.');
+  const bool digitsOnly = text.find_first_not_of("0123456789.") == std::string::npos;
+  if (!digitsOnly || text.find_first_of("0123456789") == std::string::npos ||
+      (point != std::string::npos && text.find('.', point + 1) != std::string::npos))
+    return std::nullopt;
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
   return value;
 }
+
+// The slowest and fastest tempos the speed box keeps: a typed speed is
+// rounded to a tempo, and only the tempos that the box shows again as more
+// than 22 and less than 182 letters per minute (23 to 181) are taken.
+constexpr int kSlowestTempo = 32;   // 22.86 letters per minute
+constexpr int kFastestTempo = 254;  // 181.43 letters per minute
 
 CLI::Validator speedValidator() {
   return CLI::Validator(
       [](std::string& text) -> std::string {
         const std::optional<double> lpm = numberArgument(text);
         if (!lpm) return text + " is not a number of letters per minute";
-        if (!typedSpeedAccepted(*lpm)) return text + " is out of range: give more than 22 and less than 182 letters per minute";
+        if (!typedSpeedAccepted(*lpm) || tempoForSpeed(*lpm) < kSlowestTempo || tempoForSpeed(*lpm) > kFastestTempo)
+          return text + " is out of range: give 22.5 to 181.78 letters per minute (what the speed box sends as 23 to 181)";
         return {};
       },
       "", "speed");
+}
+
+// RND's seed: a whole number that fits 64 bits, never folded into them.
+CLI::Validator seedValidator() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        std::uint64_t seed = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seed);
+        if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return text + " is not a whole number";
+        if (error == std::errc::result_out_of_range || end != text.data() + text.size())
+          return text + " is out of range: give a whole number from 0 to 18446744073709551615";
+        return {};
+      },
+      "", "seed");
 }
 
 CLI::Validator hzValidator() {
@@ -149,7 +178,7 @@ std::optional<ExportRequest> parseCommandLine(int argc, const char* const* argv,
       ->type_name("FILE")
       ->excludes(input);
   app.add_option("-o,--output", request.output, "Audio file to write (.wav, .flac, .ogg or .mp3)")->required()->type_name("OUTPUT");
-  app.add_option("--lpm", request.lpm, "Speed in letters per minute (more than 22, less than 182)")
+  app.add_option("--lpm", request.lpm, "Speed in letters per minute, 22.5 to 181.78 (the speed box's 23 to 181)")
       ->check(speedValidator())
       ->default_val(100)
       ->type_name("N");
@@ -196,6 +225,7 @@ std::optional<ExportRequest> parseCommandLine(int argc, const char* const* argv,
                                  "", "minutes"))
                              ->type_name("M");
   CLI::Option* seed = app.add_option("--seed", groups.seed, "Random groups: the seed of the draws, for a file that can be made again")
+                          ->check(seedValidator())
                           ->type_name("N");
   CLI::Option* answers = app.add_option("--answers", groups.answers, "Random groups: write the text that was sent to FILE (UTF-8)")
                              ->type_name("FILE");

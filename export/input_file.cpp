@@ -1,5 +1,6 @@
 #include "export/input_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,14 +14,18 @@
 namespace kl::exporter {
 namespace {
 
-// An unnamed file in the temporary folder: unlinked at once, so nothing is
-// left behind, whatever ends the program.
+// An unnamed file in the temporary folder (O_TMPFILE; else one unlinked at
+// once), so nothing is left behind, whatever ends the program.
 std::FILE* unnamedTemporaryFile(const std::string& forWhat) {
   const char* folder = std::getenv("TMPDIR");
-  std::string pattern = std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") + "/keylark-export.XXXXXX";
-  const int fd = mkstemp(pattern.data());
-  if (fd < 0) throw ExportError("cannot read " + forWhat + ": no room for a copy of it in " + pattern + ": " + std::strerror(errno));
-  unlink(pattern.c_str());
+  const std::string where = folder != nullptr && *folder != '\0' ? folder : "/tmp";
+  int fd = open(where.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    std::string pattern = where + "/keylark-export.XXXXXX";
+    fd = mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) throw ExportError("cannot read " + forWhat + ": no room for a copy of it in " + where + ": " + std::strerror(errno));
+    unlink(pattern.c_str());
+  }
   std::FILE* file = fdopen(fd, "w+b");
   if (file == nullptr) {
     close(fd);
@@ -38,6 +43,11 @@ InputFile::InputFile(const std::string& path, bool readTwice) {
     if (isatty(STDIN_FILENO)) std::cerr << "keylark-export: reading the text from the terminal; end it with Ctrl-D\n";
     file_ = stdin;
   } else {
+    // A named pipe is read as standard input is, once a program writes it:
+    // the wait is said, not left to look like a hang.
+    struct stat named {};
+    if (stat(path.c_str(), &named) == 0 && S_ISFIFO(named.st_mode))
+      std::cerr << "keylark-export: " << path << " is a named pipe: reading the text from it once a program writes it\n";
     file_ = std::fopen(path.c_str(), "rb");
     if (file_ == nullptr) throw ExportError("cannot read " + name_ + ": " + std::strerror(errno));
     ownsFile_ = true;

@@ -1,21 +1,17 @@
 #include "export/run_export.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
+#include <csignal>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <random>
 
 #include "export/audio_file.h"
 #include "export/export_error.h"
 #include "export/input_file.h"
+#include "export/output_file.h"
 #include "export/progress.h"
 #include "export/random_text.h"
 #include "export/sentence_list.h"
@@ -23,6 +19,7 @@
 #include "export/text_notes.h"
 #include "morse/synth.h"
 #include "runtime/text.h"
+#include "sentences/text_check.h"
 
 namespace kl::exporter {
 namespace {
@@ -103,28 +100,6 @@ class Text {
   std::unique_ptr<RandomText> random_;
 };
 
-// Writes a small text file whole under a temporary name and renames it, so
-// that a failure leaves an earlier file of that name as it was.
-void writeTextFile(const OutputTarget& target, const std::string& shownPath, const std::string& text) {
-  std::string pattern = (std::filesystem::path(target.folder) / ".keylark-export.XXXXXX").string();
-  const int fd = mkstemp(pattern.data());
-  if (fd < 0) throw ExportError("cannot write " + shownPath + ": " + std::strerror(errno));
-  fchmod(fd, static_cast<mode_t>(target.mode));
-  int error = 0;
-  for (size_t at = 0; error == 0 && at < text.size();) {
-    const ssize_t n = ::write(fd, text.data() + at, text.size() - at);
-    if (n > 0) at += static_cast<size_t>(n);
-    else error = n < 0 ? errno : ENOSPC;
-  }
-  if (error == 0 && fsync(fd) != 0) error = errno;
-  if (close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && std::rename(pattern.c_str(), target.path.c_str()) != 0) error = errno;
-  if (error != 0) {
-    unlink(pattern.c_str());
-    throw ExportError("cannot write " + shownPath + ": " + std::strerror(error));
-  }
-}
-
 // --- what the user reads ---------------------------------------------------------
 
 std::string secondsText(double seconds) {
@@ -185,20 +160,25 @@ void refuseGarbage(const std::string& name, const TextCounts& counts, const Unco
   const std::int64_t notText = counts.controls + unconvertible.invalid;
   auto share = [all](std::int64_t part) { return std::to_string(part) + " of its " + std::to_string(all) + " characters (" +
                                                  std::to_string(part * 100 / all) + "%)"; };
-  if (notText * 100 > all)
-    throw ExportError(name + " is not a text file: " + share(notText) +
-                      " are control characters or bytes that are no character");
+  const TextTally tally{all, notText};
+  if (!isText(tally)) throw ExportError(name + " is not a text file: " + notTextShare(tally));
   if (without > counts.letters) throw ExportError(name + " is not a text to send: " + share(without) + " have no Morse code");
 }
 
 }  // namespace
 
 int runExport(const ExportRequest& request) {
+  // A file size limit (ulimit -f) is a failed write like a full disk: the
+  // export says so and leaves the old files, instead of dying of SIGXFSZ.
+  std::signal(SIGXFSZ, SIG_IGN);
   OutputFormat format = formatForPath(request.output, request.sampleRate);
   const OutputTarget target = outputTarget(request.output);
   GroupsRequest groups = request.groups;
   if (groups.on && !request.seedGiven) groups.seed = (std::uint64_t{std::random_device{}()} << 32) | std::random_device{}();
-  const OutputTarget answersTarget = groups.answers.empty() ? OutputTarget{} : outputTarget(groups.answers);
+  const bool withAnswers = groups.on && !groups.answers.empty();
+  const OutputTarget answersTarget = withAnswers ? outputTarget(groups.answers) : OutputTarget{};
+  if (withAnswers && sameFile(target, answersTarget))
+    throw ExportError("--answers " + groups.answers + " is the same file as the output " + request.output, exitBadCommand);
   Text text(request, groups);
 
   // A first reading measures the text, so that nothing is written for a
@@ -219,18 +199,30 @@ int runExport(const ExportRequest& request) {
   std::cout << request.output << ": " << format.name << ", " << request.sampleRate << " Hz, " << clockText(seconds) << " ("
             << secondsText(seconds) << " s), " << size << std::endl;
 
+  clearOrphans(target.folder);
+  if (withAnswers) clearOrphans(answersTarget.folder);
   NoteStream& sending = text.read();
-  AudioFileWriter file(target, request.output, format, request.sampleRate);
+  AudioFileWriter audio(target, request.output, format, request.sampleRate);
   Progress progress = startProgress(totalFrames);
   std::int64_t framesDone = 0;
   try {
     renderNotesTo(std::ref(sending), request.tempo, request.sampleRate, 255, [&](const float* samples, int frames) {
-      file.write(samples, static_cast<std::size_t>(frames));
+      audio.write(samples, static_cast<std::size_t>(frames));
       framesDone += frames;
       updateProgress(progress, framesDone, static_cast<double>(framesDone) / request.sampleRate);
     });
-    file.commit();
-    if (text.random() != nullptr && !groups.answers.empty()) writeTextFile(answersTarget, groups.answers, text.random()->shown());
+    audio.finish();
+    // The answer key is written whole before either file takes its place:
+    // the audio and its key are replaced together or not at all.
+    std::optional<NewFile> answers;
+    if (withAnswers) {
+      answers.emplace(answersTarget, groups.answers);
+      answers->write(text.random()->shown());
+      answers->finish();
+    }
+    std::vector<NewFile*> files{&audio.file()};
+    if (answers) files.push_back(&*answers);
+    replaceTogether(files);
   } catch (...) {
     endProgress(progress);  // the message starts on a clean line
     throw;

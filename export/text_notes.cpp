@@ -6,6 +6,7 @@
 #include "morse/signals.h"
 #include "morse/synth.h"
 #include "runtime/text.h"
+#include "sentences/text_check.h"
 
 namespace kl::exporter {
 namespace {
@@ -59,7 +60,7 @@ void NoteStream::character(std::string_view c, std::vector<VoiceNote>& notes) {
     ++counts_.skippedCount;
     const auto byte = static_cast<unsigned char>(c.front());
     // A form feed and the old end-of-file mark Ctrl-Z do occur in texts.
-    if (c.size() == 1 && (byte < 0x20 || byte == 0x7F) && byte != '\f' && byte != 0x1A) ++counts_.controls;
+    if (c.size() == 1 && isControlByte(byte)) ++counts_.controls;
     std::string shown = shownForm(c);
     if (std::find(counts_.skipped.begin(), counts_.skipped.end(), shown) == counts_.skipped.end())
       counts_.skipped.push_back(std::move(shown));

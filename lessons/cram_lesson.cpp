@@ -11,6 +11,7 @@
 #include "lessons/random_groups.h"
 #include "lessons/typed_key.h"
 #include "morse/settings.h"
+#include "morse/sound_service.h"
 #include "platform/window.h"
 
 namespace kl {
@@ -41,7 +42,9 @@ std::string enterCramLetters() {
     if (key.code == keyEsc) endLesson();
     if (key.code == keyEnter && !lessonText.empty()) return lessonText;
     if (refused(key)) {
-      platform::beep();
+      // In turn with the sound: Enter typed right after it starts the drill,
+      // whose first mark follows the beep.
+      queueBeep();
       continue;
     }
     // A repeated letter, a blank or a control key is dropped without a sound.

@@ -93,7 +93,9 @@ int askStartLevel() {
     // A fraction would give parts of a fractional length: refused like a
     // level out of range.
     if (level >= 1 && level <= 7 && level == std::floor(level)) return static_cast<int>(level);
-    platform::beep();
+    // In turn with the sound: the level's drill, if the next answer is
+    // taken at once, starts after it.
+    queueBeep();
   }
 }
 

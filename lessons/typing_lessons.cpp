@@ -84,13 +84,15 @@ void answerPass() {
 
     const Judgement judgement = judgeAnswer(keyIn, key.code, question);
     platform::setFontSize(Control::Display, kVerdictPoints);
+    // The beeps are queued before the next sound (the same character again,
+    // or the next question), which starts three units after they end.
     switch (judgement) {
       case kanaLockNeeded:
-        platform::beep();
+        queueBeep();
         showVerdict(keyIn, sj("   かなキーを押してください！"));
         continue;
       case kanaLockToRelease:
-        platform::beep();
+        queueBeep();
         showVerdict(keyIn, sj("   かなキーを解除してください"));
         continue;
       case judgedRight:
@@ -98,8 +100,8 @@ void answerPass() {
         ++correctCount;
         break;
       case judgedWrong:
-        platform::beep();
-        platform::beep();
+        queueBeep();
+        queueBeep();
         showVerdict(keyIn, sj("      Wrong！ Answer is") + question);
         break;
     }

@@ -160,6 +160,25 @@ void CloseSound() {
   report({SoundCall::Close});
 }
 
+// Why in the queue rather than mixed over the output by the audio thread:
+// the queue is one ordered stream on the output's frame count, so the beep
+// and the next character are placed on exact frames, one after the other,
+// by the same thread that queues them; the program never has to ask the
+// audio thread where a beep landed, nor wait for it.
+void queueBeep() {
+  ensureOutput();
+  const AppendResult scheduled =
+      synthAppendBeep(liveSynth(), platform::kBeepHz, platform::kBeepSeconds, platform::kBeepGapSeconds,
+                      platform::kBeepLevel);
+  platform::wakeAudioOutput();
+  SoundCall call{SoundCall::Beep};
+  call.result = scheduled.scheduled;
+  call.startFrame = scheduled.startFrame;
+  call.endFrame = scheduled.endFrame;
+  call.addedGapFrames = scheduled.addedGapFrames;
+  report(call);
+}
+
 void setSoundObserver(SoundObserver observer) { service().observer = std::move(observer); }
 
 platform::AudioFormat soundFormat() {

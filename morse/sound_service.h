@@ -40,6 +40,17 @@ int CountVoiceNotes(int voice);
 int StopSound();
 void CloseSound();
 
+// The window's beep (platform/audio_output.h's pitch and length) queued in
+// turn with the notes, open or closed: it follows what is queued (the
+// previous beep by the beep's gap), and whatever is queued next starts three
+// units (at its own speed) after the beep has died away. So a beep that a
+// lesson gives before its next sound (a wrong answer, the kana-lock message,
+// a refused entry) never covers a mark. Returns at once. The timing of the
+// text stays the notes': lastMarkHeardAtUs and CountVoiceNotes ignore it.
+// A beep that must not delay the text (one the user causes while a play
+// sounds) is platform::beep(), mixed over the output instead.
+void queueBeep();
+
 // --- the audio clock -----------------------------------------------------------
 // When the last mark queued so far ends at the speaker, and when the last note
 // queued so far (rests included) ends there [monotonicUs]: in the past once
@@ -57,13 +68,13 @@ bool audioClockKnown();
 
 // --- for tests and measurements ----------------------------------------------
 struct SoundCall {
-  enum Kind { Open, Accent, Note, Start, Count, Stop, Close } kind;
+  enum Kind { Open, Accent, Note, Start, Count, Stop, Close, Beep } kind;
   int voice = 0, value = 0, length = 0, dots = 0;  // Note (voice also Accent, Count)
   int tempo = 0, volume = 0, mode = 0, pitch = 0;  // Accent
   int result = 0;                                  // what the call returned
-  // Start: where the queue starts and ends on the output's frame count, and
-  // the silence added before it beyond the previous queue's end (-1 when the
-  // output was idle) [frames].
+  // Start and Beep: where the queue (the beep) starts and ends on the
+  // output's frame count, and the silence added before it beyond the
+  // previous queue's end (-1 when the output was idle) [frames].
   double startFrame = 0, endFrame = 0, addedGapFrames = -1;
 };
 using SoundObserver = std::function<void(const SoundCall&)>;

@@ -50,6 +50,7 @@ bool followOutputClock(Synth& s, std::int64_t framePosition) {
   }
   s.queueEnd += shift;
   if (s.lastMarkEnd >= 0) s.lastMarkEnd += shift;
+  if (s.beepEnd >= 0) s.beepEnd += shift;
   s.nextFrame = framePosition;
   return true;
 }
@@ -153,19 +154,38 @@ void synthConfigure(Synth& s, int sampleRate, int drainFrames) {
   s.drainMarginFrames = std::max(drainFrames, 0) + s.leadInFrames;
 }
 
+namespace {
+
+// Where the next notes may start after what is queued: at the queue's end,
+// or, when the output has caught up with the queue, as soon as the first
+// edge can be whole. Sets the result's added gap.
+double appendStart(const Synth& s, AppendResult& result) {
+  const double idleStart = static_cast<double>(s.nextFrame + s.leadInFrames);
+  if (s.queueEnd >= idleStart) {
+    result.addedGapFrames = 0;
+    return s.queueEnd;
+  }
+  if (s.queueEnd > 0) result.addedGapFrames = idleStart - s.queueEnd;
+  return idleStart;
+}
+
+}  // namespace
+
 AppendResult synthAppend(Synth& s, const QueuedNote* notes, int count) {
   std::lock_guard<std::mutex> hold(s.mutex);
   AppendResult result;
   if (s.sampleRate <= 0 || count <= 0) return result;
-  const double idleStart = static_cast<double>(s.nextFrame + s.leadInFrames);
-  double start = s.queueEnd;
-  if (start < idleStart) {
-    // The output has caught up with the queue: start as soon as the first
-    // edge can be whole.
-    if (s.queueEnd > 0) result.addedGapFrames = idleStart - s.queueEnd;
-    start = idleStart;
-  } else {
-    result.addedGapFrames = 0;
+  double start = appendStart(s, result);
+  if (s.beepEnd >= 0) {
+    // A beep queued before: its falling edge dies away, then three units of
+    // silence at the notes' own speed, then the first rising edge begins,
+    // so that no mark is ever heard under (or run into) the beep.
+    const double clear =
+        s.beepEnd + s.rampFrames + kUnitsAfterBeep * noteFrames(30, notes[0].tempo, s.sampleRate);
+    if (start < clear) {
+      if (result.addedGapFrames >= 0) result.addedGapFrames += clear - start;
+      start = clear;
+    }
   }
   result.startFrame = start;
   const int top = highestNote(s.sampleRate);
@@ -174,6 +194,7 @@ AppendResult synthAppend(Synth& s, const QueuedNote* notes, int count) {
     ScheduledNote& note = s.ring[ringIndex(s, s.count)];
     note.startFrame = start;
     note.endFrame = start + noteFrames(queued.note.length, queued.tempo, s.sampleRate);
+    note.beep = false;
     if (queued.note.value != 0) {
       note.cyclesPerFrame = noteHz(std::min<int>(queued.note.value, top)) / s.sampleRate;
       note.amplitude = static_cast<float>(kFullLevel * std::clamp(queued.volume, 0, 255) / 255.0);
@@ -189,6 +210,27 @@ AppendResult synthAppend(Synth& s, const QueuedNote* notes, int count) {
   s.queueEnd = start;
   result.endFrame = start;
   if (result.scheduled > 0) s.drainOwed = true;
+  return result;
+}
+
+AppendResult synthAppendBeep(Synth& s, double hz, double seconds, double gapSeconds, float level) {
+  std::lock_guard<std::mutex> hold(s.mutex);
+  AppendResult result;
+  if (s.sampleRate <= 0 || s.count >= kSynthCapacity) return result;
+  double start = appendStart(s, result);
+  if (s.beepEnd >= 0) start = std::max(start, s.beepEnd + gapSeconds * s.sampleRate);
+  ScheduledNote& note = s.ring[ringIndex(s, s.count)];
+  note.startFrame = start;
+  note.endFrame = start + seconds * s.sampleRate;
+  note.cyclesPerFrame = hz / s.sampleRate;
+  note.amplitude = level;
+  note.beep = true;
+  ++s.count;
+  s.beepEnd = note.endFrame;
+  s.queueEnd = note.endFrame;
+  result.scheduled = 1;
+  result.startFrame = start;
+  result.endFrame = note.endFrame;
   return result;
 }
 
@@ -225,11 +267,16 @@ void synthStop(Synth& s, double speakerFrame) {
     --s.count;
   }
   s.queueEnd = s.count > 0 ? noteAt(s, s.count - 1).endFrame : std::min(s.queueEnd, next);
-  // The last mark left in the ring, or, with none, one already played.
-  double lastMark = -1;
-  for (int k = s.count - 1; k >= 0 && lastMark < 0; --k)
-    if (noteAt(s, k).amplitude > 0) lastMark = noteAt(s, k).endFrame;
+  // The last mark (and beep) left in the ring, or, with none, one already played.
+  double lastMark = -1, lastBeep = -1;
+  for (int k = s.count - 1; k >= 0 && (lastMark < 0 || lastBeep < 0); --k) {
+    const ScheduledNote& note = noteAt(s, k);
+    if (note.amplitude <= 0) continue;
+    double& last = note.beep ? lastBeep : lastMark;
+    if (last < 0) last = note.endFrame;
+  }
   s.lastMarkEnd = lastMark >= 0 ? lastMark : std::min(s.lastMarkEnd, next);
+  if (s.beepEnd >= 0) s.beepEnd = lastBeep >= 0 ? lastBeep : std::min(s.beepEnd, next);
 }
 
 void synthClear(Synth& s) {
@@ -242,6 +289,7 @@ void synthClear(Synth& s) {
   s.cyclesPerFrame = 0;
   s.drainOwed = false;
   s.lastMarkEnd = -1;
+  s.beepEnd = -1;
 }
 
 bool synthFill(float* out, int frames, std::int64_t framePosition, void* user) {

@@ -25,6 +25,7 @@ struct ScheduledNote {
   double endFrame = 0;        // ideal key-up (or end of a rest) [frames]
   double cyclesPerFrame = 0;  // tone frequency / sample rate; 0 for a rest
   float amplitude = 0;        // peak level of the mark; 0 for a rest
+  bool beep = false;          // a beep queued in turn (synthAppendBeep): sounds, but is no mark of the text
 };
 
 constexpr int kSynthCapacity = 1024;  // notes in play at once; one character needs at most 36
@@ -36,6 +37,7 @@ struct Synth {
   int leadInFrames = 0;          // half an edge, rounded up [frames]
   int drainMarginFrames = 0;     // a queue counts as drained this close to its end [frames]
   double lastMarkEnd = -1;       // where the last scheduled mark ends; -1 none yet [frames]
+  double beepEnd = -1;           // where the last scheduled beep ends; -1 none yet [frames]
   std::int64_t nextFrame = 0;    // first frame of the next fill
   double queueEnd = 0;           // where the last scheduled note ends [frames]
   ScheduledNote ring[kSynthCapacity];
@@ -63,6 +65,16 @@ struct AppendResult {
   double addedGapFrames = -1;
 };
 AppendResult synthAppend(Synth& synth, const QueuedNote* notes, int count);
+
+// Schedules a beep (`hz`, `seconds` long, at `level` of full scale, keyed
+// along the marks' edge) after what is already queued, and `gapSeconds`
+// after the beep before it; on an idle output it starts one lead-in after
+// the next fill. The notes appended after it start no earlier than
+// kUnitsAfterBeep units (at their own tempo) after the beep's falling edge
+// has died away. A beep is no mark: the last mark (synthLastMarkEnd) and the
+// drain stay those of the notes.
+constexpr int kUnitsAfterBeep = 3;
+AppendResult synthAppendBeep(Synth& synth, double hz, double seconds, double gapSeconds, float level);
 
 // Notes not yet counted as finished: those that end more than the drain
 // margin after the next fill's first frame, except the rests after the last

@@ -57,6 +57,14 @@ struct AudioClock {
 };
 AudioClock audioClock();
 
+// The window's beep, wherever it is made: mixed over the output by
+// audioBeep below, or queued in turn with the notes by the sound service
+// (queueBeep, morse/sound_service.h), so that both sound alike.
+inline constexpr double kBeepHz = 880;           // [Hz]
+inline constexpr double kBeepSeconds = 0.12;     // [s]
+inline constexpr double kBeepGapSeconds = 0.08;  // silence between two beeps [s]
+inline constexpr float kBeepLevel = 0.3f;        // peak, of full scale
+
 // A short beep (about 880 Hz, shaped), mixed over the output; queued beeps
 // follow each other with a short gap. Safe from the program thread.
 void audioBeep();

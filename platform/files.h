@@ -70,7 +70,10 @@ FileRead readFileStart(const std::string& path, std::size_t maxBytes);
 // (0, and its name in `tempPath`; or errBadFile with the reason, leaving
 // nothing behind). Then `replaceFile` puts it in the place of `path` in one
 // step, so that `path` is always either the old file or the new one (0; or
-// errBadFile with the reason, and the new file is removed).
+// errBadFile with the reason, and the new file is removed). A symbolic link
+// is followed to the file it names, which is replaced while the link stays;
+// a name that is a named pipe, a device, a socket or a folder (or a link to
+// one) is left alone: errBadFile with the reason.
 int createFileBeside(const std::string& path, const std::string& bytes, std::string* tempPath,
                      std::string* message = nullptr);
 int replaceFile(const std::string& tempPath, const std::string& path, std::string* message = nullptr);

@@ -13,16 +13,18 @@ struct PrintJob {
   std::vector<std::string> lines;  // CP932; a line that overruns the page continues on the next
 };
 
-enum class PrintResult { Printed, Cancelled, Failed };
+// Failed: the printer failed. FileFailed: printing to a file (PDF) could not
+// write the file, a matter of the disk and not of a printer.
+enum class PrintResult { Printed, Cancelled, Failed, FileFailed };
 
 // Shows the print dialog (no selection, no collate box; the PDF file printer
 // stays) and prints the pages and the number of copies chosen there; lines
 // beyond the page end continue on further pages. Cancelled also when none of
 // the chosen pages is in the document. A PDF file is replaced only once the
-// new one is written whole. `failure` receives the printer's reason (UTF-8)
-// on Failed.
+// new one is written whole. `failure` receives the reason (UTF-8) on Failed
+// and FileFailed; `failedFile` the file's name (native bytes) on FileFailed.
 // On Qt, KEYLARK_PRINT_TO_PDF=/path/file.pdf skips the dialog and prints to
 // that file (for unattended runs and tests).
-PrintResult printDocument(const PrintJob& job, std::string* failure = nullptr);
+PrintResult printDocument(const PrintJob& job, std::string* failure = nullptr, std::string* failedFile = nullptr);
 
 }  // namespace kl::platform

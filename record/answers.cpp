@@ -7,6 +7,13 @@
 namespace kl {
 namespace {
 
+// The columns of an answer, in the order the insert binds them and the
+// select reads them: one list, so that the two can never disagree.
+#define KL_ANSWER_COLUMNS "answered_at, language, tempo, expected, typed, right, replays, reaction_ms"
+constexpr const char* kInsertAnswer = "INSERT INTO answers (" KL_ANSWER_COLUMNS ") VALUES (?, ?, ?, ?, ?, ?, ?, ?)";
+constexpr const char* kSelectAnswers = "SELECT " KL_ANSWER_COLUMNS " FROM answers ORDER BY id";
+#undef KL_ANSWER_COLUMNS
+
 struct Statement {
   sqlite3_stmt* stmt = nullptr;
   ~Statement() { sqlite3_finalize(stmt); }
@@ -16,12 +23,10 @@ struct Statement {
 
 void addAnswer(sqlite3* db, const Answer& a) {
   Statement s;
-  if (sqlite3_prepare_v2(db,
-                         "INSERT INTO answers (answered_at, language, tempo, expected, typed, right, replays, reaction_ms)"
-                         " VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-                         -1, &s.stmt, nullptr) != SQLITE_OK)
+  if (sqlite3_prepare_v2(db, kInsertAnswer, -1, &s.stmt, nullptr) != SQLITE_OK)
     failRecord(db, "cannot be written");
-  sqlite3_bind_text(s.stmt, 1, a.answeredAt.c_str(), -1, SQLITE_TRANSIENT);
+  // By its length: a text is kept whole, whatever bytes it holds.
+  sqlite3_bind_text(s.stmt, 1, a.answeredAt.data(), static_cast<int>(a.answeredAt.size()), SQLITE_TRANSIENT);
   sqlite3_bind_int(s.stmt, 2, a.language);
   sqlite3_bind_int(s.stmt, 3, a.tempo);
   sqlite3_bind_int(s.stmt, 4, a.expected);
@@ -47,16 +52,13 @@ int answerCount(sqlite3* db) {
 
 void forEachAnswer(sqlite3* db, const std::function<void(const Answer&)>& visit) {
   Statement s;
-  if (sqlite3_prepare_v2(db,
-                         "SELECT answered_at, language, tempo, expected, typed, right, replays, reaction_ms"
-                         " FROM answers ORDER BY id",
-                         -1, &s.stmt, nullptr) != SQLITE_OK)
+  if (sqlite3_prepare_v2(db, kSelectAnswers, -1, &s.stmt, nullptr) != SQLITE_OK)
     failRecord(db, "cannot be read");
   int rc;
   while ((rc = sqlite3_step(s.stmt)) == SQLITE_ROW) {
     Answer a;
     const unsigned char* at = sqlite3_column_text(s.stmt, 0);
-    a.answeredAt = at ? reinterpret_cast<const char*>(at) : "";
+    if (at) a.answeredAt.assign(reinterpret_cast<const char*>(at), static_cast<std::size_t>(sqlite3_column_bytes(s.stmt, 0)));
     a.language = sqlite3_column_int(s.stmt, 1);
     a.tempo = sqlite3_column_int(s.stmt, 2);
     a.expected = static_cast<std::uint8_t>(sqlite3_column_int(s.stmt, 3));

@@ -9,10 +9,6 @@
 namespace kl {
 namespace {
 
-// How long a write waits for another program that holds the file (a second
-// KEYLARK in the same folder, an sqlite3 shell) before it counts as failed.
-constexpr int kBusyTimeoutMs = 1000;  // [ms]
-
 // migrations[v] takes a database from schema version v to v + 1. A new
 // version appends one step here and raises kRecordSchemaVersion; steps are
 // never edited once released, so every old file takes the same road.
@@ -100,7 +96,8 @@ void RecordCloser::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
 
 void failRecord(sqlite3* db, const char* what) {
   std::string reason = db ? sqlite3_errmsg(db) : "out of memory";
-  throw RecordFailure(fileName(db) + " " + what + ": " + reason);
+  const int code = db ? sqlite3_errcode(db) & 0xFF : SQLITE_NOMEM;
+  throw RecordFailure(fileName(db) + " " + what + ": " + reason, code == SQLITE_BUSY || code == SQLITE_LOCKED);
 }
 
 void execute(sqlite3* db, const char* sql, const char* what) {

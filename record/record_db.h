@@ -15,8 +15,18 @@ namespace kl {
 // The record cannot be opened, read or written. what() is the reason in
 // UTF-8, naming the file, for the one box that says so.
 struct RecordFailure : std::runtime_error {
-  using std::runtime_error::runtime_error;
+  explicit RecordFailure(const std::string& reason, bool lockedByOther = false)
+      : std::runtime_error(reason), locked(lockedByOther) {}
+  // Another program holds the file longer than the busy timeout: the record
+  // itself is sound, and the same write can succeed later.
+  bool locked = false;
 };
+
+// How long a write waits for another program that holds the file (a second
+// KEYLARK in the same folder, an sqlite3 shell) before it gives up for now.
+// Short, because the program thread waits it out: an answer that meets a
+// longer hold is kept and written later.
+constexpr int kBusyTimeoutMs = 250;  // [ms]
 
 // The schema this program writes. A database of an older version is brought
 // up to it when opened; one of a newer version is left alone.

@@ -20,6 +20,7 @@ void resetRecorder() { recorder = RecorderState{}; }
 // The one box of a run that says the record cannot be used.
 void recordFailed(const RecordFailure& failure) {
   recorder.db.reset();
+  recorder.unwritten.clear();
   if (recorder.off) return;
   recorder.off = true;
   const std::string text = cp932FromUtf8(failure.what()) + "\r" +
@@ -27,17 +28,60 @@ void recordFailed(const RecordFailure& failure) {
   platform::messageBox(platform::WindowId::MainForm, sj("Practice record"), text, 0, 2);
 }
 
-sqlite3* recordDatabase() {
-  if (recorder.off || recorder.path.empty()) return nullptr;
+namespace {
+
+// The open record; nullptr, and the failure in `failure`, when it cannot
+// be opened now.
+sqlite3* openedRecord(std::optional<RecordFailure>& failure) {
   if (!recorder.db) {
     try {
       recorder.db = openRecord(recorder.path);
-    } catch (const RecordFailure& failure) {
-      recordFailed(failure);
+    } catch (const RecordFailure& why) {
+      failure = why;
       return nullptr;
     }
   }
   return recorder.db.get();
+}
+
+}  // namespace
+
+sqlite3* recordDatabase() {
+  if (recorder.off || recorder.path.empty()) return nullptr;
+  std::optional<RecordFailure> failure;
+  sqlite3* db = openedRecord(failure);
+  if (failure && !failure->locked) recordFailed(*failure);
+  return db;
+}
+
+bool writeUnwrittenAnswers(bool lastTry) {
+  if (recorder.off || recorder.path.empty()) recorder.unwritten.clear();
+  if (recorder.unwritten.empty()) return true;
+  std::optional<RecordFailure> failure;
+  std::size_t written = 0;
+  if (sqlite3* db = openedRecord(failure)) {
+    try {
+      for (; written < recorder.unwritten.size(); ++written) addAnswer(db, recorder.unwritten[written]);
+    } catch (const RecordFailure& why) {
+      failure = why;
+    }
+  }
+  recorder.unwritten.erase(recorder.unwritten.begin(), recorder.unwritten.begin() + static_cast<std::ptrdiff_t>(written));
+  if (!failure) return true;
+  if (lastTry) {
+    // The window is gone: only standard error can still say it.
+    const std::size_t lost = recorder.unwritten.size();
+    std::fprintf(stderr, "keylark: %zu answer%s not recorded: %s\n", lost, lost == 1 ? "" : "s", failure->what());
+    recorder.unwritten.clear();
+    return false;
+  }
+  if (!failure->locked) {
+    recordFailed(*failure);
+  } else if (recorder.unwritten.size() > kMostUnwrittenAnswers) {
+    recordFailed(RecordFailure(std::string(failure->what()) + " (for " + std::to_string(recorder.unwritten.size()) +
+                               " answers)"));
+  }
+  return recorder.unwritten.empty();
 }
 
 // By the output's audio clock. While it cannot tell (the output has just
@@ -94,14 +138,11 @@ std::optional<int> recordAnswer(const std::string& expected, const std::string& 
   if (keyUs && recorder.markEndUs && undisturbed)
     answer.reactionMs = static_cast<int>(roundHalfAway(static_cast<double>(*keyUs - *recorder.markEndUs) / 1000));
   forgetQuestion();  // the next question starts afresh
-  sqlite3* db = recordDatabase();
-  if (!db) return answer.reactionMs;
-  try {
-    addAnswer(db, answer);
-  } catch (const RecordFailure& failure) {
-    recordFailed(failure);
-  }
-  return answer.reactionMs;
+  const std::optional<int> reactionMs = answer.reactionMs;
+  if (recorder.off || recorder.path.empty()) return reactionMs;
+  recorder.unwritten.push_back(std::move(answer));
+  writeUnwrittenAnswers();
+  return reactionMs;
 }
 
 }  // namespace kl

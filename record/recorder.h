@@ -1,14 +1,18 @@
 // The practice record as the typing lesson feeds it. The lesson calls these
 // at its steps; they only watch: they never change what the lesson shows,
 // sounds or waits for. A record that cannot be used is said so once in a box,
-// and the rest of the run goes on without it.
+// and the rest of the run goes on without it. A record that another program
+// holds for a while is not unusable: the answers are kept in memory and
+// written, in order, as soon as it is free again.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
+#include "record/answers.h"
 #include "record/record_db.h"
 
 namespace kl {
@@ -16,10 +20,15 @@ namespace kl {
 // In the working folder, beside para.ini.
 constexpr const char* kRecordFileName = "keylark.db";
 
+// Answers kept while another program holds the record, at most: far more than
+// a day of practice, a few megabytes.
+constexpr std::size_t kMostUnwrittenAnswers = 100000;
+
 struct RecorderState {
   std::string path;                       // "" keeps no record; start-up sets kRecordFileName
   RecordDb db;                            // opened with the first answer kept
   bool off = false;                       // failed once this run: said so, keeps nothing more
+  std::vector<Answer> unwritten;          // answers not yet in the file (another program held it), oldest first
   int replays = 0;                        // "*" replays of the current question
   std::optional<std::int64_t> markEndUs;  // [us, monotonic] end of the question's last mark at the speaker
   int language = 1;                       // the language of the pass's questions
@@ -47,6 +56,11 @@ std::optional<int> recordAnswer(const std::string& expected, const std::string& 
 // Says once a run, in a box, that the record cannot be used, and keeps
 // nothing more in it this run.
 void recordFailed(const RecordFailure& failure);
+
+// Writes the answers kept while the record was held by another program.
+// True when none is left unwritten. `lastTry`, at the end of the program:
+// what still cannot be written is said on standard error and dropped.
+bool writeUnwrittenAnswers(bool lastTry = false);
 
 // The lesson's open record, opened at the first answer; on failure says so
 // once and gives nothing from then on. (The progress window opens a

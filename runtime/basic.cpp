@@ -45,7 +45,13 @@ std::string numberText(double value) {
   return text;
 }
 
-long long roundHalfAway(double value) { return static_cast<long long>(std::round(value)); }
+long long roundHalfAway(double value) {
+  // 2^63 is exact in a double; anything from it on (or not a number) has no
+  // long long to go to.
+  const double rounded = std::round(value);
+  if (!(rounded >= -0x1p63 && rounded < 0x1p63)) fail(errOverflow, "does not fit 64 bits");
+  return static_cast<long long>(rounded);
+}
 
 std::int16_t toInt16(double value) {
   if (!std::isfinite(value)) fail(errOverflow, "not a number");

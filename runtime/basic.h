@@ -13,6 +13,7 @@ namespace kl {
 std::string numberText(double value);
 
 // Rounds to the nearest integer, halves away from zero (2.5 -> 3, -2.5 -> -3).
+// A value beyond the range of long long, or not a number, fails with errOverflow.
 long long roundHalfAway(double value);
 
 // Stores a computed value in a 16-bit integer: rounded, halves away from

@@ -3,15 +3,17 @@
 # need and that this machine lacks. Uses sudo when not run as root.
 set -eu
 
-# (qt6-charts-dev's CMake package looks for Qt6OpenGL, which libqt6opengl6-dev holds.)
+# (qt6-charts-dev's CMake package looks for Qt6OpenGL, which libqt6opengl6-dev holds.
+# clang and its libFuzzer, libclang-rt-14-dev, build the fuzz targets of scripts/fuzz.sh.)
 packages="build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev libpulse-dev libasound2-dev libgtest-dev libsndfile1-dev libcli11-dev
-  libicu-dev libsqlite3-dev
+  libicu-dev libsqlite3-dev libxcb1-dev
   fonts-ipafont-gothic
   xvfb xauth python3 python3-xlib imagemagick poppler-utils python3-pyatspi at-spi2-core dbus-daemon dbus-x11 xdotool
   pulseaudio pulseaudio-utils libasound2-plugins
   qt6-svg-dev librsvg2-bin
-  dpkg-dev lintian desktop-file-utils appstream man-db libglib2.0-bin"
+  dpkg-dev lintian desktop-file-utils appstream man-db libglib2.0-bin
+  clang libclang-rt-14-dev"
 
 missing=""
 for p in $packages; do

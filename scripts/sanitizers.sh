@@ -2,7 +2,9 @@
 # The test suite again under the sanitizers, each build in a folder of its
 # own beside build/:
 #  - build-asan: AddressSanitizer (with leak detection) and
-#    UndefinedBehaviorSanitizer, the whole suite;
+#    UndefinedBehaviorSanitizer, the whole suite; with GCC, "undefined" leaves
+#    out a floating-point value converted to an integer it does not fit
+#    (float-cast-overflow), so that check is asked for by name;
 #  - build-tsan: ThreadSanitizer, the tests of the threads: the sound service
 #    and the synthesizer (morse_tests), the silent output's audio thread
 #    (morse_qt_audio_tests), the real output into a private sound server
@@ -48,7 +50,7 @@ sanitized_build() {  # folder, flags, cmake --build arguments...
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer: the whole suite"
 launch=""
-sanitized_build build-asan "-fsanitize=address,undefined -fno-sanitize-recover=all"
+sanitized_build build-asan "-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all"
 ctest --test-dir build-asan --output-on-failure
 
 echo "== ThreadSanitizer: sound service, synthesizer, audio thread, event loop"

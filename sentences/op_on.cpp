@@ -7,6 +7,7 @@
 #include "sentences/sentence_file.h"
 #include "sentences/sentence_handlers.h"
 #include "sentences/store.h"
+#include "sentences/text_check.h"
 
 namespace kl {
 
@@ -73,6 +74,12 @@ void OP_ON(platform::WindowId) {
   }
 
   SentenceFileRead& read = reading.read;
+  // Random bytes or a binary file split into "sentences" as readily as a
+  // text does: such a file adds nothing.
+  TextTally tally;
+  for (const std::string& sentence : read.all) tallyCp932(sentence, tally);
+  if (!isText(tally)) return cannotRead(*path, "It is not a text file: " + notTextShare(tally) + ".");
+
   for (std::string& sentence : read.english) addEnglishSentence(std::move(sentence));
   for (std::string& sentence : read.japanese) addJapaneseSentence(std::move(sentence));
 

@@ -1,5 +1,6 @@
 // PRINT OUT: the whole store, with a dated heading, on the printer.
 #include "platform/clock.h"
+#include "platform/dialogs.h"
 #include "runtime/failure.h"
 #include "platform/printing.h"
 #include "runtime/text.h"
@@ -15,9 +16,21 @@ void PRN_ON(platform::WindowId) {
   job.fontPoints = 11;
   job.lines = printoutLines(sentenceStore, platform::localNow());
 
-  std::string failure;
-  if (platform::printDocument(job, &failure) == platform::PrintResult::Failed)
-    fail(errDevice, "printer: " + failure);
+  std::string failure, file;
+  switch (platform::printDocument(job, &failure, &file)) {
+    case platform::PrintResult::Failed:
+      fail(errDevice, "printer: " + failure);
+    case platform::PrintResult::FileFailed:
+      // A full disk or a folder that cannot be written is the user's to fix:
+      // say so, and the program goes on.
+      platform::messageBoxWithPath(platform::WindowId::MainForm, "PRINT OUT", "The printout could not be written to\r",
+                                   file, ":\r" + cp932FromUtf8(failure) + "\rA file of that name was kept as it was.",
+                                   0, 2);
+      return;
+    case platform::PrintResult::Printed:
+    case platform::PrintResult::Cancelled:
+      return;
+  }
 }
 
 }  // namespace kl

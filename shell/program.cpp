@@ -109,6 +109,9 @@ int programMain(int argc, char** argv) {
     std::fprintf(stderr, "keylark: %s\n", exception.what());
     exitCode = 1;
   }
+  // However the program ended: answers kept while another program held
+  // the record get one last try.
+  writeUnwrittenAnswers(true);
   platform::stopPlatform();
   return exitCode;
 }

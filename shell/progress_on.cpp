@@ -88,11 +88,13 @@ std::string exportRecord() {
   } catch (const RecordFailure& failure) {
     return "The export failed: " + cp932FromUtf8(failure.what());
   }
-  // The save dialog has asked before replacing a file; the file layer never
-  // overwrites, so the old one goes first.
-  if (platform::fileExists(*path)) platform::deleteFile(*path);
-  std::string message;
-  if (platform::createFile(*path, csv, &message) != 0) return "The export failed: " + cp932FromUtf8(message);
+  // The save dialog has asked before replacing a file. The new one takes
+  // its place whole (the old one stays on a full disk); a link is followed,
+  // and a pipe or a device is never replaced.
+  std::string temporary, message;
+  if (platform::createFileBeside(*path, csv, &temporary, &message) != 0 ||
+      platform::replaceFile(temporary, *path, &message) != 0)
+    return "The export failed: " + cp932FromUtf8(message);
   return "Exported " + std::to_string(answers) + " answers to " +
          cp932FromUtf8(std::filesystem::path(*path).filename().string()) + ".";
 }

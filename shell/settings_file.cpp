@@ -31,12 +31,14 @@ std::string nextValueText(std::string_view bytes, std::size_t& pos) {
   return text;
 }
 
-// The text's leading number in 16 bits, or 0 when it does not fit.
+// The text's leading number in 16 bits, or 0 when it does not fit. The range
+// is checked before the number is rounded, so that no number of any length
+// (a file may hold 25 digits) is ever converted to an integer it cannot fit.
 std::int16_t storedValue(const std::string& text) {
-  const double rounded = static_cast<double>(roundHalfAway(leadingNumber(text)));
-  if (rounded < std::numeric_limits<std::int16_t>::min() || rounded > std::numeric_limits<std::int16_t>::max())
+  const double value = leadingNumber(text);
+  if (!(value > std::numeric_limits<std::int16_t>::min() - 0.5 && value < std::numeric_limits<std::int16_t>::max() + 0.5))
     return 0;
-  return static_cast<std::int16_t>(rounded);
+  return static_cast<std::int16_t>(roundHalfAway(value));
 }
 
 }  // namespace

@@ -12,8 +12,8 @@ void answerMessageBox(int answer, std::function<void()> whileOpen) {
 void answerInputBox(const std::string& cp932Text) { state().inputBoxAnswers.push_back(cp932Text); }
 void answerOpenFile(std::optional<std::string> path) { state().openFileAnswers.push_back(std::move(path)); }
 void answerFont(std::optional<platform::FontSpec> font) { state().fontAnswers.push_back(std::move(font)); }
-void answerPrint(platform::PrintResult result, std::string failure) {
-  state().printAnswers.emplace_back(result, std::move(failure));
+void answerPrint(platform::PrintResult result, std::string failure, std::string file) {
+  state().printAnswers.push_back({result, std::move(failure), std::move(file)});
 }
 std::vector<platform::PrintJob> printJobs() { return state().printJobs; }
 
@@ -75,14 +75,18 @@ std::optional<FontSpec> fontDialog(WindowId) {
   return answer;
 }
 
-PrintResult printDocument(const PrintJob& job, std::string* failure) {
+PrintResult printDocument(const PrintJob& job, std::string* failure, std::string* failedFile) {
   if (state().printAnswers.empty()) throw fake::ScriptError("unscripted print dialog");
-  auto [result, reason] = state().printAnswers.front();
+  auto [result, reason, file] = state().printAnswers.front();
   state().printAnswers.pop_front();
   if (result == PrintResult::Printed) state().printJobs.push_back(job);
-  if (result == PrintResult::Failed && failure) *failure = reason;
+  if ((result == PrintResult::Failed || result == PrintResult::FileFailed) && failure) *failure = reason;
+  if (result == PrintResult::FileFailed && failedFile) *failedFile = file;
   record("print " + utf8FromCp932(job.documentName) + " -> " +
-         (result == PrintResult::Printed ? "printed" : result == PrintResult::Cancelled ? "cancelled" : "failed"));
+         (result == PrintResult::Printed     ? "printed"
+          : result == PrintResult::Cancelled ? "cancelled"
+          : result == PrintResult::Failed    ? "failed"
+                                             : "file failed"));
   return result;
 }
 

@@ -75,7 +75,8 @@ void answerMessageBox(int answer, std::function<void()> whileOpen = {});
 void answerInputBox(const std::string& cp932Text);      // "\x1b" for Cancel
 void answerOpenFile(std::optional<std::string> path);    // nullopt for Cancel
 void answerFont(std::optional<platform::FontSpec> font);
-void answerPrint(platform::PrintResult result, std::string failure = {});
+// `file`: the file that FileFailed could not write.
+void answerPrint(platform::PrintResult result, std::string failure = {}, std::string file = {});
 
 // --- the progress window ------------------------------------------------------
 // What the user asks of the open window, taken in order; and the answers of

@@ -75,7 +75,11 @@ struct State {
   std::deque<std::string> inputBoxAnswers;
   std::deque<std::optional<std::string>> openFileAnswers;
   std::deque<std::optional<platform::FontSpec>> fontAnswers;
-  std::deque<std::pair<platform::PrintResult, std::string>> printAnswers;
+  struct PrintAnswer {
+    platform::PrintResult result;
+    std::string failure, file;
+  };
+  std::deque<PrintAnswer> printAnswers;
   std::vector<platform::PrintJob> printJobs;
 
   // the progress window

@@ -39,12 +39,9 @@ constexpr int kDefaultIdleLimitMs = 3000;    // the source idle this long: stop 
 constexpr std::int64_t kCatchUpLimitUs = 100000;  // silent output this far behind: start afresh [us]
 constexpr int kAudioPriority = 10;           // SCHED_FIFO priority, where the system allows it
 
-// The beep of the window layer.
-constexpr double kBeepHz = 880;
-constexpr double kBeepSeconds = 0.12;       // [s]
+// The beep of the window layer (its pitch, length, gap and level are
+// audio_output.h's).
 constexpr double kBeepEdgeSeconds = 0.01;   // raised-cosine rise and fall [s]
-constexpr double kBeepGapSeconds = 0.08;    // silence between two queued beeps [s]
-constexpr float kBeepLevel = 0.3f;
 
 struct Output {
   std::mutex lock;                 // everything below but the atomics

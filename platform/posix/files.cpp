@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <limits.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -225,7 +227,47 @@ FileRead readFileStart(const std::string& path, std::size_t maxBytes) {
   return result;
 }
 
-int createFileBeside(const std::string& path, const std::string& bytes, std::string* tempPath, std::string* message) {
+namespace {
+
+// The file that replacing `path` replaces: symbolic links followed to the
+// end, so that the link stays and the file it names (which may not exist
+// yet) takes the new content. "" with the reason when that is something a
+// replace must leave alone: a named pipe, a device, a socket, a folder.
+std::string replacedPath(const std::string& path, std::string* message) {
+  std::string target = path;
+  for (int hops = 0;; ++hops) {
+    struct stat named {};
+    if (::lstat(target.c_str(), &named) != 0) {
+      if (errno == ENOENT) return target;  // a new file
+      if (message) *message = std::strerror(errno);
+      return {};
+    }
+    if (!S_ISLNK(named.st_mode)) {
+      if (const char* reason = refusal(named.st_mode)) {
+        if (message) *message = reason;
+        return {};
+      }
+      return target;
+    }
+    char link[PATH_MAX];
+    const ssize_t length = hops < 40 ? ::readlink(target.c_str(), link, sizeof link - 1) : -1;
+    if (length < 0) {
+      if (message) *message = std::strerror(hops < 40 ? errno : ELOOP);
+      return {};
+    }
+    const std::string next(link, static_cast<std::size_t>(length));
+    const auto slash = target.find_last_of('/');
+    target = next.front() == '/' || slash == std::string::npos ? next : target.substr(0, slash + 1) + next;
+  }
+}
+
+}  // namespace
+
+int createFileBeside(const std::string& named, const std::string& bytes, std::string* tempPath, std::string* message) {
+  // Beside the file that will be replaced, so that the rename stays on its
+  // file system.
+  const std::string path = replacedPath(named, message);
+  if (path.empty()) return errBadFile;
   const auto slash = path.find_last_of('/');
   const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
   const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -254,7 +296,12 @@ int createFileBeside(const std::string& path, const std::string& bytes, std::str
   return 0;
 }
 
-int replaceFile(const std::string& tempPath, const std::string& path, std::string* message) {
+int replaceFile(const std::string& tempPath, const std::string& named, std::string* message) {
+  const std::string path = replacedPath(named, message);
+  if (path.empty()) {
+    ::unlink(tempPath.c_str());
+    return errBadFile;
+  }
   if (::rename(tempPath.c_str(), path.c_str()) != 0) {
     if (message) *message = std::strerror(errno);
     ::unlink(tempPath.c_str());

@@ -29,6 +29,7 @@ void startPlatform(int& argc, char** argv) {
   QGuiApplication::setDesktopFileName(QStringLiteral("org.keylark.keylark"));
   QApplication::setWindowIcon(qt::programIcon());
   dispatcher.store(QAbstractEventDispatcher::instance());
+  qt::watchCloseWhileModal();
 }
 
 void stopPlatform() {

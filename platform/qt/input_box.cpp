@@ -61,7 +61,9 @@ std::string inputBox(WindowId owner, const std::string& caption, const std::stri
   dialog.setMinimumWidth(360);
   field->setFocus();
 
-  if (dialog.exec() != QDialog::Accepted) return "\x1b";
+  const int answer = dialog.exec();
+  qt::endIfCloseRequested();  // the box was closed by the main window's close box
+  if (answer != QDialog::Accepted) return "\x1b";
   // Full-width digits and letters typed through an input method count as
   // the plain ones.
   return firstCharacters(qt::cp932ForTypedText(field->text()), kMostCharacters);

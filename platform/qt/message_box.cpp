@@ -109,6 +109,7 @@ int showBox(WindowId owner, const QString& caption, const QString& text, int but
   NoEscape noEscape;
   if (!set.escapes) box.installEventFilter(&noEscape);
   box.exec();
+  qt::endIfCloseRequested();  // the box was closed by the main window's close box
   QAbstractButton* clicked = box.clickedButton();
   if (!clicked) return set.escapes ? answerFor(set.buttons.size() == 1 ? set.buttons.front() : QMessageBox::Cancel)
                                    : answerFor(set.buttons.front());

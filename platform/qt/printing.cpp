@@ -155,7 +155,7 @@ bool drawCopies(QPrinter& printer, QPainter& painter, const QFontMetricsF& metri
 
 }  // namespace
 
-PrintResult printDocument(const PrintJob& job, std::string* failure) {
+PrintResult printDocument(const PrintJob& job, std::string* failure, std::string* failedFile) {
   QPrinter printer(QPrinter::HighResolution);
   QFont font = qt::mappedFont(qt::fromCp932(job.fontFace), true);
   font.setPointSizeF(job.fontPoints);
@@ -188,15 +188,20 @@ PrintResult printDocument(const PrintJob& job, std::string* failure) {
   const bool toPdf = printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
   const std::string target = toPdf ? native(printer.outputFileName()) : std::string();
   std::string temporary;
+  // A PDF that cannot be written is the disk's failure, not a printer's.
+  const auto fileFailed = [&](const std::string& reason) {
+    if (!temporary.empty()) ::unlink(temporary.c_str());
+    refuse(failure, reason);
+    if (failedFile) *failedFile = target;
+    return PrintResult::FileFailed;
+  };
   if (toPdf) {
     temporary = temporaryBeside(target);
-    if (temporary.empty()) return refuse(failure, "cannot write the PDF file " + target + ": " + std::strerror(errno));
+    if (temporary.empty()) return fileFailed(std::strerror(errno));
     printer.setOutputFileName(QFile::decodeName(temporary.c_str()));
   }
   const auto failed = [&](const std::string& reason) {
-    if (temporary.empty()) return refuse(failure, reason);
-    ::unlink(temporary.c_str());
-    return refuse(failure, "cannot write the PDF file " + target + ": " + reason);
+    return temporary.empty() ? refuse(failure, reason) : fileFailed(reason);
   };
 
   QPainter painter;
@@ -211,7 +216,7 @@ PrintResult printDocument(const PrintJob& job, std::string* failure) {
 
   if (toPdf) {
     std::string reason;
-    if (!completePdf(temporary, reason)) return failed(reason);
+    if (!completePdf(temporary, reason)) return fileFailed(reason);
     if (::rename(temporary.c_str(), target.c_str()) != 0) return failed(std::strerror(errno));
   }
   return PrintResult::Printed;

@@ -14,6 +14,12 @@ void requestEnd();
 // For tests: the end no longer asked for.
 void clearEndRequest();
 
+// The close box works while a modal box is open (close_while_modal.cpp):
+// installed once the application exists; after a modal box's exec,
+// endIfCloseRequested() ends the program if the close box was used meanwhile.
+void watchCloseWhileModal();
+void endIfCloseRequested();
+
 // Wakes a blocked pumpEvents (any thread).
 void wakeProgramThread();
 

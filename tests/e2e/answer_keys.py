@@ -139,8 +139,8 @@ def run(program):
             raise Failure(f"a Latin letter for a kana gave {verdict!r}")
         win.wait_display(lambda t: t == QUESTION_BLANK, "the kana asked again")
         pulse.wait_quiet(win.shown_at, 4 * UNIT)
-        # The question as it was first heard (the second time the refusal's
-        # beep sounds over its beginning).
+        # The question as it was first heard (the second time it follows
+        # the refusal's beep).
         heard = characters_heard(pulse)
         if len(heard) < 2 or codes.get(heard[0]) not in keys:
             raise Failure(f"no kana and then more sound in the recording: {heard!r}")

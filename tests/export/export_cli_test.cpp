@@ -200,6 +200,8 @@ TEST(ExportSummary, GivenASpeedWeShouldReportTheSpeedTheTempoSends) {
       {"181", "at 180.7 letters per minute (tempo 253)"},
       {"100.3", "at 100 letters per minute (tempo 140)"},
       {"23", "at 22.9 letters per minute (tempo 32)"},
+      {"22.5", "at 22.9 letters per minute (tempo 32)"},
+      {"181.78", "at 181.4 letters per minute (tempo 254)"},
   };
   for (const Case& c : cases) {
     ScratchFolder folder;
@@ -290,10 +292,27 @@ TEST(ExportErrors, GivenAWrongCommandWeShouldSayWhyAndWriteNothing) {
        "keylark-export: cannot read missing.dat: No such file or directory"},
       {{"--speed", "20", "-o", "out.wav"}, "E", 2, "keylark-export: The following argument was not expected: --speed"},
       {{"-o", "out.wav", "--lpm", "22"}, "E", 2,
-       "keylark-export: --lpm: 22 is out of range: give more than 22 and less than 182 letters per minute"},
+       "keylark-export: --lpm: 22 is out of range: give 22.5 to 181.78 letters per minute (what the speed box sends as 23 "
+       "to 181)"},
       {{"-o", "out.wav", "--lpm", "182"}, "E", 2,
-       "keylark-export: --lpm: 182 is out of range: give more than 22 and less than 182 letters per minute"},
+       "keylark-export: --lpm: 182 is out of range: give 22.5 to 181.78 letters per minute (what the speed box sends as 23 "
+       "to 181)"},
+      // Inside 22 to 182, but rounded to a tempo that sends more than 182 or
+      // at most 22 letters per minute.
+      {{"-o", "out.wav", "--lpm", "181.9"}, "E", 2,
+       "keylark-export: --lpm: 181.9 is out of range: give 22.5 to 181.78 letters per minute (what the speed box sends as "
+       "23 to 181)"},
+      {{"-o", "out.wav", "--lpm", "22.0001"}, "E", 2,
+       "keylark-export: --lpm: 22.0001 is out of range: give 22.5 to 181.78 letters per minute (what the speed box sends "
+       "as 23 to 181)"},
       {{"-o", "out.wav", "--lpm", "fast"}, "E", 2, "keylark-export: --lpm: fast is not a number of letters per minute"},
+      {{"-o", "out.wav", "--lpm", "0x50"}, "E", 2, "keylark-export: --lpm: 0x50 is not a number of letters per minute"},
+      {{"-o", "out.wav", "--lpm", "1e2"}, "E", 2, "keylark-export: --lpm: 1e2 is not a number of letters per minute"},
+      {{"-o", "out.wav", "--lpm", "1.2.3"}, "E", 2, "keylark-export: --lpm: 1.2.3 is not a number of letters per minute"},
+      {{"-o", "out.wav", "--tone-note", "0x21"}, "E", 2, "keylark-export: --tone-note: 0x21 is not a whole number"},
+      {{"--groups", "-o", "out.wav", "--seed", "18446744073709551616"}, "", 2,
+       "keylark-export: --seed: 18446744073709551616 is out of range: give a whole number from 0 to 18446744073709551615"},
+      {{"--groups", "-o", "out.wav", "--seed", "-1"}, "", 2, "keylark-export: --seed: -1 is not a whole number"},
       {{"-o", "out.wav", "--tone-note", "81"}, "E", 2,
        "keylark-export: --tone-note: 81 is out of range: give a note from 1 to 80"},
       {{"-o", "out.wav", "--tone-note", "0"}, "E", 2,
@@ -358,6 +377,35 @@ TEST(ExportErrors, GivenAWrongCommandWeShouldSayWhyAndWriteNothing) {
     EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.message);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(folder.names(), (std::vector<std::string>{"in.txt", "taken.wav"}));  // no output, no temporary file
+  }
+}
+
+TEST(ExportErrors, GivenAnswersThatNameTheOutputItselfWeShouldRefuseAndReplaceNothing) {
+  struct Case {
+    Arguments arguments;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"--answers", "X.wav", "-o", "X.wav"}, "keylark-export: --answers X.wav is the same file as the output X.wav"},
+      {{"--answers", "./X.wav", "-o", "X.wav"}, "keylark-export: --answers ./X.wav is the same file as the output X.wav"},
+      {{"--answers", "link.txt", "-o", "X.wav"}, "keylark-export: --answers link.txt is the same file as the output X.wav"},
+      {{"--answers", "hard.txt", "-o", "X.wav"}, "keylark-export: --answers hard.txt is the same file as the output X.wav"},
+      // Neither there yet.
+      {{"--answers", "new.wav", "-o", "sub/../new.wav"},
+       "keylark-export: --answers new.wav is the same file as the output sub/../new.wav"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    ScratchFolder folder;
+    folder.write("X.wav", "old audio");
+    std::filesystem::create_directory(folder.path() / "sub");
+    std::filesystem::create_symlink("X.wav", folder.path() / "link.txt");
+    std::filesystem::create_hard_link(folder.path() / "X.wav", folder.path() / "hard.txt");
+    const ProgramRun run = runExport(folder, with({"--groups", "--seed", "1"}, c.arguments));
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.err, c.message + "\n");
+    EXPECT_EQ(readBytes(folder.file("X.wav")), "old audio");
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"X.wav", "hard.txt", "link.txt", "sub"}));
   }
 }
 

@@ -83,7 +83,19 @@ TEST(ExportGroups, GivenASeedWeShouldSendTheTextThatCwmakeBuildsFromIt) {
   EXPECT_EQ(readBytes(folder.file("again.wav")), readBytes(folder.file("groups.wav")));
 }
 
-TEST(ExportGroups, GivenMinutesWeShouldAddBuildsUntilTheAudioLastsThatLong) {
+// The sent text without its last group (and the blank before it); in a text
+// without blanks (SPACE 0), without its last character.
+std::string withoutLastGroup(std::vector<std::string> lines) {
+  std::string& last = lines.back();
+  const size_t blank = last.find_last_of(' ');
+  if (last.size() <= 1) lines.pop_back();
+  else last.erase(blank == std::string::npos ? last.size() - 1 : blank);
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+TEST(ExportGroups, GivenMinutesWeShouldSendGroupsUntilTheAudioLastsThatLong) {
   ScratchFolder folder;
   const ProgramRun run = runExport(folder, {"--groups", "--ratio", "5,5,0", "--space", "random", "--minutes", "20", "--lpm",
                                             "181", "--rate", "8000", "--seed", "3", "--answers", "sent.txt", "-o", "long.flac"});
@@ -94,8 +106,13 @@ TEST(ExportGroups, GivenMinutesWeShouldAddBuildsUntilTheAudioLastsThatLong) {
   s.spacing = 10;
   s.letters = 5;
   s.numbers = 5;
-  const std::vector<std::string> builds = trainerBuilds(s, 3, static_cast<int>(sent.size()));
-  EXPECT_EQ(sent, builds);  // each build after the one before it, as successive STARTs build them
+  std::vector<std::string> builds = trainerBuilds(s, 3, static_cast<int>(sent.size()));
+  // Each build after the one before it, as successive STARTs build them;
+  // the last one cut short after a group.
+  ASSERT_TRUE(builds.back().starts_with(sent.back()));
+  EXPECT_LT(sent.back().size(), builds.back().size());
+  builds.back() = sent.back();
+  EXPECT_EQ(sent, builds);
 
   // Half letters, half digits.
   long letters = 0, digits = 0;
@@ -104,13 +121,38 @@ TEST(ExportGroups, GivenMinutesWeShouldAddBuildsUntilTheAudioLastsThatLong) {
   EXPECT_GT(letters + digits, 2000);
   EXPECT_NEAR(static_cast<double>(letters) / static_cast<double>(letters + digits), 0.5, 0.03);
 
-  // At least 20 minutes; one build fewer would not have been.
+  // At least 20 minutes; one group fewer would not have been.
   EXPECT_GE(secondsOf(folder.file("long.flac")), 20 * 60);
-  std::string allButLast;
-  for (size_t i = 0; i + 1 < sent.size(); ++i) allButLast += sent[i] + "\n";
-  folder.write("shorter.txt", allButLast);
+  folder.write("shorter.txt", withoutLastGroup(sent));
   ASSERT_EQ(runExport(folder, {"shorter.txt", "--lpm", "181", "--rate", "8000", "-o", "shorter.flac"}).exitCode, 0);
   EXPECT_LT(secondsOf(folder.file("shorter.flac")), 20 * 60);
+}
+
+TEST(ExportGroups, GivenMinutesShorterThanOneBuildWeShouldStopWithinAGroupOfThem) {
+  // One build of 48 groups lasts 144 s at 100 letters per minute.
+  struct Case {
+    std::string minutes;
+    std::vector<std::string> groupOptions;
+    std::vector<std::string> textOptions;  // for the text and its groups alike
+  };
+  const Case cases[] = {{"1", {}, {}}, {"5", {}, {}}, {"1", {}, {"--signals"}}, {"0.5", {"--space", "0"}, {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.minutes + testing::PrintToString(c.groupOptions) + testing::PrintToString(c.textOptions));
+    ScratchFolder folder;
+    std::vector<std::string> arguments{"--groups", "--minutes", c.minutes, "--lpm", "100", "--seed", "8", "--answers", "sent.txt",
+                                       "-o", "out.wav"};
+    arguments.insert(arguments.end(), c.groupOptions.begin(), c.groupOptions.end());
+    arguments.insert(arguments.end(), c.textOptions.begin(), c.textOptions.end());
+    ASSERT_EQ(runExport(folder, arguments).exitCode, 0);
+    const double asked = std::stod(c.minutes) * 60;  // [s]
+    EXPECT_GE(secondsOf(folder.file("out.wav")), asked);
+    // Sent again without its last group, the text is shorter than asked.
+    std::vector<std::string> shorter{"shorter.txt", "-o", "shorter.wav"};
+    shorter.insert(shorter.end(), c.textOptions.begin(), c.textOptions.end());
+    folder.write("shorter.txt", withoutLastGroup(lines(readBytes(folder.file("sent.txt")))));
+    ASSERT_EQ(runExport(folder, shorter).exitCode, 0);
+    EXPECT_LT(secondsOf(folder.file("shorter.wav")), asked);
+  }
 }
 
 TEST(ExportGroups, GivenTheSentTextAsATextWeShouldRenderTheSameAudio) {

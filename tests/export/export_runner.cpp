@@ -29,9 +29,11 @@ void ScratchFolder::write(const std::string& name, const std::string& bytes) con
   std::ofstream(path_ / name, std::ios::binary) << bytes;
 }
 
-std::vector<std::string> ScratchFolder::names() const {
+std::vector<std::string> ScratchFolder::names() const { return namesOf(path_); }
+
+std::vector<std::string> ScratchFolder::namesOf(const std::filesystem::path& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(path_)) names.push_back(entry.path().filename().string());
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -51,6 +53,9 @@ namespace {
   argv.push_back(const_cast<char*>(KEYLARK_EXPORT_PATH));
   for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  // The program starts as from a shell, not with the tests' own SIGPIPE
+  // ignored (an ignored signal stays ignored across exec).
+  std::signal(SIGPIPE, SIG_DFL);
   execv(KEYLARK_EXPORT_PATH, argv.data());
   _exit(127);
 }
@@ -60,7 +65,8 @@ int exitCodeOf(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 12
 
 }  // namespace
 
-ProgramRun runExport(const ScratchFolder& folder, const std::vector<std::string>& arguments, const std::string& input) {
+ProgramRun runExport(const ScratchFolder& folder, const std::vector<std::string>& arguments, const std::string& input,
+                     std::int64_t fileSizeLimit) {
   // The streams go through files in a folder of their own, so that the
   // tested folder holds only what the program wrote.
   ScratchFolder streams;
@@ -76,6 +82,10 @@ ProgramRun runExport(const ScratchFolder& folder, const std::vector<std::string>
     dup2(inFd, STDIN_FILENO);
     dup2(outFd, STDOUT_FILENO);
     dup2(errFd, STDERR_FILENO);
+    if (fileSizeLimit >= 0) {
+      const rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
     execExport(arguments);
   }
   int status = 0;

@@ -27,13 +27,16 @@ class ScratchFolder {
   void write(const std::string& name, const std::string& bytes) const;
   // Names of the files in the folder, sorted (hidden ones too).
   std::vector<std::string> names() const;
+  static std::vector<std::string> namesOf(const std::filesystem::path& folder);
 
  private:
   std::filesystem::path path_;
 };
 
-// keylark-export with `arguments`, run in `folder`, `input` on standard input.
-ProgramRun runExport(const ScratchFolder& folder, const std::vector<std::string>& arguments, const std::string& input = "");
+// keylark-export with `arguments`, run in `folder`, `input` on standard input;
+// with `fileSizeLimit` (ulimit -f) [bytes] when it is not -1.
+ProgramRun runExport(const ScratchFolder& folder, const std::vector<std::string>& arguments, const std::string& input = "",
+                     std::int64_t fileSizeLimit = -1);
 
 std::string readBytes(const std::string& path);
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <filesystem>
 #include <csignal>
 #include <thread>
 
@@ -16,13 +17,19 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The size of the temporary file that a running export writes, once there
-// is one (-1 before).
-std::int64_t temporaryFileBytes(const ScratchFolder& folder) {
-  for (const std::string& name : folder.names()) {
-    if (!name.starts_with(".")) continue;
+// The size of the file that a running export writes in `folder`, once
+// there is one (-1 before): found among the program's open files, since it
+// has no name while it is written.
+std::int64_t renderedBytes(const ScratchFolder& folder, int pid) {
+  const std::filesystem::path descriptors = "/proc/" + std::to_string(pid) + "/fd";
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(descriptors, error)) {
+    const std::string file = std::filesystem::read_symlink(entry.path(), error).string();
+    // An unnamed file shows as "#INODE (deleted)"; a named temporary by its own name.
+    const std::string prefix = folder.path().string() + "/";
+    if (error || !(file.starts_with(prefix + "#") || file.starts_with(prefix + ".keylark-export."))) continue;
     struct stat status {};
-    if (stat(folder.file(name).c_str(), &status) == 0) return status.st_size;
+    if (stat(entry.path().c_str(), &status) == 0 && S_ISREG(status.st_mode)) return status.st_size;
   }
   return -1;
 }
@@ -30,7 +37,7 @@ std::int64_t temporaryFileBytes(const ScratchFolder& folder) {
 // Waits (within the test's time limit) until the render has written `bytes`,
 // or the program has ended.
 void waitForRender(const ScratchFolder& folder, RunningExport& running, std::int64_t bytes) {
-  while (running.running() && temporaryFileBytes(folder) < bytes) std::this_thread::sleep_for(10ms);
+  while (running.running() && renderedBytes(folder, running.pid()) < bytes) std::this_thread::sleep_for(10ms);
 }
 
 // Lines of ordinary text, `bytes` long in all.

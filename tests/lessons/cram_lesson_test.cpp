@@ -37,7 +37,7 @@ TEST_F(CramLesson, GivenARepeatedLetterWeShouldCramEachLetterOnceAndDrillThem) {
   // then the next set is asked for
   EXPECT_EQ(shown.back(), kPrompt);
   EXPECT_EQ(fake::logLines("enable Button1=0").size(), 2u);
-  EXPECT_EQ(fake::beepCount(), 0);
+  EXPECT_EQ(beeps(), 0);
   EXPECT_EQ(fake::control("Text1").text, " 1:RECEIVE SENTENCE");
   EXPECT_TRUE(controlsEnabled());
 }
@@ -65,7 +65,7 @@ TEST_F(CramLesson, GivenKeysAnEditionCannotDrillWeShouldRefuseThemWithABeep) {
     fake::keysAt(0, cp932FromUtf8(c.keys) + "\x1b");
     EXPECT_TRUE(run(CRAMLESSON));
     EXPECT_EQ(texts("Text10").back(), c.taken);
-    EXPECT_EQ(fake::beepCount(), c.beeps);
+    EXPECT_EQ(beeps(), c.beeps);
     EXPECT_EQ(count(SoundCall::Open), 0);  // no drill
   }
 }

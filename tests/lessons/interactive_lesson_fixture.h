@@ -82,6 +82,9 @@ class InteractiveLessonTest : public LessonsTest {
     return n;
   }
 
+  // Every beep: queued in turn with the sound, or mixed over it.
+  int beeps() const { return count(SoundCall::Beep) + fake::beepCount(); }
+
   std::vector<SoundCall> calls;  // every call of the sound service, in order
 };
 

@@ -197,7 +197,7 @@ TEST_F(TotalLesson, GivenALevelThatIsNotAWholeNumberFromOneToSevenWeShouldBeepAn
   EXPECT_TRUE(run(TOTALLESSON));
   EXPECT_EQ(fake::logLines(kLevelBox).size(), 7u);
   EXPECT_EQ(texts("Text9"), (std::vector<std::string>{"2.5 2.5", "abc 0", "0 0", "8 8", " 0", "-1-1"}));
-  EXPECT_EQ(fake::beepCount(), 6);
+  EXPECT_EQ(beeps(), 6);
   EXPECT_TRUE(partsPlayed().empty());
   expectUserSpeedBack();
 }

@@ -88,7 +88,8 @@ TEST_F(TypingLessons, GivenAPassOfAnswersWeShouldJudgeEachAndShowTheScoreThenSta
   EXPECT_EQ(results[2], "→" + otherLetter(third) + kWrong + third);
   EXPECT_EQ(results[49], "→" + q.substr(49) + kRight + q.substr(49));
   EXPECT_EQ(results[50], " 49letters OK of 50letters");
-  EXPECT_EQ(fake::beepCount(), 2);  // the wrong answer
+  EXPECT_EQ(count(SoundCall::Beep), 2);  // the wrong answer, in turn with the sound
+  EXPECT_EQ(fake::beepCount(), 0);
 
   // every question once, the replay once more, and the next pass's first
   EXPECT_EQ(count(SoundCall::Open), 52);
@@ -126,7 +127,8 @@ TEST_F(TypingLessons, GivenALatinKeyForAKanaWeShouldAskForTheKanaLockAndSoundThe
                                 "→A   かなキーを押してください！",
                                 "→" + utf8FromCp932(kana) + kRight + utf8FromCp932(kana),
                             }));
-  EXPECT_EQ(fake::beepCount(), 1);
+  EXPECT_EQ(count(SoundCall::Beep), 1);
+  EXPECT_EQ(fake::beepCount(), 0);
   EXPECT_EQ(count(SoundCall::Open), 3);  // the kana, the kana again, the next question
   EXPECT_EQ(fake::logLines("fontsize Text10=34").size(), 2u);
 }
@@ -163,7 +165,8 @@ TEST_F(TypingLessons, GivenAKanaForALetterWeShouldAskToReleaseTheKanaLock) {
                                 "→ｱ   かなキーを解除してください",
                                 "→" + q.substr(0, 1) + kRight + q.substr(0, 1),
                             }));
-  EXPECT_EQ(fake::beepCount(), 1);
+  EXPECT_EQ(count(SoundCall::Beep), 1);
+  EXPECT_EQ(fake::beepCount(), 0);
 }
 
 TEST_F(TypingLessons, GivenCommandsDuringAQuestionWeShouldStillJudgeTheRightAnswerRight) {

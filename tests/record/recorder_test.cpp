@@ -135,5 +135,73 @@ TEST_F(Recorder, GivenAWriteThatFailsMidPassWeShouldSaySoOnceAndKeepTheAnswersBe
   EXPECT_EQ(scalar(recorder.path, "SELECT count(*) FROM answers"), 2);
 }
 
+// Another program (an sqlite3 shell, a backup) holds the record for a while.
+struct OtherProgramsLock {
+  explicit OtherProgramsLock(const std::string& path) {
+    EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  }
+  void release() {
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    db = nullptr;
+  }
+  ~OtherProgramsLock() {
+    if (db) release();
+  }
+  sqlite3* db = nullptr;
+};
+
+TEST_F(Recorder, GivenARecordHeldByAnotherProgramWeShouldKeepTheAnswersAndWriteThemOnceItIsFree) {
+  recordSounded();
+  recordAnswer("A", "A", true);  // the record is open before the lock, as in a lesson
+  {
+    OtherProgramsLock lock(recorder.path);
+    for (const char* key : {"B", "C"}) {
+      recordSounded();
+      recordAnswer(key, key, true);
+    }
+    EXPECT_EQ(recorder.unwritten.size(), 2u);
+    lock.release();
+    for (const char* key : {"D", "E"}) {
+      recordSounded();
+      recordAnswer(key, key, key[0] != 'E');
+    }
+  }
+  EXPECT_TRUE(recorder.unwritten.empty());
+  EXPECT_FALSE(recorder.off);
+  EXPECT_TRUE(fake::logLines("msgbox").empty());  // a lock is no failure of the record
+  std::string order;
+  forEachAnswer(recorder.db.get(), [&order](const Answer& a) { order += static_cast<char>(a.expected); });
+  EXPECT_EQ(order, "ABCDE");
+  EXPECT_EQ(scalar(recorder.path, "SELECT count(*) FROM answers WHERE right = 0"), 1);
+}
+
+TEST_F(Recorder, GivenARecordLockedBeforeItWasOpenedWeShouldWriteTheAnswerAtTheProgramsEnd) {
+  addAnswers(recorder.path, {});  // a record of an earlier run
+  OtherProgramsLock lock(recorder.path);
+  recordSounded();
+  recordAnswer("E", "E", true);  // the first answer of the run opens the record: locked
+  EXPECT_EQ(recorder.unwritten.size(), 1u);
+  lock.release();
+  EXPECT_TRUE(writeUnwrittenAnswers(true));
+  EXPECT_EQ(scalar(recorder.path, "SELECT count(*) FROM answers"), 1);
+  EXPECT_TRUE(fake::logLines("msgbox").empty());
+}
+
+TEST_F(Recorder, GivenARecordStillLockedAtTheProgramsEndWeShouldSayOnStandardErrorHowManyAnswersAreLost) {
+  recordSounded();
+  recordAnswer("A", "A", true);
+  OtherProgramsLock lock(recorder.path);
+  recordSounded();
+  recordAnswer("B", "B", true);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(writeUnwrittenAnswers(true));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "keylark: 1 answer not recorded: keylark.db cannot be written: database is locked\n");
+  EXPECT_TRUE(recorder.unwritten.empty());
+  EXPECT_TRUE(fake::logLines("msgbox").empty());
+}
+
 }  // namespace
 }  // namespace kl

@@ -1,6 +1,9 @@
 // Number text, rounding and the leading number of a text.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "runtime/basic.h"
 #include "runtime/failure.h"
 
@@ -18,6 +21,10 @@ TEST(Basic, GivenHalvesWeShouldRoundAwayFromZero) {
   EXPECT_EQ(roundHalfAway(-2.5), -3);
   EXPECT_EQ(roundHalfAway(31.5), 32);
   EXPECT_EQ(roundHalfAway(2.4999), 2);
+  EXPECT_EQ(roundHalfAway(-0x1p63), std::numeric_limits<long long>::min());
+  EXPECT_THROW(roundHalfAway(0x1p63), RunError);
+  EXPECT_THROW(roundHalfAway(7777777777777777777777733.0), RunError);
+  EXPECT_THROW(roundHalfAway(std::nan("")), RunError);
   EXPECT_EQ(toInt16(32767.4), 32767);
   EXPECT_THROW(toInt16(32767.5), RunError);
   EXPECT_THROW(toInt16(-40000), RunError);

@@ -1,8 +1,9 @@
-// LOAD fed arbitrary bytes: it always ends, and the store stays consistent
+// LOAD fed arbitrary bytes: it always ends, refuses what is no text, and the store stays consistent
 // (counts match the filled slots, nothing beyond a range, pools untouched).
 #include <random>
 
 #include "sentences/sentence_file.h"
+#include "sentences/text_check.h"
 #include "sentences_fixture.h"
 
 namespace kl {
@@ -65,12 +66,15 @@ TEST_F(LoadFuzz, GivenArbitraryBytesWeShouldEndAndKeepTheStoreConsistent) {
       DATALOAD();
     }
     const std::string file = randomFile(random);
-    const bool tooLong = parseSentenceFile(file, sentenceStore.englishCount, sentenceStore.japaneseCount).end ==
-                         SentenceFileEnd::LineTooLong;
-    if (tooLong) fake::answerMessageBox(platform::ansOk);
+    const SentenceFileRead read = parseSentenceFile(file, sentenceStore.englishCount, sentenceStore.japaneseCount);
+    TextTally tally;
+    for (const std::string& sentence : read.all) tallyCp932(sentence, tally);
+    // One box, for a file that is no text or for a line too long.
+    const bool box = !isText(tally) || read.end == SentenceFileEnd::LineTooLong;
+    if (box) fake::answerMessageBox(platform::ansOk);
     fake::clearLog();
     load(file);
-    EXPECT_EQ(fake::logLines("msgbox").size(), tooLong ? 1u : 0u);
+    EXPECT_EQ(fake::logLines("msgbox").size(), box ? 1u : 0u);
     expectConsistentStore(englishPool, kanaPool);
     if (HasFatalFailure()) return;
   }

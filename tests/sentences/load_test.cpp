@@ -1,5 +1,6 @@
 // LOAD: sentence files built from bytes against the counts and slots they
 // leave, what Text10 shows, and the files that cannot be loaded.
+#include <random>
 #include <vector>
 
 #include "runtime/text.h"
@@ -228,6 +229,62 @@ TEST_F(Load, GivenAMissingFileFromTheMenuWeShouldGoOnServingCommands) {
   EXPECT_EQ(fake::logLines("msgbox LOAD|The sentence file cannot be read").size(), 1u);
   EXPECT_EQ(fake::logLines("text Text10= 0:ABCDEFGHIJKLMNOPQRSTUVWXYZ").size(), 1u);
   EXPECT_EQ(fake::beepCount(), 0);
+}
+
+TEST_F(Load, GivenRandomBytesWeShouldRefuseThemAsNoTextAndAddNothing) {
+  std::mt19937 random(24);
+  std::uniform_int_distribution<int> anyByte(0, 255);
+  std::string bytes(1 << 20, '\0');
+  for (char& b : bytes) b = static_cast<char>(anyByte(random));
+  fake::putFile("/home/op/RANDOM.DAT", bytes);
+  fake::answerOpenFile("/home/op/RANDOM.DAT");
+  fake::answerMessageBox(platform::ansOk);
+  OP_ON(platform::WindowId::MainForm);
+  ASSERT_EQ(fake::logLines("msgbox").size(), 1u);
+  const std::string box = fake::logLines("msgbox")[0];
+  EXPECT_TRUE(box.starts_with("msgbox LOAD|The sentence file cannot be read:\r/home/op/RANDOM.DAT\rIt is not a text "
+                              "file: "))
+      << box;
+  EXPECT_TRUE(box.ends_with(" are control characters or bytes that are no character.\rNo sentences were added.|0|2 -> 0"))
+      << box;
+  EXPECT_EQ(sentenceStore.englishCount, 10);
+  EXPECT_EQ(sentenceStore.japaneseCount, 10);
+  EXPECT_EQ(text10(), " 10 10");
+}
+
+TEST_F(Load, GivenTextWithATraceOfOddBytesWeShouldTakeItAndRefuseMoreThanThat) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    int english;
+    const char* reason;  // "" when the file is taken
+  } cases[] = {
+      // 100 characters, blanks not counted, one of them a control character: a trace.
+      {"one in a hundred", std::string(99, 'A') + "\x07\r\n", 11, ""},
+      {"a tab and a form feed are text", "A\tB\fC\r\n", 11, ""},
+      {"two in a hundred",
+       std::string(98, 'A') + "\x07\x81\r\n", 10,
+       "It is not a text file: 2 of its 100 characters (2%) are control characters or bytes that are no character."},
+      {"a kana text with a stray lead byte", "\xB1\xB2\xB3\x81\r\n", 10,
+       "It is not a text file: 1 of its 4 characters (25%) are control characters or bytes that are no character."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    resetSentenceStore();
+    DATALOAD();
+    fake::clearLog();
+    fake::putFile("/home/op/SOME.DAT", c.bytes);
+    fake::answerOpenFile("/home/op/SOME.DAT");
+    fake::answerMessageBox(platform::ansOk);
+    OP_ON(platform::WindowId::MainForm);
+    EXPECT_EQ(sentenceStore.englishCount, c.english);
+    if (*c.reason)
+      EXPECT_EQ(fake::logLines("msgbox"),
+                std::vector<std::string>{std::string("msgbox LOAD|The sentence file cannot be read:\r/home/op/SOME.DAT\r") +
+                                         c.reason + "\rNo sentences were added.|0|2 -> 0"});
+    else
+      EXPECT_TRUE(fake::logLines("msgbox").empty());
+  }
 }
 
 }  // namespace

@@ -274,26 +274,17 @@ TEST_F(PrintToFullDisk, GivenAFullDiskWeShouldReportTheFailureAndKeepTheOldFile)
   for (const bool full : {false, true}) {
     SCOPED_TRACE(full ? "a full store" : "the built-in store");
     if (full) fillStore();
-    std::string failure;
-    EXPECT_EQ(platform::printDocument(jobOfStore(), &failure), platform::PrintResult::Failed);
-    // Where Qt notices the full disk, if at all, varies; the reason says which file.
-    EXPECT_TRUE(failure.starts_with("cannot write the PDF file " + target.string() + ": ")) << failure;
-    if (!full) {
-      EXPECT_EQ(failure, "cannot write the PDF file " + target.string() +
-                             ": the PDF file was not written completely (is the disk full?)");
-    }
+    std::string failure, file;
+    // The file's failure, not the printer's.
+    EXPECT_EQ(platform::printDocument(jobOfStore(), &failure, &file), platform::PrintResult::FileFailed);
+    EXPECT_EQ(file, target.string());
+    // Where Qt notices the full disk, if at all, varies.
+    EXPECT_FALSE(failure.empty());
+    if (!full) EXPECT_EQ(failure, "the PDF file was not written completely (is the disk full?)");
     EXPECT_EQ(fileBytes(target), old);
     EXPECT_EQ(leftBeside(target), std::vector<std::string>{});
   }
 
-  // PRINT OUT hands the failure to the error report.
-  try {
-    PRN_ON(platform::WindowId::MainForm);
-    ADD_FAILURE() << "PRINT OUT reported no failure";
-  } catch (const RunError& error) {
-    EXPECT_EQ(error.number, errDevice);
-  }
-  EXPECT_EQ(fileBytes(target), old);
 }
 
 }  // namespace

@@ -89,5 +89,15 @@ TEST_F(PrintOut, GivenCancelWeShouldPrintNothingAndGivenARefusingPrinterWeShould
   }
 }
 
+TEST_F(PrintOut, GivenAPdfThatCannotBeWrittenWeShouldSayWhyAndGoOn) {
+  fake::answerPrint(platform::PrintResult::FileFailed, "No space left on device", "/home/op/Übungen/CWTEXT.pdf");
+  fake::answerMessageBox(platform::ansOk);
+  PRN_ON(platform::WindowId::MainForm);  // no failure: the program goes on
+  EXPECT_EQ(fake::logLines("msgbox"),
+            std::vector<std::string>{"msgbox PRINT OUT|The printout could not be written to\r/home/op/Übungen/CWTEXT.pdf"
+                                     ":\rNo space left on device\rA file of that name was kept as it was.|0|2 -> 0"});
+  EXPECT_EQ(fake::beepCount(), 0);
+}
+
 }  // namespace
 }  // namespace kl

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "platform/files.h"
@@ -110,6 +111,57 @@ TEST_F(PosixSettingsFile, GivenAFileLargerThanAskedForWeShouldReadOnlyItsStart) 
   const platform::FileRead whole = platform::readFileStart("KLK.DOC", 5000);
   EXPECT_EQ(whole.bytes.size(), 5000u);
   EXPECT_FALSE(whole.truncated);
+}
+
+TEST_F(PosixSettingsFile, GivenALinkNamedParaIniWeShouldReplaceTheFileItNamesAndKeepTheLink) {
+  fs::create_directory("kept");
+  {
+    std::ofstream("kept/settings.ini", std::ios::binary) << " 200 \r\n 45 \r\n";
+  }
+  fs::create_symlink("kept/settings.ini", "para.ini");
+  fs::create_symlink("para.ini", "second.ini");  // a link to the link: followed to the end
+  std::string reason;
+  ASSERT_TRUE(writeSettingsFile(150, 40, &reason)) << reason;
+  EXPECT_TRUE(fs::is_symlink("para.ini"));
+  EXPECT_EQ(fs::read_symlink("para.ini"), "kept/settings.ini");
+  EXPECT_EQ(bytesOf("kept/settings.ini"), " 150 \r\n 40 \r\n");
+  EXPECT_EQ(folderNames(), (std::vector<std::string>{"kept", "para.ini", "second.ini"}));
+  EXPECT_EQ(fs::directory_iterator("kept")->path().filename(), "settings.ini");  // no temporary left there
+  EXPECT_EQ(readSettingsFile().tempo, 150);
+
+  // A link that names no file yet: the file is made where it points.
+  fs::remove("para.ini");
+  fs::create_symlink("kept/new.ini", "para.ini");
+  ASSERT_TRUE(writeSettingsFile(160, 41, &reason)) << reason;
+  EXPECT_TRUE(fs::is_symlink("para.ini"));
+  EXPECT_EQ(bytesOf("kept/new.ini"), " 160 \r\n 41 \r\n");
+}
+
+TEST_F(PosixSettingsFile, GivenAPipeOrADeviceNamedParaIniWeShouldLeaveItAloneAndSayWhy) {
+  const struct {
+    const char* what;
+    std::function<void()> make;
+    const char* reason;
+    fs::file_type type;
+  } cases[] = {
+      {"a named pipe", [] { ASSERT_EQ(::mkfifo("para.ini", 0644), 0); }, "Is a named pipe, not a regular file",
+       fs::file_type::fifo},
+      {"a link to a device", [] { fs::create_symlink("/dev/null", "para.ini"); }, "Is a device, not a regular file",
+       fs::file_type::character},
+      {"a link to a link loop", [] { fs::create_symlink("para.ini", "para.ini"); }, std::strerror(ELOOP),
+       fs::file_type::symlink},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove("para.ini");
+    c.make();
+    std::string reason;
+    EXPECT_FALSE(writeSettingsFile(140, 33, &reason));
+    EXPECT_EQ(reason, c.reason);
+    if (c.type == fs::file_type::symlink) EXPECT_TRUE(fs::is_symlink("para.ini"));
+    else EXPECT_EQ(fs::status("para.ini").type(), c.type);
+    EXPECT_EQ(folderNames(), std::vector<std::string>{"para.ini"});
+  }
 }
 
 }  // namespace

@@ -69,6 +69,8 @@ TEST_F(StartUp, GivenSettingsFilesWeShouldTakeTheirValuesOrTheDefaults) {
       {"150,40 on one line", "150,40\r\n", 150, 40, "  107", "  1046"},
       {"only 150: the tone takes its default", " 150 \r\n", 150, 33, "  107", "  698"},
       {"a tempo above 32767 takes its default", " 40000 \r\n 45 \r\n", 140, 45, "  100", "  1396"},
+      {"32767.5 rounds out of range", " 32767.5 \r\n-32768.5 \r\n", 140, 33, "  100", "  698"},
+      {"25 digits, far beyond any integer", " 7777777777777777777777733 \r\n-99999999999999999999 \r\n", 140, 33, "  100", "  698"},
       {"a tone note of 200 takes its default", " 150 \r\n 200 \r\n", 150, 33, "  107", "  698"},
       {"halves away from zero", " 140.5 \r\n 32.5 \r\n", 141, 33, "  101", "  698"},
       {"leading blanks and tabs, LF only", "  \t 160\n\t 37\n", 160, 37, "  114", "  880"},

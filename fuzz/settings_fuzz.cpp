@@ -1,0 +1,32 @@
+// The settings file fed any bytes: no value out of its range, no undefined
+// conversion of a number of any length, and the file written for any two
+// values reads back as those values.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "morse/speed_units.h"
+#include "shell/settings_file.h"
+
+namespace {
+
+// A failed check is a finding: its line is said, then libFuzzer keeps the input.
+void checkAt(bool ok, int line) {
+  if (ok) return;
+  std::fprintf(stderr, "check failed at line %d\n", line);
+  std::abort();
+}
+#define check(ok) checkAt((ok), __LINE__)
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const kl::StoredSettings read = kl::parseSettings(std::string_view(reinterpret_cast<const char*>(data), size));
+  check(read.toneNote <= kl::highestToneNote);
+
+  const kl::StoredSettings again = kl::parseSettings(kl::settingsText(read.tempo, read.toneNote));
+  check(again.tempo == read.tempo && again.toneNote == read.toneNote);
+  return 0;
+}
