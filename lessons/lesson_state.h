@@ -8,7 +8,7 @@
 namespace kl {
 
 struct LessonState {
-  std::int16_t lessonMode = 1;     // 1..7, 9 the speed test (shown as 0)
+  std::int16_t lessonMode = 1;     // 1..8 (8 the course), 9 the speed test (shown as 0)
   std::int16_t advanceMode = 1;    // 1 AUTO, 2 MANUAL
   std::int16_t lettersRatio = 10;  // RATIO weights 0..10
   std::int16_t numbersRatio = 0;
@@ -20,7 +20,7 @@ struct LessonState {
   std::int16_t savedFontSize = 14; // Text10's size [pt], read once at start-up
   std::string quitPrompt = "  Press [Enter] for quit";  // suffix of the typing lessons' prompts
   bool playing = false;            // CWSOUND is under way
-  bool inLesson = false;           // an interactive lesson (modes 4 to 7) is under way
+  bool inLesson = false;           // an interactive lesson (modes 4 to 8) is under way
 };
 
 extern LessonState lesson;

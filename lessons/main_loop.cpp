@@ -1,5 +1,6 @@
 #include "lessons/main_loop.h"
 
+#include "lessons/course_lesson.h"
 #include "lessons/interactive_lessons.h"
 #include "lessons/lesson_state.h"
 #include "morse/settings.h"
@@ -85,6 +86,10 @@ bool runInteractiveLesson() {
       SOUGOU_ON(kMain);
       platform::enableMenu(platform::MenuPopup::Pause, true);
       TOTALLESSON();
+      break;
+    case 8:
+      COURSE_ON(kMain);
+      COURSELESSON();
       break;
     default:
       return false;

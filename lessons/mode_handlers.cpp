@@ -27,6 +27,7 @@ void LBK_ON(platform::WindowId) { chooseMode(4, " 4:LEARN by typing"); }
 void CHK_ON(platform::WindowId) { chooseMode(5, " 5:ANSWER by typing"); }
 void KYOUKA_ON(platform::WindowId) { chooseMode(6, " 6:CRAM LESSON"); }
 void SOUGOU_ON(platform::WindowId) { chooseMode(7, " 7:TOTAL LESSON"); }
+void COURSE_ON(platform::WindowId) { chooseMode(8, " 8:COURSE"); }
 void TEST_ON(platform::WindowId) { chooseMode(9, " 0:SPEED TEST"); }
 
 void AUT_ON(platform::WindowId) { lesson.advanceMode = 1; }

@@ -29,6 +29,28 @@ const char* const kMigrations[kRecordSchemaVersion] = {
     // holds every column it reads, so the table itself is never visited.
     "CREATE INDEX answers_by_language_time"
     "  ON answers (language, answered_at, expected, typed, right, reaction_ms);",
+    // 1 -> 2: the course's place per language, and its copy blocks.
+    "CREATE TABLE course_characters ("
+    "  language INTEGER NOT NULL CHECK (language IN (1, 2)),"
+    "  position INTEGER NOT NULL CHECK (position >= 0),"       // 0 the first of the order
+    "  character INTEGER NOT NULL CHECK (character BETWEEN 0 AND 255),"  // CP932 byte
+    "  added_on TEXT NOT NULL,"                                // local date 'YYYY-MM-DD'
+    "  PRIMARY KEY (language, position)"
+    ");"
+    "CREATE TABLE course_gate ("
+    "  language INTEGER PRIMARY KEY CHECK (language IN (1, 2)),"
+    "  accuracy_percent INTEGER NOT NULL,"                     // [%] right the gate asks for
+    "  reaction_limit_ms INTEGER NOT NULL"                     // [ms] the newest's median must be below
+    ");"
+    "CREATE TABLE copy_blocks ("
+    "  id INTEGER PRIMARY KEY,"
+    "  copied_at TEXT NOT NULL,"                               // local time 'YYYY-MM-DD HH:MM:SS'
+    "  language INTEGER NOT NULL CHECK (language IN (1, 2)),"
+    "  tempo INTEGER NOT NULL,"
+    "  sent BLOB NOT NULL,"                                    // CP932, as sounded
+    "  copied BLOB NOT NULL,"                                  // CP932, as typed
+    "  right INTEGER NOT NULL, dropped INTEGER NOT NULL, added INTEGER NOT NULL, swapped INTEGER NOT NULL"
+    ");",
 };
 
 std::string fileName(sqlite3* db) {

@@ -17,8 +17,6 @@ RecorderState recorder;
 
 void resetRecorder() { recorder = RecorderState{}; }
 
-namespace {
-
 // The one box of a run that says the record cannot be used.
 void recordFailed(const RecordFailure& failure) {
   recorder.db.reset();
@@ -29,6 +27,8 @@ void recordFailed(const RecordFailure& failure) {
                            sj("The lesson goes on; your answers are not recorded until KEYLARK is started again.");
   platform::messageBox(platform::WindowId::MainForm, sj("Practice record"), text, 0, 2);
 }
+
+namespace {
 
 // The open record; nullptr, and the failure in `failure`, when it cannot
 // be opened now.
@@ -122,7 +122,7 @@ void recordSounded() {
 
 void recordReplay() { ++recorder.replays; }
 
-void recordAnswer(const std::string& expected, const std::string& typed, bool right) {
+std::optional<int> recordAnswer(const std::string& expected, const std::string& typed, bool right) {
   Answer answer;
   answer.answeredAt = recordTimeText(platform::localNow());
   answer.language = recorder.language;
@@ -138,9 +138,11 @@ void recordAnswer(const std::string& expected, const std::string& typed, bool ri
   if (keyUs && recorder.markEndUs && undisturbed)
     answer.reactionMs = static_cast<int>(roundHalfAway(static_cast<double>(*keyUs - *recorder.markEndUs) / 1000));
   forgetQuestion();  // the next question starts afresh
-  if (recorder.off || recorder.path.empty()) return;
+  const std::optional<int> reactionMs = answer.reactionMs;
+  if (recorder.off || recorder.path.empty()) return reactionMs;
   recorder.unwritten.push_back(std::move(answer));
   writeUnwrittenAnswers();
+  return reactionMs;
 }
 
 }  // namespace kl

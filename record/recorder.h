@@ -50,7 +50,12 @@ void recordReplay();
 // A judged answer (right or wrong): kept with the time, language, tempo,
 // replays and the reaction from the end of the last sounding to the key the
 // lesson read last. `expected` and `typed` are one CP932 character each.
-void recordAnswer(const std::string& expected, const std::string& typed, bool right);
+// Returns the reaction kept [ms], empty when it is not known.
+std::optional<int> recordAnswer(const std::string& expected, const std::string& typed, bool right);
+
+// Says once a run, in a box, that the record cannot be used, and keeps
+// nothing more in it this run.
+void recordFailed(const RecordFailure& failure);
 
 // Writes the answers kept while the record was held by another program.
 // True when none is left unwritten. `lastTry`, at the end of the program:

@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "lessons/course_state.h"
 #include "lessons/lesson_state.h"
 #include "morse/settings.h"
 #include "morse/sound_service.h"
@@ -29,6 +30,7 @@ void resetForTests() {
   resetLessonState();
   resetSentenceStore();
   resetShellState();
+  resetCourse();
   resetRecorder();  // closed, and no file: a test that wants a record sets its path
 }
 

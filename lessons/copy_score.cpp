@@ -1,0 +1,69 @@
+#include "lessons/copy_score.h"
+
+#include <vector>
+
+namespace kl {
+
+std::string normalCopy(const std::string& text) {
+  std::string out;
+  bool blank = false;
+  for (char c : text) {
+    if (c == ' ' || c == '\t') {
+      blank = true;
+      continue;
+    }
+    if (blank && !out.empty()) out += ' ';
+    blank = false;
+    out += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+  }
+  return out;
+}
+
+CopyScore scoreCopy(const std::string& sentText, const std::string& copiedText) {
+  const std::string a = normalCopy(sentText), b = normalCopy(copiedText);
+  const std::size_t n = a.size(), m = b.size();
+  // cost[i][j]: the fewest edits from a[0..i) to b[0..j); ties broken towards
+  // fewer swaps (a swap and a drop-plus-add are never both the cheapest).
+  struct Cell {
+    int edits, swaps;
+    bool operator<(const Cell& o) const { return edits != o.edits ? edits < o.edits : swaps < o.swaps; }
+  };
+  std::vector<std::vector<Cell>> cost(n + 1, std::vector<Cell>(m + 1));
+  for (std::size_t i = 0; i <= n; ++i) cost[i][0] = {static_cast<int>(i), 0};
+  for (std::size_t j = 0; j <= m; ++j) cost[0][j] = {static_cast<int>(j), 0};
+  for (std::size_t i = 1; i <= n; ++i)
+    for (std::size_t j = 1; j <= m; ++j) {
+      const bool same = a[i - 1] == b[j - 1];
+      Cell best{cost[i - 1][j - 1].edits + (same ? 0 : 1), cost[i - 1][j - 1].swaps + (same ? 0 : 1)};
+      const Cell drop{cost[i - 1][j].edits + 1, cost[i - 1][j].swaps};
+      const Cell add{cost[i][j - 1].edits + 1, cost[i][j - 1].swaps};
+      if (drop < best) best = drop;
+      if (add < best) best = add;
+      cost[i][j] = best;
+    }
+  CopyScore score;
+  score.sent = static_cast<int>(n);
+  std::size_t i = n, j = m;
+  while (i > 0 || j > 0) {
+    const Cell here = cost[i][j];
+    if (i > 0 && j > 0) {
+      const bool same = a[i - 1] == b[j - 1];
+      const Cell& diag = cost[i - 1][j - 1];
+      if (diag.edits + (same ? 0 : 1) == here.edits && diag.swaps + (same ? 0 : 1) == here.swaps) {
+        ++(same ? score.right : score.swapped);
+        --i, --j;
+        continue;
+      }
+    }
+    if (i > 0 && cost[i - 1][j].edits + 1 == here.edits && cost[i - 1][j].swaps == here.swaps) {
+      ++score.dropped;
+      --i;
+    } else {
+      ++score.added;
+      --j;
+    }
+  }
+  return score;
+}
+
+}  // namespace kl

@@ -1,0 +1,13 @@
+// The course's word lists, built into the program from lessons/course_data/:
+// UTF-8 text, one entry a line, "#" starting a comment line.
+#pragma once
+
+namespace kl::course_data {
+
+extern const char* const englishWords;
+extern const char* const abbreviations;
+extern const char* const qCodes;
+extern const char* const callsignPrefixes;
+extern const char* const kanaWords;  // katakana, folded to the trainer's kana when read
+
+}  // namespace kl::course_data

@@ -1,0 +1,172 @@
+// 8: COURSE. One character at a time from the learnt set, answered by
+// typing and judged as in mode 5; the next character added when the gate
+// holds, first sounded three times with its display; every few minutes a
+// copy block heard whole and written down as a line.
+#include <cstdint>
+#include <string>
+
+#include "lessons/answer_judgement.h"
+#include "lessons/copy_blocks.h"
+#include "lessons/copy_score.h"
+#include "lessons/course_lesson.h"
+#include "lessons/course_record.h"
+#include "lessons/course_state.h"
+#include "lessons/interactive_lessons.h"
+#include "lessons/lesson_state.h"
+#include "lessons/main_loop.h"
+#include "lessons/playback.h"
+#include "lessons/shown_form.h"
+#include "lessons/typed_key.h"
+#include "morse/cwcode.h"
+#include "morse/settings.h"
+#include "morse/signals.h"
+#include "morse/sound_service.h"
+#include "platform/clock.h"
+#include "platform/window.h"
+#include "record/recorder.h"
+#include "runtime/basic.h"
+#include "runtime/runtime.h"
+#include "runtime/text.h"
+
+namespace kl {
+
+using platform::Control;
+
+namespace {
+
+constexpr std::int16_t kCourseMode = 8;
+constexpr double kVerdictPoints = 34;     // [pt] of Text10 while a verdict shows
+constexpr double kNewPoints = 120;        // [pt] of a new character's display
+constexpr int kNewSoundings = 3;          // a new character is heard this often before it is asked
+constexpr int kBetweenSoundingsSteps = 80;  // [10 ms] between them
+
+// Sounds one text (a character, or a block with its blanks) in the course's
+// own mode, so that no end signal follows whatever is chosen meanwhile.
+void soundText(const std::string& text) {
+  OpenSound();
+  SetVoiceAccent(1, settings.tempo, 255, 1, 200);
+  for (char c : text) {
+    settings.currentChar = std::string(1, c);
+    CWCODE();
+  }
+  CWEND(kCourseMode);
+  CloseSound();
+}
+
+void showVerdict(const std::string& keyIn, const std::string& verdict) {
+  platform::setText(Control::Display, sj("→") + keyIn + verdict);
+}
+
+void leave() {
+  platform::setFontSize(Control::Display, lesson.savedFontSize);
+  endLesson();
+}
+
+void introduce(std::uint8_t character) {
+  const std::string c(1, static_cast<char>(character));
+  platform::setText(Control::Status, sj(" New character: ") + shownForm(c, settings.language));
+  platform::setFontSize(Control::Display, kNewPoints);
+  for (int i = 0; i < kNewSoundings; ++i) {
+    platform::setText(Control::Display, sj("    ") + shownForm(c, settings.language));
+    soundText(c);
+    pauseSteps(kBetweenSoundingsSteps);
+  }
+  platform::setFontSize(Control::Display, lesson.savedFontSize);
+  platform::setText(Control::Status, sj(" [*]REPEAT") + lesson.quitPrompt);
+}
+
+// A block heard whole, then typed as one line: Enter ends the line; Enter
+// on an empty line leaves the course.
+void copyBlock(int language) {
+  const std::string block = buildCopyBlock(learntText(courseOf(language)), language, kCopyBlockItems);
+  platform::setText(Control::Status, sj(" Copy block: listen to the end, then type it.  [Enter] when done"));
+  platform::setFontSize(Control::Display, kVerdictPoints);
+  platform::setText(Control::Display, "  ");
+  soundText(block);
+  std::string copied;
+  for (;;) {
+    const TypedKey key = waitTypedKey();
+    if (key.code == keyEnter) {
+      if (copied.empty()) leave();
+      break;
+    }
+    if (key.code == 8) {  // backspace
+      if (!copied.empty()) copied.pop_back();
+    } else if (key.code >= 32) {
+      copied += foldedAnswer(key.text, key.code);
+    }
+    platform::setText(Control::Display, copied.empty() ? std::string("  ") : copied);
+  }
+  const CopyScore s = scoreCopy(block, copied);
+  recordCopyBlock(language, block, copied, s);
+  platform::setText(Control::Display, block);
+  platform::setText(Control::Status, sj(" Copy:") + numberText(s.right) + sj(" of") + numberText(s.sent) +
+                                         sj(" right,") + numberText(s.dropped) + sj(" dropped,") +
+                                         numberText(s.added) + sj(" added,") + numberText(s.swapped) +
+                                         sj(" swapped.  [*]REPEAT") + lesson.quitPrompt);
+}
+
+}  // namespace
+
+void COURSELESSON() {
+  OFBTN();
+  platform::focusWindow(platform::WindowId::MainForm);
+  const int language = settings.language;
+  loadCourse(language);
+  recordPassStart();
+  platform::setText(Control::Status, sj(" [*]REPEAT") + lesson.quitPrompt);
+  // A character never answered yet (the first two of a new course) is
+  // heard first, as a new one is.
+  for (const LearntCharacter& c : courseOf(language).learnt) {
+    bool answered = false;
+    for (const Outcome& o : courseOf(language).history) answered = answered || o.expected == c.character;
+    if (!answered) introduce(c.character);
+  }
+  std::size_t introduced = courseOf(language).learnt.size();
+  std::int64_t blockDueMs = platform::monotonicMs() + kCopyBlockEveryMs;
+  for (;;) {
+    CourseLanguage& place = courseOf(language);
+    if (place.learnt.size() > introduced) {
+      introduced = place.learnt.size();
+      introduce(place.learnt.back().character);
+    } else if (platform::monotonicMs() >= blockDueMs) {
+      copyBlock(language);
+      blockDueMs = platform::monotonicMs() + kCopyBlockEveryMs;
+    }
+    const std::string question(1, static_cast<char>(nextQuestion(language)));
+    for (;;) {  // until the question has a verdict
+      soundText(question);
+      recordSounded();
+      showWhenHeard([] { platform::setText(Control::Display, "  "); });
+      waitForPendingShows();
+      const TypedKey key = waitTypedKey();
+      if (key.code == keyEnter) leave();
+      const std::string keyIn = foldedAnswer(key.text, key.code);
+      if (keyIn == "*") {
+        recordReplay();
+        continue;
+      }
+      const Judgement judgement = judgeAnswer(keyIn, key.code, question);
+      platform::setFontSize(Control::Display, kVerdictPoints);
+      if (judgement == kanaLockNeeded || judgement == kanaLockToRelease) {
+        platform::beep();
+        showVerdict(keyIn, judgement == kanaLockNeeded ? sj("   かなキーを押してください！") : sj("   かなキーを解除してください"));
+        continue;
+      }
+      const bool right = judgement == judgedRight;
+      if (right) {
+        showVerdict(keyIn, sj("        You're right！") + question);
+      } else {
+        platform::beep();
+        platform::beep();
+        showVerdict(keyIn, sj("      Wrong！ Answer is") + question);
+      }
+      const std::optional<int> reactionMs = recordAnswer(question, keyIn, right);
+      courseAnswer(language, {static_cast<std::uint8_t>(question[0]),
+                              static_cast<std::uint8_t>(keyIn.empty() ? 0 : keyIn[0]), right, reactionMs});
+      break;
+    }
+  }
+}
+
+}  // namespace kl

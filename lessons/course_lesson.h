@@ -1,0 +1,14 @@
+// 8: COURSE, the lesson the main loop enters in mode 8.
+#pragma once
+
+#include <cstdint>
+
+namespace kl {
+
+// How often a copy block comes between the questions [ms of the course].
+constexpr std::int64_t kCopyBlockEveryMs = 3 * 60 * 1000;
+
+// Reads the keyboard itself until Enter; ends through endLesson().
+void COURSELESSON();
+
+}  // namespace kl

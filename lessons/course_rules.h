@@ -1,0 +1,80 @@
+// The course's rules over the learner's own answers: which learnt character
+// to ask next, and when the next character may be added. Pure functions of
+// the answers given; the lesson and the tests feed them the same way. The
+// rules are explained, with a worked example, in docs/COURSE.md.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kl {
+
+// One judged answer, as the rules read it.
+struct Outcome {
+  std::uint8_t expected = 0;      // CP932 byte asked
+  std::uint8_t typed = 0;         // CP932 byte as judged
+  bool right = false;
+  std::optional<int> reactionMs;  // [ms] from the end of the last mark to the key; unknown if empty
+};
+
+// The answers of one language, oldest first; only the newest
+// kHistoryAnswers are kept, which is more than any rule looks back.
+using AnswerHistory = std::deque<Outcome>;
+constexpr std::size_t kHistoryAnswers = 2000;
+
+// Appends an answer, dropping the oldest beyond kHistoryAnswers.
+void remember(AnswerHistory& history, const Outcome& outcome);
+
+// When the next character is added. Both figures can be changed by the learner.
+struct GateRule {
+  int accuracyPercent = 90;    // [%] right, over the last kGateAnswers and the newest's last kNewestAnswers
+  int reactionLimitMs = 1000;  // [ms] the newest's median reaction must be below it
+};
+constexpr int kGateAnswers = 100;   // answers of the learnt set the accuracy is taken over
+constexpr int kNewestAnswers = 20;  // answers of the newest character it must have
+
+// What the gate looks at, for the rules and for the progress window.
+struct GateFigures {
+  int answers = 0, right = 0;              // over the last kGateAnswers of the learnt set
+  int newestAnswers = 0, newestRight = 0;  // over the newest's last kNewestAnswers
+  std::optional<int> newestMedianMs;       // [ms] of those right with a known reaction
+};
+
+// `learnt` is the learnt set in the order it was learnt (CP932, newest last).
+GateFigures gateFigures(const std::string& learnt, const AnswerHistory& history);
+
+// The newest character is known: kNewestAnswers answers, the share right at
+// least the rule's, and a median reaction below its limit.
+bool newestKnown(const GateFigures& figures, const GateRule& rule);
+
+// The next character may be added: kGateAnswers answers of the learnt set
+// with the share right at least the rule's, and the newest known.
+bool gateHolds(const GateFigures& figures, const GateRule& rule);
+
+// The weight of each learnt character as the next question, in the order of
+// `learnt`. `previous` is the character asked last (0 for none): characters
+// confused with it are pulled along.
+std::vector<double> questionWeights(const std::string& learnt, const AnswerHistory& history, std::uint8_t previous,
+                                    const GateRule& rule);
+
+// The character of `learnt` that a uniform draw `u` in [0, 1) picks with the
+// weights (the last when rounding leaves `u` past the total).
+std::uint8_t pickByWeight(const std::string& learnt, const std::vector<double>& weights, double u);
+
+// Constants of the weights, named in docs/COURSE.md.
+constexpr int kCharacterAnswers = 50;     // a character's answers its error rate and reaction are taken over
+constexpr int kLearnerReactions = 500;    // right answers the learner's own median reaction is taken over
+constexpr double kFloorWeight = 0.05;     // every learnt character keeps at least this
+constexpr double kSlowestFactor = 2.0;    // a slow character's weight is multiplied by at most this
+constexpr double kFastestFactor = 0.5;    // a fast one's by at least this
+constexpr int kReactionsForSpeed = 3;     // right answers with a known reaction before speed counts
+constexpr double kNewestShare = 0.5;      // an unknown newest weighs at least this share of all the others
+constexpr int kConfusionAnswers = 500;    // answers a confusion is looked for in
+constexpr int kConfusionsCounted = 3;     // confusions beyond these pull no harder
+constexpr double kConfusionPull = 1.0;    // each confusion with the last question adds this times the weight
+
+}  // namespace kl

@@ -1,0 +1,53 @@
+// The course's place: per language the characters learnt, each with the day
+// it was added, the gate the learner has set, and the learner's recent
+// answers the rules read. Program-wide; one call resets it for tests.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "lessons/course_rules.h"
+
+namespace kl {
+
+struct LearntCharacter {
+  std::uint8_t character = 0;  // CP932 byte
+  std::string addedOn;         // local date "YYYY-MM-DD"
+};
+
+struct CourseLanguage {
+  std::vector<LearntCharacter> learnt;  // in the course's order; empty before the course was begun
+  GateRule gate;
+  AnswerHistory history;                // this language's recent answers, oldest first
+};
+
+struct CourseState {
+  CourseLanguage languages[2];  // ENGLISH, JAPANESE
+  std::uint8_t previous = 0;    // the character asked last, 0 before the first question
+  bool loaded[2] = {};          // the place was read from the record this run
+  bool keepsPlace[2] = {};      // the place is written to the record (not when it was found damaged)
+};
+
+extern CourseState course;
+
+void resetCourse();
+
+CourseLanguage& courseOf(int language);
+
+// The learnt set as CP932 text, in the order learnt (newest last).
+std::string learntText(const CourseLanguage& place);
+
+// Begins the course of `language` if it was never begun: its first
+// characters, added `today`.
+void beginCourse(int language, const std::string& today);
+
+// The next question of `language`, drawn with rnd() by the weights.
+std::uint8_t nextQuestion(int language);
+
+// Takes one judged answer into the course of `language` and adds the next
+// character of the order, dated `today`, when the gate now holds. Returns
+// the character added, or 0.
+std::uint8_t courseAnswered(int language, const Outcome& outcome, const std::string& today);
+
+}  // namespace kl

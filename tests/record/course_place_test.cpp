@@ -1,0 +1,104 @@
+// The course's place in a real record file: kept across a restart, and a
+// damaged one met with one note, a fresh course and the file left as it was.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "lessons/course_order.h"
+#include "lessons/course_record.h"
+#include "lessons/course_state.h"
+#include "platform/fake/fake_platform.h"
+#include "record/course_store.h"
+#include "record/recorder.h"
+#include "shell/reset_for_tests.h"
+#include "tests/record/record_fixture.h"
+
+namespace kl {
+namespace {
+
+std::string fileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class CoursePlace : public RecordFolder {
+ protected:
+  void SetUp() override {
+    RecordFolder::SetUp();
+    resetForTests();
+    recorder.path = pathOf("keylark.db");
+  }
+  void TearDown() override {
+    resetForTests();
+    RecordFolder::TearDown();
+  }
+  // Another run of the program: nothing remembered but the file.
+  void restart() {
+    resetForTests();
+    recorder.path = pathOf("keylark.db");
+  }
+  // The learner answers the course's questions right, quickly, until `learnt` characters are learnt.
+  static void learnUntil(std::size_t learnt) {
+    for (int i = 0; i < 2000 && courseOf(1).learnt.size() < learnt; ++i) {
+      const std::uint8_t c = nextQuestion(1);
+      courseAnswer(1, {c, c, true, 400});
+    }
+  }
+};
+
+TEST_F(CoursePlace, GivenACourseUnderWayWeShouldFindItsPlaceAndGateAgainAfterARestart) {
+  loadCourse(1);
+  EXPECT_EQ(learntText(courseOf(1)), "KM");
+  setCourseGate(1, GateRule{85, 1200});
+  learnUntil(4);
+  ASSERT_EQ(learntText(courseOf(1)), "KMUR");
+
+  restart();
+  loadCourse(1);
+  EXPECT_EQ(learntText(courseOf(1)), "KMUR");
+  EXPECT_EQ(courseOf(1).learnt[0].addedOn.size(), 10u);
+  EXPECT_EQ(courseOf(1).gate.accuracyPercent, 85);
+  EXPECT_EQ(courseOf(1).gate.reactionLimitMs, 1200);
+  loadCourse(2);  // the other language's course is its own
+  EXPECT_EQ(learntText(courseOf(2)), courseOrder(2).substr(0, 2));
+  EXPECT_TRUE(fake::logLines("msgbox").empty());
+}
+
+TEST_F(CoursePlace, GivenAFileThatIsNoRecordWeShouldStartAfreshWithOneNoteAndLeaveTheFileAlone) {
+  { std::ofstream(pathOf("keylark.db"), std::ios::binary) << std::string(4096, '\x5a'); }
+  const std::string before = fileBytes(pathOf("keylark.db"));
+  fake::answerMessageBox(0);
+  loadCourse(1);
+  learnUntil(3);
+  loadCourse(2);
+  EXPECT_EQ(learntText(courseOf(1)), "KMU");
+  EXPECT_EQ(fake::logLines("msgbox"),
+            std::vector<std::string>{"msgbox Practice record|keylark.db cannot be opened: file is not a database"
+                                     "\rThe lesson goes on; your answers are not recorded until KEYLARK is started "
+                                     "again.|0|2 -> 0"});
+  EXPECT_EQ(fileBytes(pathOf("keylark.db")), before);
+}
+
+TEST_F(CoursePlace, GivenAPlaceOutOfTheCoursesOrderWeShouldStartAfreshWithOneNoteAndKeepTheStoredPlace) {
+  {
+    RecordDb db = openRecord(pathOf("keylark.db"));
+    addCourseCharacter(db.get(), 1, {0, 'K', "2026-12-01"});
+    addCourseCharacter(db.get(), 1, {1, 'X', "2026-12-01"});
+  }
+  fake::answerMessageBox(0);
+  loadCourse(1);
+  EXPECT_EQ(learntText(courseOf(1)), "KM");
+  learnUntil(3);
+  EXPECT_EQ(fake::logLines("msgbox"),
+            std::vector<std::string>{"msgbox Practice record|The course's place in keylark.db cannot be read (a character "
+                                     "out of the course's order).\rThe course starts afresh; the record is left as it "
+                                     "is.|0|2 -> 0"});
+  RecordDb db = openRecord(pathOf("keylark.db"));
+  const StoredCourse stored = readCourse(db.get(), 1);
+  ASSERT_EQ(stored.learnt.size(), 2u);
+  EXPECT_EQ(stored.learnt[1].character, 'X');
+}
+
+}  // namespace
+}  // namespace kl
