@@ -160,6 +160,15 @@ void CloseSound() {
   report({SoundCall::Close});
 }
 
+void silenceAtOnce() {
+  SoundService& s = service();
+  synthSilence(liveSynth());
+  s.waiting.clear();
+  s.playing = false;
+  if (s.outputRunning) platform::dropQueuedAudio();
+  report({SoundCall::Silence});
+}
+
 void setSoundObserver(SoundObserver observer) { service().observer = std::move(observer); }
 
 platform::AudioFormat soundFormat() {

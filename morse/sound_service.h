@@ -39,6 +39,11 @@ int CountVoiceNotes(int voice);
 // (the silence after a heard mark too, so the next character keeps its gap).
 int StopSound();
 void CloseSound();
+// Silences at once everything queued or sounding, down to what the audio
+// output holds for the speaker: a play left in the middle is heard no
+// further. A mark that sounds is brought down along its edge; nothing stays
+// queued, and what is queued next starts as on an idle output.
+void silenceAtOnce();
 
 // --- the audio clock -----------------------------------------------------------
 // When the last mark queued so far ends at the speaker, and when the last note
@@ -57,7 +62,7 @@ bool audioClockKnown();
 
 // --- for tests and measurements ----------------------------------------------
 struct SoundCall {
-  enum Kind { Open, Accent, Note, Start, Count, Stop, Close } kind;
+  enum Kind { Open, Accent, Note, Start, Count, Stop, Close, Silence } kind;
   int voice = 0, value = 0, length = 0, dots = 0;  // Note (voice also Accent, Count)
   int tempo = 0, volume = 0, mode = 0, pitch = 0;  // Accent
   int result = 0;                                  // what the call returned

@@ -39,7 +39,7 @@ RIGHT = "        You're right！"
 WRONG = "      Wrong！ Answer is"
 QUESTION_BLANK = "  "
 OPENING = "HRHR = "         # HR HR and BT before an English play, as decoded
-ANSWER_STATUS = " [*]REPEAT  Press [Enter] for quit"
+ANSWER_STATUS = " [*]REPEAT  Press [Enter] for quit   [Space]REPEAT (kana lock on or off)"
 HEARD_AFTER = 0.5           # [s] of the recording kept after the display showed its text
 CONTROLS = ("main display", "status line", "lesson mode", "speed in letters per minute",
             "apply the speed typed in the speed box", "tone in hertz", "start the lesson")

@@ -80,7 +80,7 @@ TEST_F(TypingLessons, GivenAPassOfAnswersWeShouldJudgeEachAndShowTheScoreThenSta
   fake::keysAt(0, typed);
   EXPECT_TRUE(run(ANSWERTYPE));
 
-  EXPECT_EQ(texts("Text9").front(), " [*]REPEAT  Press [Enter] for quit");
+  EXPECT_EQ(texts("Text9").front(), " [*]REPEAT  Press [Enter] for quit   [Space]REPEAT (kana lock on or off)");
   const std::vector<std::string> results = shownResults();
   ASSERT_EQ(results.size(), 51u);
   EXPECT_EQ(results[0], "→" + first + kRight + first);
