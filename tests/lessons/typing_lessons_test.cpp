@@ -58,6 +58,12 @@ TEST(AnswerJudgement, GivenATypedKeyWeShouldJudgeItAgainstTheAskedCharacter) {
   }
 }
 
+TEST(AnswerJudgement, GivenTheRepeatKeysWeShouldTakeStarAndTheSpaceBarAndNoAnswer) {
+  for (const char* key : {"*", " "}) EXPECT_TRUE(asksRepeat(key)) << key;
+  // With the kana lock on, Shift+8 gives the small yu: an answer, not a repeat.
+  for (const char* key : {"ｭ", "8", "A", "\t", "\r"}) EXPECT_FALSE(asksRepeat(cp932FromUtf8(key))) << key;
+}
+
 TEST(AnswerJudgement, GivenALowerCaseAnswerWeShouldFoldItToTheCapital) {
   EXPECT_EQ(foldedAnswer("a", 'a'), "A");
   EXPECT_EQ(foldedAnswer("z", 'z'), "Z");
@@ -112,6 +118,36 @@ TEST_F(TypingLessons, GivenEnterOrEscAtTheScoreWeShouldEndTheLesson) {
     EXPECT_EQ(lesson.lessonMode, 1);
     EXPECT_TRUE(controlsEnabled());
   }
+}
+
+TEST_F(TypingLessons, GivenTheSpaceBarOrStarForAKanaWeShouldSoundItAgainWithoutAVerdict) {
+  // The space bar gives a blank with the kana lock on as off, where "*" needs
+  // the lock off (Shift+8 gives ｭ with it on).
+  settings.language = 2;
+  fake::setKanaLock(true);
+  const std::string q = questionTexts(1)[0];
+  ASSERT_GT(static_cast<unsigned char>(q[0]), 127);
+  const std::string kana(1, q[0]);
+  fake::keysAt(0, "  *" + kana + "\r");
+  EXPECT_TRUE(run(ANSWERTYPE));
+
+  EXPECT_EQ(shownResults(), std::vector<std::string>{"→" + utf8FromCp932(kana) + kRight + utf8FromCp932(kana)});
+  EXPECT_EQ(fake::beepCount(), 0);
+  EXPECT_EQ(count(SoundCall::Open), 5) << "the kana four times, then the next question";
+  EXPECT_EQ(texts("Text9").front(), " [*]REPEAT  Press [Enter] for quit   [Space]REPEAT (kana lock on or off)");
+}
+
+TEST_F(TypingLessons, GivenEscWhileAnAnswerIsAwaitedWeShouldEndTheLessonWithoutJudgingIt) {
+  const std::string q = questionTexts(1)[0];
+  fake::keysAt(0, q.substr(0, 1));
+  fake::keysAt(5000, "\x1b");  // the second question has sounded long before
+  EXPECT_TRUE(run(ANSWERTYPE));
+  EXPECT_EQ(shownResults(), std::vector<std::string>{"→" + q.substr(0, 1) + kRight + q.substr(0, 1)});
+  EXPECT_EQ(fake::beepCount(), 0) << "Esc is no wrong answer";
+  EXPECT_EQ(count(SoundCall::Open), 2);
+  EXPECT_EQ(fake::control("Text10").fontPoints, lesson.savedFontSize);
+  EXPECT_EQ(lesson.lessonMode, 1);
+  EXPECT_TRUE(controlsEnabled());
 }
 
 TEST_F(TypingLessons, GivenALatinKeyForAKanaWeShouldAskForTheKanaLockAndSoundTheSameKanaAgain) {
