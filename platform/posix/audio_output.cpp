@@ -202,6 +202,7 @@ void run() {
       user = o.user;
     }
     if (tryDevice) {
+      o.dropAsked.store(false);  // a fresh stream holds nothing to drop
       attemptDevice(device, lost);
       if (device.kind != posix::SoundDevice::None) {
         lost = false;
