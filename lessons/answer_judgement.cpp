@@ -10,6 +10,8 @@ constexpr unsigned char kLastSingleByteAscii = 127;
 
 }  // namespace
 
+bool asksRepeat(const std::string& keyIn) { return keyIn == "*" || keyIn == " "; }
+
 std::string foldedAnswer(const std::string& keyIn, unsigned char keyCode) {
   if (keyCode < 97 || keyCode > 126) return keyIn;
   return std::string(1, static_cast<char>(keyCode - 32));

@@ -17,6 +17,11 @@ enum Judgement {
 // answers at all, the same character is asked again.
 Judgement judgeAnswer(const std::string& keyIn, unsigned char keyCode, const std::string& question);
 
+// The keys that sound the question again instead of answering it: "*", and
+// the space bar, which gives a blank whatever the kana lock (with the lock
+// on, Shift+8 gives ｭ). No question is a blank.
+bool asksRepeat(const std::string& keyIn);
+
 // a to z (and the four signs after them) become the character 32 lower, so
 // that a lower-case answer counts for the capital that was sounded.
 std::string foldedAnswer(const std::string& keyIn, unsigned char keyCode);

@@ -61,7 +61,7 @@ void CRAMLESSON() {
     OFBTN();
     lesson.playText = enterCramLetters();
     CWMAKE(kCramMode);  // the drill's letters are the ones in playText
-    CWSOUND(kCramMode);
+    if (!CWSOUND(kCramMode)) endLesson();  // Esc in the drill leaves, as it does here
   }
 }
 

@@ -4,11 +4,14 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
+#include <functional>
 
 #include "lessons/lesson_state.h"
 #include "lessons/random_groups.h"
 #include "lessons/shown_form.h"
 #include "morse/conditions.h"
+#include "lessons/typed_key.h"
 #include "morse/cwcode.h"
 #include "morse/settings.h"
 #include "morse/signals.h"
@@ -16,6 +19,7 @@
 #include "runtime/basic.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/event_loop.h"
 #include "runtime/runtime.h"
 #include "runtime/text.h"
 #include "platform/window.h"
@@ -46,17 +50,48 @@ bool isLeadByte(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || (
 // the output, not from CWCODE's return, which comes when the last mark is
 // heard or (with a deep output buffer) before it. The next character then
 // starts the pause's length after that silence, whatever the latency.
-void pauseAfterSounded(int steps) {
+// Returns false when `leave` held first.
+bool pauseAfterSounded(int steps, const std::function<bool()>& leave) {
   const std::optional<std::int64_t> heardUs = queueHeardAtUs();
   const platform::AudioFormat format = soundFormat();
-  if (!heardUs || format.sampleRate <= 0) {
-    pauseSteps(steps);
-    return;
+  std::int64_t deadlineMs = platform::monotonicMs() + std::int64_t{steps} * 10;
+  if (heardUs && format.sampleRate > 0) {
+    const std::int64_t handedOverUs = *heardUs - std::int64_t{format.latencyFrames} * 1000000 / format.sampleRate;
+    deadlineMs = std::max(handedOverUs / 1000 + std::int64_t{steps} * 10, platform::monotonicMs());
   }
-  const std::int64_t handedOverUs = *heardUs - std::int64_t{format.latencyFrames} * 1000000 / format.sampleRate;
-  const std::int64_t deadlineMs = std::max(handedOverUs / 1000 + std::int64_t{steps} * 10, platform::monotonicMs());
-  waitUntil([] { return false; }, deadlineMs);
+  return !waitUntil(leave, deadlineMs);
 }
+
+// The keys typed during a play. Esc leaves the play at once, wherever it
+// is: in a character, in mode 3's pause or between two characters. Any other
+// key asks for the pause box after the character that sounds; until that
+// box has been shown, further keys stay queued (each gives its own box, and
+// an Esc among them leaves the play once the box before it is closed).
+class PlayKeys {
+ public:
+  // Takes the keys typed so far; true once Esc has been typed.
+  bool left() {
+    while (!left_ && !pauseAsked_) {
+      const std::optional<std::uint8_t> key = platform::takeKey();
+      if (!key) break;
+      if (*key == keyEsc) left_ = true;
+      else pauseAsked_ = true;
+    }
+    return left_;
+  }
+  // True once, for a key other than Esc typed since the last box.
+  bool takePause() {
+    left();
+    return std::exchange(pauseAsked_, false);
+  }
+  // For CWCODE and the waits: leave as soon as Esc has been typed.
+  std::function<bool()> watch() {
+    return [this] { return left(); };
+  }
+
+ private:
+  bool left_ = false, pauseAsked_ = false;
+};
 
 void showElapsed(int startSecond) {
   platform::setText(Control::Elapsed, numberText(std::abs(startSecond - platform::secondsSinceMidnight())));
@@ -130,22 +165,33 @@ void PAUSE() {
   lesson.boxAnswer = static_cast<float>(platform::messageBox(kMain, "PAUSE", sj("Are you ready？"), 0, 0));
 }
 
-void CWSOUND() { CWSOUND(lesson.lessonMode); }
+bool CWSOUND() { return CWSOUND(lesson.lessonMode); }
 
-void CWSOUND(std::int16_t mode) {
+bool CWSOUND(std::int16_t mode) {
   const std::string& text = lesson.playText;
-  if (text.empty()) return;
+  if (text.empty()) return true;
   PlayScope scope;
+  PlayKeys keys;
+  // Esc: the sound stops at the speaker, no display write of this play is
+  // made any more (PlayScope drops them), and no box follows.
+  const auto leavePlay = [] {
+    CloseSound();
+    clearPlayConditions();
+    return false;
+  };
   platform::setText(Control::Display, " ");
   // Every play of text sounds as on the air but the speed test, which
   // measures the code itself; with head copy the text shows only at the end.
   const bool onTheAir = mode != 9;
   const bool headCopy = onTheAir && conditions.headCopy;
-  if (onTheAir) setPlayConditions(conditions);
+  if (onTheAir)
+    setPlayConditions(conditions);
+  else
+    clearPlayConditions();
   OpenSound();
   SetVoiceAccent(1, settings.tempo, 255, 1, 200);
   holdWhileMenuOpen();
-  CWSTART(mode);
+  if (!CWSTART(mode, keys.watch())) return leavePlay();
   lesson.shownText.clear();
   const int startSecond = platform::secondsSinceMidnight();
   for (std::size_t i = 0; i < text.size();) {
@@ -159,7 +205,7 @@ void CWSOUND(std::int16_t mode) {
     settings.currentChar = character;
     // While the PAUSE menu is open no character starts, wherever the play is.
     holdWhileMenuOpen();
-    if (!twoByte) CWCODE();
+    if (!twoByte && !CWCODE(keys.watch())) return leavePlay();
     lesson.shownText += shownForm(character, settings.language);
     if (mode == 4) lesson.shownText = "    " + lesson.shownText;
     // Shown when it has been heard, which with a deep output buffer comes
@@ -171,9 +217,17 @@ void CWSOUND(std::int16_t mode) {
         if (mode == 4) platform::setFontSize(Control::Display, kLearnTypeFontPoints);
         platform::setText(Control::Display, shown);
       });
-    if (mode == 3) pauseAfterSounded(kLearnLettersPauseSteps);
+    if (mode == 3 && !pauseAfterSounded(kLearnLettersPauseSteps, keys.watch())) {
+      silenceAtOnce();
+      return leavePlay();
+    }
     platform::focusWindow(kMain);
-    if (!nextKey().empty()) {
+    if (platform::endRequested()) throw ProgramEnd{};
+    if (keys.left()) {
+      silenceAtOnce();
+      return leavePlay();
+    }
+    if (keys.takePause()) {
       // The box opens over the character heard last, not the one before.
       waitForPendingShows();
       PAUSE();
@@ -182,7 +236,7 @@ void CWSOUND(std::int16_t mode) {
   showElapsed(startSecond);
   // The closing signal follows the last character on the very sample; the
   // last character is shown during it, when heard.
-  CWEND(mode);
+  if (!CWEND(mode, keys.watch())) return leavePlay();
   if (headCopy)
     showWhenHeard([shown = lesson.shownText, mode] {
       if (mode == 4) platform::setFontSize(Control::Display, kLearnTypeFontPoints);
@@ -192,6 +246,7 @@ void CWSOUND(std::int16_t mode) {
   CloseSound();
   clearPlayConditions();
   if ((lesson.advanceMode == 2 || mode == 9) && mode != 7) PAUSE();
+  return true;
 }
 
 }  // namespace kl

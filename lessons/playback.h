@@ -25,8 +25,14 @@ bool SET();
 // interactive lesson passes its own mode, so that a mode chosen from the menu
 // meanwhile changes neither its signals nor its display. An empty text plays
 // nothing and leaves the device closed.
-void CWSOUND();
-void CWSOUND(std::int16_t mode);
+//
+// Esc typed during the play leaves it at once: the sound stops at the
+// speaker, the display writes still due are dropped, no pause box follows,
+// and false is returned (the lessons then end). Any other key shows the
+// pause box after the character that sounds. True when the play ran to
+// its end.
+bool CWSOUND();
+bool CWSOUND(std::int16_t mode);
 
 // True while CWSOUND plays (START and REPEAT refuse to start a second play).
 bool playing();

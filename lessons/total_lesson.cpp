@@ -111,8 +111,9 @@ std::string statusLine(int level, int lastLevel, int part, int parts) {
 }
 
 // Drills the parts of one level in turn. In MANUAL each part ends with a
-// question; No leaves the rest of the level.
-void drillLevel(int level, const std::string& learningOrder, int lastLevel) {
+// question; No leaves the rest of the level. False when Esc left a part's
+// play: the lesson ends.
+bool drillLevel(int level, const std::string& learningOrder, int lastLevel) {
   const int groupSize = kLettersPerLevel * level;
   settings.spacing = static_cast<float>(groupSize);  // groups as long as the part
   const int length = static_cast<int>(learningOrder.size());
@@ -121,11 +122,12 @@ void drillLevel(int level, const std::string& learningOrder, int lastLevel) {
     platform::setText(Control::Status, statusLine(level, lastLevel, partStart / groupSize + 1, parts));
     lesson.playText = learningOrder.substr(static_cast<std::size_t>(partStart - 1), static_cast<std::size_t>(groupSize));
     CWMAKE(kTotalMode);
-    CWSOUND(kTotalMode);
+    if (!CWSOUND(kTotalMode)) return false;
     CloseSound();
     lesson.boxAnswer = 0;
-    if (lesson.advanceMode == 2 && !yesToMoveOn()) return;
+    if (lesson.advanceMode == 2 && !yesToMoveOn()) return true;
   }
+  return true;
 }
 
 }  // namespace
@@ -144,7 +146,7 @@ void TOTALLESSON() {
   settings.tempo = kLessonTempo;
   SPEED();
   for (int level = startLevel; level <= edition.lastLevel; ++level) {
-    drillLevel(level, learningOrder, edition.lastLevel);
+    if (!drillLevel(level, learningOrder, edition.lastLevel)) break;
     lesson.boxAnswer = 0;
     if (level < edition.lastLevel && !yesToMoveOn()) break;
   }

@@ -12,4 +12,10 @@ TypedKey waitTypedKey() {
   return {std::move(key), code};
 }
 
+bool takeEscIfNext() {
+  if (platform::peekKey() != keyEsc) return false;
+  platform::takeKey();
+  return true;
+}
+
 }  // namespace kl

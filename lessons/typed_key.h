@@ -19,4 +19,8 @@ struct TypedKey {
 // into it (the window alive, waiting commands run meanwhile).
 TypedKey waitTypedKey();
 
+// True, with the key taken, when the next key queued is Esc; any other key
+// stays queued. For a sound that Esc leaves while later keys are answers.
+bool takeEscIfNext();
+
 }  // namespace kl

@@ -31,18 +31,31 @@ constexpr std::int16_t kLearnMode = 4;
 constexpr std::int16_t kAnswerMode = 5;
 constexpr double kVerdictPoints = 34;  // [pt] of Text10 while a verdict shows
 
+// Shown after the status line's own text: the repeat key that works
+// whatever the kana lock.
+constexpr const char* kRepeatAnyLock = "   [Space]REPEAT (kana lock on or off)";
+
 // Sounds one question character on its own, with the accent of the current
 // tempo. The lesson's own mode keeps the end signal silent whatever mode is
-// chosen from the menu meanwhile.
-void soundQuestion(const std::string& question) {
+// chosen from the menu meanwhile. False when Esc was typed while it sounded
+// (the sound stops at once); a key typed before the Esc is the answer and
+// stays queued.
+bool soundQuestion(const std::string& question) {
   setPlayConditions(conditions);
   OpenSound();
   SetVoiceAccent(1, settings.tempo, 255, 1, 200);
   settings.currentChar = question;
-  CWCODE();
-  CWEND(kAnswerMode);
+  const bool sounded = CWCODE(takeEscIfNext);
+  if (sounded) CWEND(kAnswerMode);
   CloseSound();
   clearPlayConditions();
+  return sounded;
+}
+
+// Enter or Esc during a question: the lesson ends at once, with no score.
+[[noreturn]] void leaveAnswering() {
+  platform::setFontSize(Control::Display, lesson.savedFontSize);
+  endLesson();
 }
 
 void showVerdict(const std::string& keyIn, const std::string& verdict) {
@@ -60,14 +73,14 @@ void answerPass() {
   const std::string lessonText = lesson.playText;  // the lesson's own copy
   recordPassStart();
   int correctCount = 0;
-  platform::setText(Control::Status, sj(" [*]REPEAT") + lesson.quitPrompt);
+  platform::setText(Control::Status, sj(" [*]REPEAT") + lesson.quitPrompt + kRepeatAnyLock);
 
   std::size_t position = 0;  // 0-based here
   while (position < lessonText.size()) {
     // The judgement is made against this copy: nothing a command does to
     // settings.currentChar while the question sounds or waits can change it.
     const std::string question = lessonText.substr(position, 1);
-    soundQuestion(question);
+    if (!soundQuestion(question)) leaveAnswering();
     recordSounded();
     // The last verdict stays until the question has been heard (with a deep
     // output buffer, after CWCODE has returned).
@@ -75,12 +88,9 @@ void answerPass() {
     waitForPendingShows();
 
     const TypedKey key = waitTypedKey();
-    if (key.code == keyEnter) {
-      platform::setFontSize(Control::Display, lesson.savedFontSize);
-      endLesson();
-    }
+    if (key.code == keyEnter) leaveAnswering();
     const std::string keyIn = foldedAnswer(key.text, key.code);
-    if (keyIn == "*") {  // the same character sounds again
+    if (asksRepeat(keyIn)) {  // the same character sounds again
       recordReplay();
       continue;
     }
@@ -127,7 +137,7 @@ void LEARNTYPE() {
     const TypedKey key = waitTypedKey();
     if (key.code == keyEnter) endLesson();
     lesson.playText = key.text;
-    CWSOUND(kLearnMode);
+    if (!CWSOUND(kLearnMode)) endLesson();  // Esc while it sounded
   }
 }
 

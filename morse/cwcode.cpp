@@ -15,10 +15,11 @@ namespace kl {
 
 namespace {
 
-// Waits (the window alive) until the count of notes left reads 0. The audio
-// thread wakes us when the queue drains; the moment the last mark is heard
-// is a deadline on the audio clock. Nothing polls.
-void waitUntilSounded() {
+// Waits (the window alive) until the count of notes left reads 0, or until
+// `leave` holds (false then). The audio thread wakes us when the queue
+// drains; the moment the last mark is heard is a deadline on the audio
+// clock; a key wakes us too. Nothing polls.
+bool waitUntilSounded(const std::function<bool()>& leave) {
   constexpr std::int64_t kMovedUs = 1000;  // the heard moment moved this far: plan afresh [us]
   constexpr std::int64_t kStalledRecheckMs = 10;  // the device holds the clock: look again this soon [ms]
   for (;;) {
@@ -30,11 +31,13 @@ void waitUntilSounded() {
       const std::int64_t dueMs = (*heardAtUs + 999) / 1000, nowMs = platform::monotonicMs();
       deadlineMs = dueMs > nowMs ? dueMs : nowMs + kStalledRecheckMs;
     }
-    bool sounded = false;
+    bool sounded = false, left = false;
     // A wake-up that moves the heard moment (the output's clock first known,
     // or restarted) ends the wait too, and the deadline is worked out afresh.
     waitUntil(
         [&] {
+          left = leave && leave();
+          if (left) return true;
           sounded = CountVoiceNotes(1) == 0;
           if (sounded) return true;
           const std::optional<std::int64_t> now = lastMarkHeardAtUs();
@@ -42,21 +45,28 @@ void waitUntilSounded() {
                  (now && std::llabs(*now - *heardAtUs) > kMovedUs);
         },
         deadlineMs);
-    if (sounded) return;
+    if (left) return false;
+    if (sounded) return true;
   }
 }
 
 }  // namespace
 
-void CWCODE() {
+void CWCODE() { CWCODE({}); }
+
+bool CWCODE(const std::function<bool()>& leave) {
   for (const VoiceNote& note :
        spacedNotesOf(settings.currentChar, settings.language, settings.toneNote, settings.tempo, playConditions()))
     QueueVoiceNote(note);
   StartSound();
-  waitUntilSounded();
+  if (!waitUntilSounded(leave)) {
+    silenceAtOnce();
+    return false;
+  }
   StopSound();
   // While the PAUSE menu is open, a play stops after this character.
   if (soundOpen()) holdWhileMenuOpen();
+  return true;
 }
 
 void showWhenHeard(std::function<void()> show) {

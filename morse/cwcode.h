@@ -16,6 +16,11 @@ namespace kl {
 // without a row or while the device is closed. Never opens, closes or
 // changes the tempo.
 void CWCODE();
+// The same, left as soon as `leave` holds while the character sounds (it is
+// asked at every wake-up of the wait, a typed key among them): the sound is
+// then silenced at once (silenceAtOnce, sound_service.h) and false returned.
+// True when the character has sounded.
+bool CWCODE(const std::function<bool()>& leave);
 
 // Hands `show` (a display write) to the pending display updates (runtime.h),
 // due when the character CWCODE sounded last has been heard by the audio

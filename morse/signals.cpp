@@ -8,21 +8,25 @@ namespace {
 
 constexpr std::int16_t kLastFramedMode = 2;  // modes 1 and 2 receive framed texts
 
-void sound(const std::string& character) {
+bool sound(const std::string& character, const std::function<bool()>& leave) {
   settings.currentChar = character;
-  CWCODE();
+  return CWCODE(leave);
 }
 
 }  // namespace
 
-void CWSTART(std::int16_t lessonMode) {
-  if (lessonMode > kLastFramedMode) return;
-  for (const std::string& character : openingSignal(settings.language)) sound(character);
+bool CWSTART(std::int16_t lessonMode, const std::function<bool()>& leave) {
+  if (lessonMode > kLastFramedMode) return true;
+  for (const std::string& character : openingSignal(settings.language))
+    if (!sound(character, leave)) return false;
+  return true;
 }
 
-void CWEND(std::int16_t lessonMode) {
-  if (lessonMode > kLastFramedMode) return;
-  for (const std::string& character : closingSignal(settings.language)) sound(character);
+bool CWEND(std::int16_t lessonMode, const std::function<bool()>& leave) {
+  if (lessonMode > kLastFramedMode) return true;
+  for (const std::string& character : closingSignal(settings.language))
+    if (!sound(character, leave)) return false;
+  return true;
 }
 
 }  // namespace kl

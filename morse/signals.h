@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,9 +11,11 @@ namespace kl {
 
 // HR HR, a word space, BT (ENGLISH) or the Wabun opening signal (JAPANESE),
 // a word space. The caller has opened the device and set the accent.
-void CWSTART(std::int16_t lessonMode);
+// With `leave`, each character is sounded by CWCODE(leave): false once it
+// held (the sound silenced), true when the signal has sounded whole.
+bool CWSTART(std::int16_t lessonMode, const std::function<bool()>& leave = {});
 // AR (ENGLISH) or the Wabun closing signal (JAPANESE), no space after it.
-void CWEND(std::int16_t lessonMode);
+bool CWEND(std::int16_t lessonMode, const std::function<bool()>& leave = {});
 
 // The characters that CWSTART and CWEND sound, in order, for `language`
 // (1 ENGLISH, 2 JAPANESE): for whoever renders a framed text offline.

@@ -199,6 +199,15 @@ void clearPlayConditions() { service().conditions = Conditions{}; }
 
 const Conditions& playConditions() { return service().conditions; }
 
+void silenceAtOnce() {
+  SoundService& s = service();
+  synthSilence(liveSynth());
+  s.waiting.clear();
+  s.playing = false;
+  if (s.outputRunning) platform::dropQueuedAudio();
+  report({SoundCall::Silence});
+}
+
 void setSoundObserver(SoundObserver observer) { service().observer = std::move(observer); }
 
 platform::AudioFormat soundFormat() {

@@ -43,6 +43,11 @@ int CountVoiceNotes(int voice);
 // (the silence after a heard mark too, so the next character keeps its gap).
 int StopSound();
 void CloseSound();
+// Silences at once everything queued or sounding, down to what the audio
+// output holds for the speaker: a play left in the middle is heard no
+// further. A mark that sounds is brought down along its edge; nothing stays
+// queued, and what is queued next starts as on an idle output.
+void silenceAtOnce();
 
 // The window's beep (platform/audio_output.h's pitch and length) queued in
 // turn with the notes, open or closed: it follows what is queued (the
@@ -81,7 +86,7 @@ bool audioClockKnown();
 
 // --- for tests and measurements ----------------------------------------------
 struct SoundCall {
-  enum Kind { Open, Accent, Note, Start, Count, Stop, Close, Beep } kind;
+  enum Kind { Open, Accent, Note, Start, Count, Stop, Close, Beep, Silence } kind;
   int voice = 0, value = 0, length = 0, dots = 0;  // Note (voice also Accent, Count)
   double extraUnits = 0;                           // Note: added silence [units]
   int tempo = 0, volume = 0, mode = 0, pitch = 0;  // Accent

@@ -278,13 +278,14 @@ double synthQueueEnd(Synth& s) {
   return s.queueEnd > 0 ? s.queueEnd : -1;
 }
 
-void synthStop(Synth& s, double speakerFrame) {
-  std::lock_guard<std::mutex> hold(s.mutex);
+namespace {
+
+// Drops the notes that end after `threshold`; a mark already sounding is
+// brought down along its edge from the next fill on.
+void cutQueueAfter(Synth& s, double threshold) {
   s.drainOwed = false;
-  if (lastMarkHeard(s, speakerFrame)) return;  // only silence left, and it keeps the spacing
   const double next = static_cast<double>(s.nextFrame);
   const double half = s.rampFrames / 2;
-  const double threshold = next + s.drainMarginFrames;
   while (s.count > 0) {
     ScheduledNote& last = noteAt(s, s.count - 1);
     if (last.endFrame <= threshold) break;
@@ -306,6 +307,22 @@ void synthStop(Synth& s, double speakerFrame) {
   }
   s.lastMarkEnd = lastMark >= 0 ? lastMark : std::min(s.lastMarkEnd, next);
   if (s.beepEnd >= 0) s.beepEnd = lastBeep >= 0 ? lastBeep : std::min(s.beepEnd, next);
+}
+
+}  // namespace
+
+void synthStop(Synth& s, double speakerFrame) {
+  std::lock_guard<std::mutex> hold(s.mutex);
+  if (lastMarkHeard(s, speakerFrame)) {
+    s.drainOwed = false;
+    return;  // only silence left, and it keeps the spacing
+  }
+  cutQueueAfter(s, static_cast<double>(s.nextFrame) + s.drainMarginFrames);
+}
+
+void synthSilence(Synth& s) {
+  std::lock_guard<std::mutex> hold(s.mutex);
+  cutQueueAfter(s, static_cast<double>(s.nextFrame));
 }
 
 void synthClear(Synth& s) {

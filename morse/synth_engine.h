@@ -104,6 +104,11 @@ int synthUnfinished(Synth& synth, double speakerFrame);
 // finished stay, so that what is queued next keeps its distance.
 void synthStop(Synth& synth, double speakerFrame);
 
+// Drops every note from the next fill on, those counted as finished too; a
+// mark already sounding is brought down along its edge from the next fill
+// on. What is queued next starts as on an idle output.
+void synthSilence(Synth& synth);
+
 // Where the last scheduled mark ends and where the queue ends [frames]; -1
 // when nothing has been scheduled.
 double synthLastMarkEnd(Synth& synth);

@@ -65,6 +65,12 @@ inline constexpr double kBeepSeconds = 0.12;     // [s]
 inline constexpr double kBeepGapSeconds = 0.08;  // silence between two beeps [s]
 inline constexpr float kBeepLevel = 0.3f;        // peak, of full scale
 
+// Thread-safe: what the output has handed to the device and the speaker has
+// not yet played is dropped, within a fill, so that nothing of it is heard
+// (a play left in the middle). The frame count goes on without a jump; the
+// audio clock is true again after the next fill.
+void dropQueuedAudio();
+
 // A short beep (about 880 Hz, shaped), mixed over the output; queued beeps
 // follow each other with a short gap. Safe from the program thread.
 void audioBeep();

@@ -100,6 +100,9 @@ struct ControlLayout {
   const char* fontFace = "";      // UTF-8; "" = the system's default font
   double fontPoints = 0;          // [pt] with fontFace
   bool fixedPitch = false;        // with fontFace
+  // An edit box: Enter typed into it clicks this push button of the same
+  // window, so that what was typed is applied as the button applies it.
+  std::optional<Control> enterClicks{};
 };
 
 struct FontSpec {
@@ -186,6 +189,8 @@ void ignoreClicks(bool on);
 // --- input -----------------------------------------------------------------
 // The next character typed into the main window, if any (CP932, one byte).
 std::optional<std::uint8_t> takeKey();
+// The character takeKey would return next, left in the queue.
+std::optional<std::uint8_t> peekKey();
 // When the key that takeKey returned last was typed [us, monotonicUs's
 // clock]; empty before the first key.
 std::optional<std::int64_t> lastKeyTypedUs();

@@ -56,7 +56,8 @@ constexpr Rgb kBlack{0x00, 0x00, 0x00}, kWhite{0xFF, 0xFF, 0xFF}, kNavy{0x00, 0x
 const platform::WindowLayout& mainFormLayout() {
   // Layout order is the tab order. Columns: identifier, routing name, kind, caption, x, y, width,
   // height, text colour, background, alignment, border, enabled at start,
-  // click handler, what a screen reader says it is, and Text10's own font.
+  // click handler, what a screen reader says it is, Text10's own font, and
+  // the button that Enter in the speed box clicks.
   static const platform::WindowLayout layout{
       platform::WindowId::MainForm,
       " KEYLARK for Windows  JAPANESE version",
@@ -76,7 +77,7 @@ const platform::WindowLayout& mainFormLayout() {
       {Control::ModeName, "Text1", ControlKind::Label, "", 6, 12, 168, 18, kMagenta, kWhite, Align::Left, true, true, kNoHandler, "lesson mode"},
       {Control::Auto, "Radio3", ControlKind::OptionButton, "AUTO", 198, 24, 78, 18, kWhite, kNavy, Align::Left, false, true, ON(AUT_ON), "advance automatically"},
       {Control::Manual, "Radio4", ControlKind::OptionButton, "MANUAL", 198, 48, 84, 18, kWhite, kNavy, Align::Left, false, true, ON(MAN_ON), "advance by hand after each play"},
-      {Control::Speed, "Edit1", ControlKind::EditBox, "", 204, 108, 60, 36, kBlue, kWhite, Align::Left, false, true, kNoHandler, "speed in letters per minute"},
+      {Control::Speed, "Edit1", ControlKind::EditBox, "", 204, 108, 60, 36, kBlue, kWhite, Align::Left, false, true, kNoHandler, "speed in letters per minute", "", 0, false, Control::SpeedSet},
       {Control::Tone, "Edit2", ControlKind::EditBox, "", 414, 108, 60, 36, kBlue, kWhite, Align::Left, false, false, kNoHandler, "tone in hertz"},
       {Control::Elapsed, "Text2", ControlKind::Label, "", 522, 126, 42, 18, kMaroon, kWhite, Align::Right, false, true, kNoHandler, "elapsed seconds"},
       {Control::ModeGroup, "Group1", ControlKind::GroupBox, "MODE", 186, 0, 96, 72, kYellow, kNavy, Align::Left, false, true, kNoHandler, "advance mode"},

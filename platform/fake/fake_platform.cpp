@@ -40,6 +40,9 @@ void commandAt(std::int64_t ms, platform::HandlerRef handler) {
 void keysAt(std::int64_t ms, const std::string& cp932Keys) {
   at(ms, [cp932Keys] { keys(cp932Keys); });
 }
+void typeIntoAt(std::int64_t ms, const std::string& control, const std::string& cp932Text) {
+  at(ms, [control, cp932Text] { typeInto(control, cp932Text); });
+}
 void closeMainWindowAt(std::int64_t ms) {
   at(ms, [] { closeMainWindow(); });
 }
@@ -188,6 +191,17 @@ AudioClock audioClock() {
           s.audioFormat.sampleRate};
 }
 
+// What the device holds and the speaker has not played yet is never heard:
+// the fake keeps its frame timing and plays silence in its place.
+void dropQueuedAudio() {
+  fake::State& s = state();
+  ++s.audioDrops;
+  const std::int64_t speakerFrame = std::max<std::int64_t>(0, s.audioFramePosition - s.audioFormat.latencyFrames);
+  const auto held = static_cast<std::size_t>(std::max<std::int64_t>(0, s.audioPulledEnd - speakerFrame));
+  const std::size_t silenced = std::min(held, s.captured.size());
+  std::fill(s.captured.end() - static_cast<std::ptrdiff_t>(silenced), s.captured.end(), 0.0f);
+}
+
 void audioBeep() { ++state().beeps; }
 
 void setAudioIdleLimitMs(int) {}
@@ -200,6 +214,7 @@ void setAudioFormat(platform::AudioFormat format) { state().audioFormat = format
 bool audioRunning() { return state().audioFill != nullptr; }
 void captureAudio(bool on) { state().capture = on; }
 const std::vector<float>& audioSamples() { return state().captured; }
+int audioDrops() { return state().audioDrops; }
 int beepCount() { return state().beeps; }
 
 }  // namespace kl::fake

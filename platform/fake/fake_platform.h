@@ -57,6 +57,9 @@ void menuAt(std::int64_t ms, const std::string& routing);
 // A command that runs `handler`, as a menu item of a test's own would give it.
 void commandAt(std::int64_t ms, platform::HandlerRef handler);
 void keysAt(std::int64_t ms, const std::string& cp932Keys);
+// Text typed into an edit box (it replaces what the box held); a final CR is
+// Enter, which clicks the box's button as the window layer does.
+void typeIntoAt(std::int64_t ms, const std::string& control, const std::string& cp932Text);
 void closeMainWindowAt(std::int64_t ms);
 void menuHoldAt(std::int64_t ms, bool held);   // the PAUSE menu opened / closed
 void setKanaLock(bool on);                     // the keyboard's kana lock (kanaLockOn)
@@ -66,6 +69,7 @@ void click(const std::string& control, platform::WindowId window = platform::Win
 void menu(const std::string& routing);
 void command(platform::HandlerRef handler);
 void keys(const std::string& cp932Keys);
+void typeInto(const std::string& control, const std::string& cp932Text);
 void closeMainWindow();
 
 // --- dialog answers, consumed in order ----------------------------------------
@@ -143,6 +147,9 @@ bool audioRunning();
 // When on, every sample the output pulled is kept (see audioSamples).
 void captureAudio(bool on);
 const std::vector<float>& audioSamples();
+// How often the program dropped what the output held (dropQueuedAudio); the
+// samples dropped read as silence in audioSamples.
+int audioDrops();
 int beepCount();
 
 // How long the clock may run with nothing scripted before a wait counts as

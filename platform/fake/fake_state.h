@@ -24,6 +24,7 @@ struct FakeControl {
   platform::HandlerRef handler;
   platform::WindowId window;
   ControlState state;
+  std::optional<platform::Control> enterClicks;  // an edit box's button for Enter
 };
 
 struct FakePopup {
@@ -114,6 +115,7 @@ struct State {
   std::vector<float> audioBuffer;
   bool capture = false;
   std::vector<float> captured;
+  int audioDrops = 0;                    // dropQueuedAudio calls
 };
 
 State& state();

@@ -31,7 +31,7 @@ FakeControl* named(const std::string& name) {
 
 void addControls(const platform::WindowLayout& layout) {
   for (const platform::ControlLayout& c : layout.controls) {
-    FakeControl control{c.name, c.kind, c.click, layout.id, {}};
+    FakeControl control{c.name, c.kind, c.click, layout.id, {}, c.enterClicks};
     control.state.text = cp932FromUtf8(c.caption);
     control.state.enabled = c.enabledAtStart;
     control.state.fontPoints = c.fontFace[0] ? c.fontPoints : 9;
@@ -118,6 +118,17 @@ void click(const std::string& name, platform::WindowId window) {
     c.state.checked = !c.state.checked;
   }
   state().commands.push_back({platform::Command::Click, window, c.name, c.handler});
+}
+
+void typeInto(const std::string& name, const std::string& cp932Text) {
+  FakeControl* found = named(name);
+  if (!found || found->kind != platform::ControlKind::EditBox) throw ScriptError("the test types into no edit box " + name);
+  if (!found->state.enabled) return;  // a disabled box takes no keys
+  found->state.text = cp932Text;
+  if (!cp932Text.empty() && cp932Text.back() == '\r') {
+    found->state.text.pop_back();
+    if (found->enterClicks) click(state().controls.at(*found->enterClicks).name, found->window);
+  }
 }
 
 void setKanaLock(bool on) { state().kanaLock = on; }
@@ -268,6 +279,11 @@ std::optional<std::uint8_t> takeKey() {
     state().keyTimesUs.pop_front();
   }
   return key;
+}
+
+std::optional<std::uint8_t> peekKey() {
+  if (state().keys.empty()) return std::nullopt;
+  return state().keys.front();
 }
 
 std::optional<std::int64_t> lastKeyTypedUs() { return state().lastKeyTypedUs; }

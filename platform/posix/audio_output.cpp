@@ -58,6 +58,7 @@ struct Output {
   int idleLimitMs = kDefaultIdleLimitMs;
   bool noDeviceReported = false;   // the one message for "no device at start"
   std::atomic<int> beepsWaiting{0};
+  std::atomic<bool> dropAsked{false};  // drop what the device holds before the next fill
 };
 
 Output& output() {
@@ -198,6 +199,7 @@ void run() {
       user = o.user;
     }
     if (tryDevice) {
+      o.dropAsked.store(false);  // a fresh stream holds nothing to drop
       attemptDevice(device, lost);
       if (device.kind != posix::SoundDevice::None) {
         lost = false;
@@ -216,6 +218,7 @@ void run() {
       restartPace();
     }
 
+    if (o.dropAsked.exchange(false) && device.kind != posix::SoundDevice::None) posix::flushSoundDevice(device);
     std::fill(buffer.begin(), buffer.end(), 0.0f);
     bool active = fill && fill(buffer.data(), kFillFrames, position, user);
     if (device.kind != posix::SoundDevice::None) {
@@ -315,6 +318,8 @@ void wakeAudioOutput() {
   o.wakeAsked = true;
   o.changed.notify_all();
 }
+
+void dropQueuedAudio() { output().dropAsked.store(true); }
 
 AudioClock audioClock() {
   Output& o = output();

@@ -243,6 +243,19 @@ std::int64_t soundDeviceDelayUs(SoundDevice& device) {
   return -1;
 }
 
+void flushSoundDevice(SoundDevice& device) {
+  if (device.kind == SoundDevice::Pulse) {
+    auto& p = *static_cast<PulseStream*>(device.handle);
+    if (pa_operation* flush = pa_stream_flush(p.stream, nullptr, nullptr)) pa_operation_unref(flush);
+    pa_mainloop_iterate(p.loop, 0, nullptr);  // send it now
+  }
+  if (device.kind == SoundDevice::Alsa) {
+    auto* pcm = static_cast<snd_pcm_t*>(device.handle);
+    snd_pcm_drop(pcm);
+    snd_pcm_prepare(pcm);  // ready for the next write, which starts it again
+  }
+}
+
 void closeSoundDevice(SoundDevice& device) {
   if (device.kind == SoundDevice::Pulse) freePulse(static_cast<PulseStream*>(device.handle));
   if (device.kind == SoundDevice::Alsa) {

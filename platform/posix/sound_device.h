@@ -31,6 +31,10 @@ bool writeSoundDevice(SoundDevice& device, const float* samples, int frames, std
 // How long until the last frame written is at the speaker [us]; -1 unknown.
 std::int64_t soundDeviceDelayUs(SoundDevice& device);
 
+// Drops what has been written and not yet played; the stream stays open and
+// plays what is written next.
+void flushSoundDevice(SoundDevice& device);
+
 // Closes the stream without waiting for what is buffered (silence by then).
 void closeSoundDevice(SoundDevice& device);
 

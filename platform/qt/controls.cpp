@@ -323,6 +323,16 @@ void buildControls(QWidget* client, const WindowLayout& layout) {
       w->setFocusPolicy(Qt::NoFocus);
     }
   }
+  // Enter in an edit box clicks its button, which gives the button's own
+  // command (and nothing while the button is disabled).
+  for (const ControlLayout& c : layout.controls) {
+    if (!c.enterClicks) continue;
+    auto* edit = qobject_cast<QLineEdit*>(lookUp(c.id) ? lookUp(c.id)->widget.data() : nullptr);
+    BuiltControl* target = lookUp(*c.enterClicks);
+    auto* button = qobject_cast<QAbstractButton*>(target ? target->widget.data() : nullptr);
+    if (!edit || !button) fail(errNoSuchControl, std::string("Enter in ") + c.name + " clicks no button");
+    QObject::connect(edit, &QLineEdit::returnPressed, button, [button] { button->click(); });
+  }
   // A group box only frames the controls inside it: it lies beneath them, so
   // that they, not the frame, take the clicks. Now that the frames are known,
   // the captions they hold share their sizes.

@@ -52,6 +52,11 @@ std::optional<std::uint8_t> takeKey() {
   return key;
 }
 
+std::optional<std::uint8_t> peekKey() {
+  if (keys.empty()) return std::nullopt;
+  return keys.front();
+}
+
 std::optional<std::int64_t> lastKeyTypedUs() { return lastKeyTime; }
 
 void typeKeys(const std::string& cp932Keys) { qt::queueKeys(cp932Keys); }

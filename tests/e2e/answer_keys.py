@@ -95,7 +95,7 @@ class KeysWindow(Window):
 
 def start_lesson(win):
     win.key("alt+m", "a")  # MENU > 5:ANSWER by typing
-    win.wait_status(" [*]REPEAT  Press [Enter] for quit")
+    win.wait_status(" [*]REPEAT  Press [Enter] for quit   [Space]REPEAT (kana lock on or off)")
 
 
 def end_lesson(win):

@@ -7,8 +7,9 @@ the speed box and applied with its button, START clicked. Once the main
 display has shown some groups, the recording is decoded and must hold
 what was shown, at the tone shown in the tone box and at the unit the
 speed shown gives (a play lasts minutes at any speed, so the check listens
-to its first groups and then closes the window, which ends the program
-mid-play; the play's end is covered by the lesson tests). A screenshot of
+to its first groups); then Esc ends the play: the display is cleared, the
+mode stays, and the recording falls silent at once (the time from the key
+to the last sound heard is printed). A screenshot of
 the window is saved. The recording is decoded with the checks' own table of
 International Morse code (tests/support), never with the program's.
 
@@ -30,7 +31,7 @@ sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from morse_codes import INTERNATIONAL, decoder  # noqa: E402
 from window_smoke import stop_program  # noqa: E402
-from desktop_session import (RATE, Failure, PulseServer, Window, characters, find_controls,  # noqa: E402
+from desktop_session import (RATE, SILENCE, Failure, PulseServer, Window, characters, find_controls,  # noqa: E402
                              heard_marks, main_window_id, read_edit, read_text, start_bus, tone_hz)
 
 SPEED = "150"               # [letters/min] typed into the speed box
@@ -39,8 +40,10 @@ RIGHT = "        You're right！"
 WRONG = "      Wrong！ Answer is"
 QUESTION_BLANK = "  "
 OPENING = "HRHR = "         # HR HR and BT before an English play, as decoded
-ANSWER_STATUS = " [*]REPEAT  Press [Enter] for quit"
+ANSWER_STATUS = " [*]REPEAT  Press [Enter] for quit   [Space]REPEAT (kana lock on or off)"
 HEARD_AFTER = 0.5           # [s] of the recording kept after the display showed its text
+ESC_SILENT_WITHIN = 0.25    # [s] after Esc is sent, nothing more may be heard (a loaded machine's key delivery included)
+ESC_LISTEN = 1.0            # [s] of the recording after Esc that must stay silent
 CONTROLS = ("main display", "status line", "lesson mode", "speed in letters per minute",
             "apply the speed typed in the speed box", "tone in hertz", "start the lesson")
 
@@ -120,9 +123,19 @@ def random_letters(program, pulse, codes, artifacts):
         # What was played until a little after the display showed the text,
         # however late the recorder delivers it.
         samples = pulse.samples(first_frame, pulse.wait_recorded(win.shown_at + HEARD_AFTER))
-        # The play goes on for minutes: the program is ended here. Not by
-        # closing the window, which this check is not about: the program
-        # does not always act on the window manager's close request yet.
+        # The play would go on for minutes: Esc ends it, and the main loop
+        # is back in the same mode.
+        esc_at = time.monotonic()
+        win.key("Escape")
+        win.wait_display(lambda t: t == " ", "the display cleared by Esc", timeout=5)
+        wait_mode(controls, " 2:RECEIVE RANDOM LETTERS", timeout=5)
+        end = pulse.wait_recorded(esc_at + ESC_SILENT_WITHIN + ESC_LISTEN)
+        after = pulse.samples(pulse.frame_at(esc_at), end)
+        loud = [i for i, x in enumerate(after) if x > SILENCE or x < -SILENCE]
+        last_heard = loud[-1] / RATE if loud else 0.0
+        print(f"Esc: the last sound heard {last_heard * 1000:.0f} ms after the key was sent")
+        if last_heard > ESC_SILENT_WITHIN:
+            raise Failure(f"sound was heard {last_heard * 1000:.0f} ms after Esc")
         proc.terminate()
         proc.wait(timeout=15)
 

@@ -21,7 +21,7 @@ from window_smoke import find_window, request_close, start_program, stop_program
 from desktop_session import Failure, Window, find_controls, start_bus  # noqa: E402
 
 QUESTION_BLANK = "  "
-ANSWER_STATUS = " [*]REPEAT  Press [Enter] for quit"
+ANSWER_STATUS = " [*]REPEAT  Press [Enter] for quit   [Space]REPEAT (kana lock on or off)"
 
 
 def key(window, *keys):

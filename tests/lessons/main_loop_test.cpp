@@ -48,6 +48,18 @@ TEST_F(MainLoop, GivenTheStartUpSettingsWeShouldShowThemAndGiveStartTheFocus) {
   EXPECT_EQ(fake::control("Text10").fontPoints, 14);
 }
 
+TEST_F(MainLoop, GivenASpeedTypedIntoTheSpeedBoxAndEnterWeShouldApplyItAsTheSpeedButtonDoes) {
+  fake::typeIntoAt(0, "Edit1", "60\r");
+  fake::typeIntoAt(100, "Edit1", "999\r");  // out of range: two beeps, the speed kept
+  fake::typeIntoAt(200, "Edit1", "30");      // no Enter: nothing applied
+  runMainLoopUntil(300);
+  EXPECT_EQ(settings.tempo, 84);
+  EXPECT_EQ(settings.speedLpm, 60);
+  EXPECT_EQ(fake::beepCount(), 2);
+  EXPECT_EQ(fake::logLines("text Edit1="), (std::vector<std::string>{"text Edit1=  60", "text Edit1=  60"}));
+  EXPECT_EQ(fake::control("Edit1").text, "30");
+}
+
 TEST_F(MainLoop, GivenACheckBoxClickWeShouldShowTheRatioAgainOnceTheClickIsHandled) {
   fake::clickAt(0, "Check1");  // letters 10: the click unchecks it, the loop checks it again
   fake::clickAt(10, "Check2");  // numbers 0: the click checks it, the loop unchecks it again

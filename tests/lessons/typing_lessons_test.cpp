@@ -58,6 +58,12 @@ TEST(AnswerJudgement, GivenATypedKeyWeShouldJudgeItAgainstTheAskedCharacter) {
   }
 }
 
+TEST(AnswerJudgement, GivenTheRepeatKeysWeShouldTakeStarAndTheSpaceBarAndNoAnswer) {
+  for (const char* key : {"*", " "}) EXPECT_TRUE(asksRepeat(key)) << key;
+  // With the kana lock on, Shift+8 gives the small yu: an answer, not a repeat.
+  for (const char* key : {"ｭ", "8", "A", "\t", "\r"}) EXPECT_FALSE(asksRepeat(cp932FromUtf8(key))) << key;
+}
+
 TEST(AnswerJudgement, GivenALowerCaseAnswerWeShouldFoldItToTheCapital) {
   EXPECT_EQ(foldedAnswer("a", 'a'), "A");
   EXPECT_EQ(foldedAnswer("z", 'z'), "Z");
@@ -80,7 +86,7 @@ TEST_F(TypingLessons, GivenAPassOfAnswersWeShouldJudgeEachAndShowTheScoreThenSta
   fake::keysAt(0, typed);
   EXPECT_TRUE(run(ANSWERTYPE));
 
-  EXPECT_EQ(texts("Text9").front(), " [*]REPEAT  Press [Enter] for quit");
+  EXPECT_EQ(texts("Text9").front(), " [*]REPEAT  Press [Enter] for quit   [Space]REPEAT (kana lock on or off)");
   const std::vector<std::string> results = shownResults();
   ASSERT_EQ(results.size(), 51u);
   EXPECT_EQ(results[0], "→" + first + kRight + first);
@@ -113,6 +119,40 @@ TEST_F(TypingLessons, GivenEnterOrEscAtTheScoreWeShouldEndTheLesson) {
     EXPECT_EQ(lesson.lessonMode, 1);
     EXPECT_TRUE(controlsEnabled());
   }
+}
+
+TEST_F(TypingLessons, GivenTheSpaceBarOrStarForAKanaWeShouldSoundItAgainWithoutAVerdict) {
+  // The space bar gives a blank with the kana lock on as off, where "*" needs
+  // the lock off (Shift+8 gives ｭ with it on).
+  settings.language = 2;
+  fake::setKanaLock(true);
+  const std::string q = questionTexts(1)[0];
+  ASSERT_GT(static_cast<unsigned char>(q[0]), 127);
+  const std::string kana(1, q[0]);
+  fake::keysAt(0, "  *" + kana + "\r");
+  EXPECT_TRUE(run(ANSWERTYPE));
+
+  EXPECT_EQ(shownResults(), std::vector<std::string>{"→" + utf8FromCp932(kana) + kRight + utf8FromCp932(kana)});
+  EXPECT_EQ(fake::beepCount(), 0);
+  EXPECT_EQ(count(SoundCall::Open), 5) << "the kana four times, then the next question";
+  EXPECT_EQ(texts("Text9").front(), " [*]REPEAT  Press [Enter] for quit   [Space]REPEAT (kana lock on or off)");
+}
+
+// Esc typed while a question sounds leaves the lesson; once the question has
+// been heard, Esc is a key like any other and is judged.
+TEST_F(TypingLessons, GivenEscWhileAnAnswerIsAwaitedWeShouldJudgeItAsAWrongAnswer) {
+  const std::string q = questionTexts(1)[0];
+  fake::keysAt(0, q.substr(0, 1));
+  fake::keysAt(5000, "\x1b");  // the second question has sounded long before
+  fake::keysAt(9000, "\r");
+  EXPECT_TRUE(run(ANSWERTYPE));
+  const std::vector<std::string> shown = shownResults();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0], "→" + q.substr(0, 1) + kRight + q.substr(0, 1));
+  EXPECT_TRUE(shown[1].ends_with(kWrong + q.substr(1, 1))) << shown[1];
+  EXPECT_EQ(count(SoundCall::Beep), 2) << "the wrong answer's pair";
+  EXPECT_EQ(lesson.lessonMode, 1);
+  EXPECT_TRUE(controlsEnabled());
 }
 
 TEST_F(TypingLessons, GivenALatinKeyForAKanaWeShouldAskForTheKanaLockAndSoundTheSameKanaAgain) {

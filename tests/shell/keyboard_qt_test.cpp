@@ -54,6 +54,7 @@ const KeyCase kKeys[] = {
     {"lock: the yen key", Qt::Key_yen, none, "\\", 132, true, "ｰ"},
     {"lock: the ro key", Qt::Key_Backslash, none, "\\", 97, true, "ﾛ"},
     {"lock: space stays", Qt::Key_Space, none, " ", 65, true, " "},
+    {"lock: Shift+8 is the small yu, not *", Qt::Key_Asterisk, shift, "*", 17, true, "ｭ"},
     {"lock: Enter stays", Qt::Key_Return, none, "\r", 36, true, "\r"},
     {"lock: Ctrl+A gives nothing", Qt::Key_A, Qt::ControlModifier, "\x01", 38, true, ""},
     {"lock: keypad digits stay digits", Qt::Key_1, Qt::KeypadModifier, "1", 87, true, "1"},

@@ -2,6 +2,7 @@
 // once, and each one either has its handler or says that it has none.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -59,6 +60,13 @@ TEST(LayoutTables, GivenBothWindowsWeShouldFindEveryControlOnceWithItsHandlerOrN
       if (c.click.run && std::string(c.click.name).empty()) faults.push_back(std::string("handler without name: ") + c.name);
       if (c.click.run && (c.kind == platform::ControlKind::Label || c.kind == platform::ControlKind::GroupBox))
         faults.push_back(std::string("a handler that no click reaches: ") + c.name);
+      if (c.enterClicks) {
+        const auto& all = layout->controls;
+        const auto target = std::find_if(all.begin(), all.end(), [&](const auto& t) { return t.id == *c.enterClicks; });
+        if (c.kind != platform::ControlKind::EditBox || target == all.end() ||
+            target->kind != platform::ControlKind::PushButton)
+          faults.push_back(std::string("Enter clicks no push button of its window: ") + c.name);
+      }
     }
   }
   for (int i = 0; i < platform::kControlCount; ++i)

@@ -22,6 +22,7 @@
 #include "runtime/text.h"
 #include "platform/window.h"
 #include "lessons/main_loop.h"
+#include "morse/speed_tone.h"
 #include "shell/help_about.h"
 #include "shell/layout.h"
 #include "tests/shell/qt_window_fixture.h"
@@ -251,6 +252,29 @@ TEST_F(QtMainWindow, GivenAClickOnAnOptionButtonWeShouldCheckItAloneAndQueueItsH
   // A disabled control takes no click.
   QTest::mouseClick(widget("Edit2"), Qt::LeftButton);
   while (auto c = platform::takeCommand()) EXPECT_NE(c->name, "Edit2");
+}
+
+TEST_F(QtMainWindow, GivenEnterInTheSpeedBoxWeShouldQueueTheSpeedButtonsCommandAndNothingWhileItIsDisabled) {
+  showAtClientSize(QSize(640, 416));
+  auto* box = qobject_cast<QLineEdit*>(widget("Edit1"));
+  ASSERT_TRUE(box);
+  box->setFocus();
+  QTest::keyClicks(box, "60");
+  EXPECT_FALSE(platform::takeCommand()) << "typing alone applies nothing";
+  QTest::keyClick(box, Qt::Key_Return);
+  std::optional<platform::Command> command = platform::takeCommand();
+  ASSERT_TRUE(command);
+  EXPECT_EQ(command->kind, platform::Command::Click);
+  EXPECT_EQ(command->name, "Button3");
+  EXPECT_EQ(command->handler.run, &BUTTON3_ON);
+  EXPECT_EQ(platform::getText(platform::Control::Speed), "60");
+  QTest::keyClick(box, Qt::Key_Enter);  // the keypad's Enter too
+  EXPECT_TRUE(platform::takeCommand());
+  EXPECT_FALSE(platform::takeKey()) << "the Enter belongs to the box, not to a lesson";
+
+  platform::setEnabled(platform::Control::SpeedSet, false);
+  QTest::keyClick(box, Qt::Key_Return);
+  EXPECT_FALSE(platform::takeCommand());
 }
 
 TEST_F(QtMainWindow, GivenTheTabStopsWeShouldVisitThemInLayoutOrder) {

@@ -1,0 +1,133 @@
+// Esc during a play, in every mode that plays: the play stops at once, at the
+// speaker too, nothing of it is shown any more, and the main loop is back.
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "morse/speed_tone.h"
+#include "morse/synth.h"
+#include "tests/lessons/lessons_fixture.h"
+
+namespace kl::test {
+namespace {
+
+constexpr int kRate = 8000;             // [Hz] of the fake output
+constexpr int kLatencyFrames = 2000;    // 250 ms: several characters' display writes still due
+constexpr std::int16_t kSlowTempo = 28; // 20 letters per minute: a unit of 300 ms
+
+struct Case {
+  const char* name;
+  const char* menu;             // the mode's MENU item
+  std::int16_t advanceMode;     // MANUAL where a box would follow the play's end
+  std::function<void()> start;  // what starts the play after the menu item (at 0 ms)
+  std::int64_t escMs;           // [ms] well inside the play
+};
+
+class LeavePlay : public LessonsTest {
+ protected:
+  void SetUp() override {
+    LessonsTest::SetUp();
+    notesAtUs.clear();
+    silencedAtUs.clear();
+    outputStartUs = -1;
+    fake::setAudioFormat({kRate, 40, kLatencyFrames, false, 40});
+    fake::captureAudio(true);
+    onSoundCall = [this](const SoundCall& call) {
+      if (call.kind == SoundCall::Open && outputStartUs < 0) outputStartUs = fake::nowUs();  // the output starts here
+      if (call.kind == SoundCall::Note) notesAtUs.push_back(fake::nowUs());
+      if (call.kind == SoundCall::Silence) silencedAtUs.push_back(fake::nowUs());
+    };
+    settings.tempo = kSlowTempo;
+    SPEED();
+    fake::clearLog();
+  }
+
+  // Samples that reached the speaker after `us`, by the fake output's clock:
+  // frame f is heard at the output's start + (f + latency) / rate.
+  std::size_t soundingSamplesHeardAfter(std::int64_t us) const {
+    const std::vector<float>& samples = fake::audioSamples();
+    const auto first = static_cast<std::size_t>(
+        std::max<std::int64_t>(0, (us - outputStartUs) * kRate / 1000000 - kLatencyFrames));
+    std::size_t sounding = 0;
+    for (std::size_t i = first; i < samples.size(); ++i) sounding += std::fabs(samples[i]) > 1e-6f;
+    return sounding;
+  }
+
+  std::vector<std::int64_t> notesAtUs, silencedAtUs;
+  std::int64_t outputStartUs = -1;
+};
+
+TEST_F(LeavePlay, GivenEscDuringAPlayInEveryModeThatPlaysWeShouldStopItAtOnceAndBeBackInTheMainLoop) {
+  const Case cases[] = {
+      {"1:RECEIVE SENTENCE, in the text", "LTXT", 2, [] { fake::clickAt(10, "Button1"); }, 20000},
+      {"2:RECEIVE RANDOM LETTERS, in the opening signal", "LRDM", 2, [] { fake::clickAt(10, "Button1"); }, 4000},
+      {"2:RECEIVE RANDOM LETTERS, in the groups", "LRDM", 2, [] { fake::clickAt(10, "Button1"); }, 30000},
+      {"3:LEARN LETTERS", "LTR", 2, [] { fake::clickAt(10, "Button1"); }, 6000},
+      {"4:LEARN by typing, in a key's character", "LBK", 2, [] { fake::keysAt(100, "0"); }, 1000},
+      {"5:ANSWER by typing, in a question", "CHK", 1, [] {}, 150},
+      {"6:CRAM LESSON, in the drill", "KYOUKA", 2, [] { fake::keysAt(100, "ABC\r"); }, 8000},
+      {"7:TOTAL LESSON, in a part", "SOUGOU", 2, [] { fake::answerInputBox("1"); }, 3000},
+      {"0:SPEED TEST", "TEST", 1, [] { fake::clickAt(10, "Button1"); }, 5000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    sentenceStore.slots[1] = "PARIS PARIS PARIS";
+    scriptRandom({0.0});  // mode 1: the first sentence
+    lesson.advanceMode = c.advanceMode;
+    const float userSpacing = settings.spacing;
+    fake::menuAt(0, c.menu);
+    c.start();
+    const std::int64_t escUs = c.escMs * 1000;
+    fake::keysAt(c.escMs, "\x1b");
+    // A box after the play would find no scripted answer and fail the test.
+    runMainLoopUntil(c.escMs + 20000);
+
+    ASSERT_FALSE(notesAtUs.empty());
+    EXPECT_LT(notesAtUs.front(), escUs) << "the play was under way";
+    EXPECT_LE(notesAtUs.back(), escUs) << "no note is queued after the Esc";
+    EXPECT_EQ(silencedAtUs, std::vector<std::int64_t>{escUs}) << "silenced the moment Esc was typed";
+    EXPECT_EQ(fake::audioDrops(), 1) << "what the output held is dropped";
+    // At the speaker: at most the fall of the mark that was sounding (one
+    // 5 ms edge) after the Esc.
+    EXPECT_LE(soundingSamplesHeardAfter(escUs), static_cast<std::size_t>(std::ceil(rampFrames(kRate))) + 2);
+
+    EXPECT_TRUE(pauseBoxes().empty()) << "no box follows a play left by Esc";
+    // The main loop is back: idle, in mode 1 after a lesson, START focused,
+    // and the display shows nothing of the abandoned play.
+    bool idleAgain = false;
+    for (const fake::TimedLine& line : fake::timedLogLines("focus Button1")) idleAgain = idleAgain || line.us >= escUs;
+    EXPECT_TRUE(idleAgain);
+    for (const fake::TimedLine& line : fake::timedLogLines("text Text10=")) {
+      if (line.us > escUs) EXPECT_EQ(line.line, "text Text10= ") << line.us;
+    }
+    EXPECT_EQ(fake::control("Text10").text, " ");
+    EXPECT_EQ(fake::control("Text2").text, " ");
+    EXPECT_EQ(pendingShowCount(), 0u);
+    EXPECT_FALSE(soundOpen());
+    const bool lessonMode = std::string(c.menu) != "LTXT" && std::string(c.menu) != "LRDM" &&
+                            std::string(c.menu) != "LTR" && std::string(c.menu) != "TEST";
+    if (lessonMode) EXPECT_EQ(fake::control("Text1").text, " 1:RECEIVE SENTENCE") << "a lesson left by Esc ends";
+    EXPECT_TRUE(fake::control("Button1").enabled);
+    // The total lesson gives the user's speed and spacing back.
+    EXPECT_EQ(settings.tempo, kSlowTempo);
+    EXPECT_EQ(settings.spacing, userSpacing);
+    EXPECT_EQ(fake::control("Edit1").text, "  20");
+  }
+}
+
+TEST_F(LeavePlay, GivenEscAfterAnotherKeyInOneCharacterWeShouldShowThatKeysBoxThenLeaveThePlay) {
+  sentenceStore.slots[1] = "PARIS PARIS PARIS";
+  scriptRandom({0.0});
+  lesson.advanceMode = 2;  // MANUAL: a box at the end would be a second one
+  fake::answerMessageBox(platform::ansOk);
+  fake::clickAt(10, "Button1");
+  fake::keysAt(20000, "x\x1b");
+  runMainLoopUntil(60000);
+  EXPECT_EQ(pauseBoxes(), std::vector<std::string>{"msgbox PAUSE|Are you ready？|0|0 -> 0"});
+  EXPECT_EQ(silencedAtUs.size(), 1u) << "the Esc waited behind the box and then left";
+  EXPECT_EQ(fake::control("Text10").text, " ");
+}
+
+}  // namespace
+}  // namespace kl::test
