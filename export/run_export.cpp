@@ -57,6 +57,11 @@ class Text {
     if (!request.sentencesFile.empty()) {
       sentences_ = sentencesOfFile(request.sentencesFile);
       name_ = request.sentencesFile;
+      // No text to LOAD is none to send either: the list tallied as LOAD
+      // tallies it, so that a file is a text to both or to neither.
+      TextTally tally;
+      for (const std::string& sentence : sentences_.list) tallyCp932(sentence, tally);
+      if (!isText(tally)) throw ExportError(name_ + " is not a text file: " + notTextShare(tally));
       return;
     }
     input_ = std::make_unique<InputFile>(request.input);

@@ -129,8 +129,8 @@ std::size_t TextReader::safeCut(std::size_t limit) const {
   return i > 0 ? i : limit;
 }
 
-std::string TextReader::convert(std::string_view raw) {
-  const std::string unicode = utf8_ ? std::string(raw) : utf8FromCp932(raw);
+std::string TextReader::convert(std::string_view raw, bool endsLine) {
+  const std::string unicode = utf8_ ? std::string(raw) : cp932_.decode(raw, endsLine);
   return cp932OfFolded(unicode, fold_, unconvertible_);
 }
 
@@ -150,7 +150,7 @@ bool TextReader::next(TextPiece& piece) {
       if (atLineStart_) fold_ = {};
       piece.startsLine = atLineStart_;
       piece.endsLine = true;
-      piece.cp932 = convert(std::string_view(buffer_).substr(0, end));
+      piece.cp932 = convert(std::string_view(buffer_).substr(0, end), true);
       buffer_.erase(0, end + skip);
       atLineStart_ = true;
       return true;
@@ -161,7 +161,7 @@ bool TextReader::next(TextPiece& piece) {
       if (atLineStart_) fold_ = {};
       piece.startsLine = atLineStart_;
       piece.endsLine = last;
-      piece.cp932 = convert(std::string_view(buffer_).substr(0, cut));
+      piece.cp932 = convert(std::string_view(buffer_).substr(0, cut), last);
       buffer_.erase(0, cut);
       atLineStart_ = last;
       return true;
@@ -169,7 +169,7 @@ bool TextReader::next(TextPiece& piece) {
     if (fill()) continue;
     if (buffer_.empty() && !atLineStart_) {
       // The text ended inside a line whose pieces were all handed over.
-      piece = {"", false, true};
+      piece = {convert("", true), false, true};
       atLineStart_ = true;
       return true;
     }

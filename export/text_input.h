@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "export/cp932_stream.h"
 #include "runtime/kana.h"
 
 namespace kl::exporter {
@@ -84,7 +85,7 @@ class TextReader {
  private:
   bool fill();
   std::size_t safeCut(std::size_t limit) const;
-  std::string convert(std::string_view raw);
+  std::string convert(std::string_view raw, bool endsLine);
 
   ReadBlock read_;
   bool utf8_;
@@ -93,6 +94,7 @@ class TextReader {
   bool atEnd_ = false;       // `read_` has nothing more
   bool atLineStart_ = true;  // the next raw piece starts a line
   bool first_ = true;        // nothing read yet (for the byte order mark)
+  Cp932Stream cp932_;       // a lead byte cut from its second byte waits here
   FoldState fold_;
   Unconvertible unconvertible_;
 };

@@ -1,6 +1,7 @@
 // keylark-export's text reader fed any bytes, in blocks and pieces of any
 // size: the scan and the reader always end, a piece never holds a line end,
-// and the lines of a text come out the same whatever the block size.
+// and the lines of any bytes (and what of them could not be converted) come
+// out the same whatever the block and piece sizes.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -23,7 +24,8 @@ void checkAt(bool ok, int line) {
 
 // The whole text's lines, read in blocks of `block` bytes and pieces of
 // about `pieceBytes`.
-std::string linesOf(std::string_view text, bool utf8, std::size_t block, std::size_t pieceBytes, bool* broken = nullptr) {
+std::string linesOf(std::string_view text, bool utf8, std::size_t block, std::size_t pieceBytes,
+                    kl::exporter::Unconvertible* unconvertible) {
   std::size_t at = 0;
   kl::exporter::TextReader reader(
       [&](char* buffer, std::size_t size) {
@@ -40,7 +42,7 @@ std::string linesOf(std::string_view text, bool utf8, std::size_t block, std::si
     lines += piece.cp932;
     if (piece.endsLine) lines += '\n';
   }
-  if (broken) *broken = reader.unconvertible().invalid > 0;
+  *unconvertible = reader.unconvertible();
   return lines;
 }
 
@@ -59,12 +61,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   whole.finish();
   check(scan.utf8() == whole.utf8() && scan.firstNul() == whole.firstNul() && scan.bytes() == whole.bytes());
 
-  // In a text of bytes that are no character, how a broken two-byte pair is
-  // read may still depend on where a piece ends (known; such a text is
-  // refused as no text before it is sounded): the lines must agree for texts.
-  bool broken = false;
-  const std::string lines = linesOf(text, scan.utf8(), 65536, 65536, &broken);
-  if (!broken) check(linesOf(text, scan.utf8(), block, pieceBytes) == lines);
+  // Bytes that are no character too (a lead byte without its second byte, a
+  // pair the code page lacks): the lines and what could not be converted are
+  // the same whatever the block and piece sizes.
+  kl::exporter::Unconvertible atOnce, inPieces;
+  const std::string lines = linesOf(text, scan.utf8(), 65536, 65536, &atOnce);
+  check(linesOf(text, scan.utf8(), block, pieceBytes, &inPieces) == lines);
+  check(inPieces.count == atOnce.count && inPieces.invalid == atOnce.invalid &&
+        inPieces.characters == atOnce.characters);
   kl::exporter::textFromBytes(text);
   return 0;
 }

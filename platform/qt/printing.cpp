@@ -6,9 +6,11 @@
 // to that PDF file.
 //
 // Qt's PDF writer does not report a failed write (a full disk leaves a cut
-// PDF and says nothing), so a PDF is written to a temporary file beside the
-// target, checked from its end back to its cross-reference table, and only
-// then renamed over the target: a failure leaves an existing file as it was.
+// PDF and says nothing), so a PDF is written to a new file beside the one it
+// replaces, checked from its end back to its cross-reference table, and only
+// then put in that file's place, as every file of the program is replaced
+// (platform/files.h): a link is followed and stays, a named pipe, a device
+// or a folder is left alone, and a failure leaves an existing file as it was.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/printing.h"
 #include "platform/qt/qt_internal.h"
 #include "runtime/text.h"
@@ -73,25 +76,15 @@ PrintResult refuse(std::string* failure, const std::string& reason) {
 
 std::string native(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
-// A new empty file beside `target`, with the permissions the target has or
-// a new file would get. Returns its name, or "" with errno set.
-std::string temporaryBeside(const std::string& target) {
-  const std::string folder = native(QFileInfo(QFile::decodeName(target.c_str())).absolutePath());
-  std::string name = folder + "/.keylark-print-XXXXXX";
-  const int fd = ::mkstemp(name.data());
-  if (fd < 0) return {};
+// A new empty file for Qt's PDF writer beside the file that printing to
+// `target` replaces (a link followed to the file it names), with that file's
+// permissions if it has any. "" with the reason when the target is no place
+// for a PDF: a named pipe, a device, a socket or a folder is left alone.
+std::string temporaryBeside(const std::string& target, std::string& reason) {
+  std::string name;
+  if (createFileBeside(target, {}, &name, &reason) != 0) return {};
   struct stat old {};
-  mode_t mode;
-  if (::stat(target.c_str(), &old) == 0) {
-    mode = old.st_mode & 07777;
-  } else {
-    // Reading the mask sets it; only this thread ever creates files.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-  }
-  ::fchmod(fd, mode);
-  ::close(fd);
+  if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::chmod(name.c_str(), old.st_mode & 07777);
   return name;
 }
 
@@ -196,8 +189,9 @@ PrintResult printDocument(const PrintJob& job, std::string* failure, std::string
     return PrintResult::FileFailed;
   };
   if (toPdf) {
-    temporary = temporaryBeside(target);
-    if (temporary.empty()) return fileFailed(std::strerror(errno));
+    std::string reason;
+    temporary = temporaryBeside(target, reason);
+    if (temporary.empty()) return fileFailed(reason);
     printer.setOutputFileName(QFile::decodeName(temporary.c_str()));
   }
   const auto failed = [&](const std::string& reason) {
@@ -217,7 +211,12 @@ PrintResult printDocument(const PrintJob& job, std::string* failure, std::string
   if (toPdf) {
     std::string reason;
     if (!completePdf(temporary, reason)) return fileFailed(reason);
-    if (::rename(temporary.c_str(), target.c_str()) != 0) return failed(std::strerror(errno));
+    // In the place of the file the target names, in one step; a target that
+    // became a pipe or a folder meanwhile is still left alone.
+    std::string replaceFailure;
+    const bool replaced = replaceFile(temporary, target, &replaceFailure) == 0;
+    temporary.clear();  // renamed, or removed by replaceFile
+    if (!replaced) return fileFailed(replaceFailure);
   }
   return PrintResult::Printed;
 }

@@ -435,6 +435,34 @@ TEST(ExportErrors, GivenRandomBytesWeShouldRefuseThemAsNoText) {
   }
 }
 
+TEST(ExportErrors, GivenASentenceFileThatLoadRefusesAsNoTextWeShouldRefuseItWithTheSameFigures) {
+  // The cases of LOAD's own test, with the figures LOAD's box gives.
+  const struct {
+    const char* what;
+    std::string bytes;
+    const char* share;  // "" when the file is sent
+  } cases[] = {
+      {"one in a hundred", std::string(99, 'A') + "\x07\r\n", ""},
+      {"two in a hundred", std::string(98, 'A') + "\x07\x81\r\n", "2 of its 100 characters (2%)"},
+      {"a kana text with a stray lead byte", "\xB1\xB2\xB3\x81\r\n", "1 of its 4 characters (25%)"},
+      {"a lead byte before a space", "AAAAAAAA\x81 \r\n", "1 of its 9 characters (11%)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchFolder folder;
+    folder.write("SOME.DAT", c.bytes);
+    const ProgramRun run = runExport(folder, {"--sentences", "SOME.DAT", "-o", "out.wav"});
+    if (*c.share) {
+      EXPECT_EQ(run.exitCode, 1);
+      EXPECT_EQ(run.err, std::string("keylark-export: SOME.DAT is not a text file: ") + c.share +
+                             " are control characters or bytes that are no character\n");
+      EXPECT_EQ(folder.names(), std::vector<std::string>{"SOME.DAT"});
+    } else {
+      EXPECT_EQ(run.exitCode, 0) << run.err;
+    }
+  }
+}
+
 TEST(ExportErrors, GivenAnOutputItsFolderHasNoRoomForWeShouldRefuseBeforeWriting) {
   // Zeros at the slowest speed and the highest rate: 5.8 s and 2.2 MB of WAV
   // for each character.

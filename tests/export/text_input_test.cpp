@@ -113,6 +113,49 @@ TEST(TextInput, GivenALongLineWeShouldHandItOverInPiecesThatSplitNoCharacter) {
   }
 }
 
+TEST(TextInput, GivenBrokenCodePage932WeShouldReadTheSameTextWhereverAPieceIsCut) {
+  // Found by the fuzzer: lead bytes without a valid second byte (0xE3 0x26,
+  // 0x83 0xE3, 0xEF 0xF4, ...), which once read differently when a piece
+  // ended between the two bytes of a would-be pair.
+  const std::string bytes =
+      "\xE3\x83\xB8\xE3\x83\xB9\xE3\x83\xB5\xE3\x26\xB6\xFE\x65\x91\x9D\xE3\x82\x9E\x83\xE3\xBD"
+      "\x83\xE3\xBE\x20\xEF\xBC\xA1\xEF\xF4\xA2\xEF\xBC\xA3\xEF\xBC\x91\xEF\xBC\x92\xEF\xBC\x93";
+  struct Read {
+    std::string text;
+    Unconvertible unconvertible;
+  };
+  const auto readIn = [&](size_t block, size_t pieceBytes) {
+    size_t at = 0;
+    TextReader reader(
+        [&](char* buffer, size_t size) {
+          const size_t n = std::min({size, block, bytes.size() - at});
+          std::copy_n(bytes.data() + at, n, buffer);
+          at += n;
+          return n;
+        },
+        false, pieceBytes);
+    Read read;
+    TextPiece piece;
+    while (reader.next(piece)) read.text += piece.cp932 + (piece.endsLine ? "|" : "");
+    read.unconvertible = reader.unconvertible();
+    return read;
+  };
+  const Read whole = readIn(65536, 65536);
+  const std::string unicode = utf8FromCp932(bytes);
+  size_t replaced = 0;
+  for (size_t at = unicode.find("\uFFFD"); at != std::string::npos; at = unicode.find("\uFFFD", at + 1)) ++replaced;
+  EXPECT_EQ(whole.unconvertible.invalid, static_cast<std::int64_t>(replaced));  // as the whole text converts
+  EXPECT_GT(whole.unconvertible.invalid, 0);
+  for (size_t block = 1; block <= 8; ++block) {
+    for (size_t pieceBytes = 8; pieceBytes <= 48; ++pieceBytes) {
+      const Read cut = readIn(block, pieceBytes);
+      EXPECT_EQ(cut.text, whole.text) << block << " " << pieceBytes;
+      EXPECT_EQ(cut.unconvertible.invalid, whole.unconvertible.invalid) << block << " " << pieceBytes;
+      EXPECT_EQ(cut.unconvertible.characters, whole.unconvertible.characters) << block << " " << pieceBytes;
+    }
+  }
+}
+
 TEST(TextNotes, GivenDoubleByteCharactersWeShouldSkipThemWholeNotAsTwoBytes) {
   // The second byte of "ア" in code page 932 is "A" (0x41).
   const std::string text = sj("アA");

@@ -267,6 +267,8 @@ TEST_F(Load, GivenTextWithATraceOfOddBytesWeShouldTakeItAndRefuseMoreThanThat) {
        "It is not a text file: 2 of its 100 characters (2%) are control characters or bytes that are no character."},
       {"a kana text with a stray lead byte", "\xB1\xB2\xB3\x81\r\n", 10,
        "It is not a text file: 1 of its 4 characters (25%) are control characters or bytes that are no character."},
+      {"a lead byte before a space", "AAAAAAAA\x81 \r\n", 10,
+       "It is not a text file: 1 of its 9 characters (11%) are control characters or bytes that are no character."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -64,11 +66,12 @@ std::string pageText(const std::filesystem::path& pdf, int page) {
   return run("pdftotext -layout -f " + n + " -l " + n + " '" + pdf.string() + "' -");
 }
 
-// Files the printing left beside its target, other than the target.
+// Files the printing left beside its target: hidden names, which the
+// printing's own new files have.
 std::vector<std::string> leftBeside(const std::filesystem::path& target) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(target.parent_path()))
-    if (entry.path().filename().string().starts_with(".keylark-print-")) names.push_back(entry.path().filename());
+    if (entry.path().filename().string().starts_with(".")) names.push_back(entry.path().filename());
   return names;
 }
 
@@ -150,6 +153,55 @@ TEST_F(PrintToPdf, GivenAnExistingPdfWeShouldReplaceItWithAWholeOneAndLeaveNothi
   EXPECT_NE(bytes.find("%%EOF", bytes.size() - 16), std::string::npos);
   EXPECT_GE(pageCount(pdf), 1);
   EXPECT_EQ(leftBeside(pdf), std::vector<std::string>{});
+}
+
+TEST_F(PrintToPdf, GivenALinkWeShouldReplaceTheFileItNamesAndKeepTheLink) {
+  const std::filesystem::path elsewhere = folder / "elsewhere";
+  std::filesystem::create_directories(elsewhere);
+  const std::filesystem::path named = elsewhere / "printout.pdf";
+  {
+    std::ofstream old(named, std::ios::binary);
+    old << "an older printout";
+  }
+  std::filesystem::permissions(named, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  std::filesystem::create_symlink("elsewhere/printout.pdf", pdf);
+
+  PRN_ON(platform::WindowId::MainForm);
+  EXPECT_TRUE(std::filesystem::is_symlink(pdf));
+  EXPECT_EQ(std::filesystem::read_symlink(pdf), "elsewhere/printout.pdf");
+  EXPECT_GE(pageCount(named), 1);
+  EXPECT_EQ(std::filesystem::status(named).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  EXPECT_EQ(leftBeside(pdf), std::vector<std::string>{});
+  EXPECT_EQ(leftBeside(named), std::vector<std::string>{});
+}
+
+TEST_F(PrintToPdf, GivenAPipeADeviceOrAFolderWeShouldLeaveItAloneAndSayWhy) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::filesystem::path&)> make;
+    const char* reason;
+    std::filesystem::file_type type;
+  };
+  const Case cases[] = {
+      {"a named pipe", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); },
+       "Is a named pipe, not a regular file", std::filesystem::file_type::fifo},
+      {"a link to /dev/null", [](const std::filesystem::path& p) { std::filesystem::create_symlink("/dev/null", p); },
+       "Is a device, not a regular file", std::filesystem::file_type::character},
+      {"a folder", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); }, "Is a directory",
+       std::filesystem::file_type::directory},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(pdf);
+    c.make(pdf);
+    std::string failure, file;
+    EXPECT_EQ(platform::printDocument(jobOfStore(), &failure, &file), platform::PrintResult::FileFailed);
+    EXPECT_EQ(failure, c.reason);
+    EXPECT_EQ(file, pdf.string());
+    EXPECT_EQ(std::filesystem::status(pdf).type(), c.type);
+    EXPECT_EQ(leftBeside(pdf), std::vector<std::string>{});
+  }
 }
 
 // The print dialog answered as a user would: the PDF printer, a file name,
