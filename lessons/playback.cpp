@@ -174,6 +174,7 @@ void CWSOUND(std::int16_t mode) {
   // last character is shown during it, when heard.
   CWEND(mode);
   waitForPendingShows();
+  platform::paintNow();
   CloseSound();
   if ((lesson.advanceMode == 2 || mode == 9) && mode != 7) PAUSE();
 }

@@ -10,6 +10,7 @@
 
 #include "morse/synth_engine.h"
 #include "platform/event_loop.h"
+#include "platform/key_edge.h"
 
 namespace kl {
 
@@ -23,20 +24,11 @@ constexpr int kChunkFrames = 256;          // the fill works in chunks of this m
 int ringIndex(const Synth& s, int k) { return (s.first + k) % kSynthCapacity; }
 ScheduledNote& noteAt(Synth& s, int k) { return s.ring[ringIndex(s, k)]; }
 
-// The smoothed key-down step: 0 before the edge, 1 after it, a raised cosine
-// of width `width` centred on 0 in between (0.5 exactly at 0).
-double keyStep(double x, double width) {
-  const double half = width / 2;
-  if (x <= -half) return 0;
-  if (x >= half) return 1;
-  return 0.5 + 0.5 * std::sin(std::numbers::pi * x / width);
-}
-
-// The level of one mark at frame `t`: its key signal smoothed by the edge, so
-// that both edges are centred on the ideal instants even for marks shorter
-// than an edge.
+// The level of one mark at frame `t`: its key signal smoothed by the edge
+// (platform/key_edge.h), so that both edges are centred on the ideal
+// instants even for marks shorter than an edge.
 double markLevel(const ScheduledNote& mark, double t, double width) {
-  return keyStep(t - mark.startFrame, width) - keyStep(t - mark.endFrame, width);
+  return platform::keyedLevel(t, mark.startFrame, mark.endFrame, width);
 }
 
 // Shifts the schedule when the output's frame count jumped (a restarted

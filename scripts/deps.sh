@@ -6,10 +6,10 @@ set -eu
 # (qt6-charts-dev's CMake package looks for Qt6OpenGL, which libqt6opengl6-dev holds.)
 packages="build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev libpulse-dev libasound2-dev libgtest-dev libsndfile1-dev libcli11-dev
-  libicu-dev libsqlite3-dev
+  libicu-dev libsqlite3-dev libdbus-1-dev
   fonts-ipafont-gothic
   xvfb xauth python3-xlib imagemagick poppler-utils python3-pyatspi at-spi2-core dbus-x11 xdotool
-  pulseaudio pulseaudio-utils libasound2-plugins
+  pulseaudio pulseaudio-utils libasound2-plugins stress-ng
   qt6-svg-dev librsvg2-bin
   dpkg-dev lintian desktop-file-utils appstream man-db libglib2.0-bin"
 

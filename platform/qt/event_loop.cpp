@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/event_loop.h"
 #include "platform/qt/qt_internal.h"
+#include "platform/window.h"
 
 namespace kl::platform {
 namespace {
@@ -29,6 +30,13 @@ void startPlatform(int& argc, char** argv) {
   QGuiApplication::setDesktopFileName(QStringLiteral("org.keylark.keylark"));
   QApplication::setWindowIcon(qt::programIcon());
   dispatcher.store(QAbstractEventDispatcher::instance());
+}
+
+void paintNow() {
+  // The widgets' pending repaints, delivered now rather than at the next
+  // wait; the window system is then given them at once.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+  QGuiApplication::sync();
 }
 
 void stopPlatform() {
