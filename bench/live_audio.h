@@ -83,8 +83,9 @@ std::int64_t firstSoundUs(Recorder& recorder, float level);
 struct Load {
   std::vector<pid_t> pids;
 };
-// One busy process per core this process may run on, but one (at least one).
-Load startLoad();
+// One busy process per core this process may run on, but `spareCores` (at
+// least one process).
+Load startLoad(int spareCores = 1);
 void stopLoad(Load& load);
 
 // --- the keying on a recording -----------------------------------------------------

@@ -78,6 +78,9 @@ void setAudioIdleLimitMs(int ms);
 // device held ahead of the speaker when a fill was handed to it, since the
 // last reset [us] (-1: no fill yet).
 void setAudioDeviceBufferFrames(int frames);
+// For measurements: whether the next audio thread started asks for priority
+// (true unless told otherwise).
+void setAudioPriorityAsked(bool asked);
 std::int64_t audioLeastHeldUs();
 void resetAudioLeastHeld();
 

@@ -132,7 +132,10 @@ void sleepUntilUs(std::int64_t deadlineUs) {
 
 // Only the audio thread is raised; the line is said once a process, and only
 // when the thread got nothing.
+std::atomic<bool> priorityAsked{true};
+
 void raisePriority() {
+  if (!priorityAsked.load()) return;
   static std::atomic<bool> said{false};
   const std::string notice = posix::priorityNotice(posix::raiseThreadPriority(posix::systemPriorityCalls()));
   if (!notice.empty() && !said.exchange(true)) std::fputs(notice.c_str(), stderr);
@@ -429,6 +432,8 @@ void setAudioDeviceBufferFrames(int frames) {
   std::lock_guard<std::mutex> hold(o.lock);
   o.deviceBufferFrames = frames > 0 ? frames : kDeviceBufferFrames;
 }
+
+void setAudioPriorityAsked(bool asked) { priorityAsked.store(asked); }
 
 std::int64_t audioLeastHeldUs() { return output().leastHeldUs.load(); }
 void resetAudioLeastHeld() { output().leastHeldUs.store(-1); }

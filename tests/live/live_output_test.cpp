@@ -101,10 +101,11 @@ void expectExactMorse(const exporter::test::Audio& audio, const std::string& tex
   EXPECT_NEAR(unitFrames / (unitSeconds(kTempo) * audio.sampleRate), 1.0, 0.01) << "the unit's length";
 }
 
-// The machine idle or every other core busy; the output's own buffer, or a
+// The machine idle, every other core busy, or every core busy (the audio
+// thread then has to be raised to be heard whole); the output's own buffer, or a
 // deep one such as a user's PULSE_LATENCY_MSEC (or a wireless headset) makes.
 struct Condition {
-  bool loaded;
+  int spareCores;         // cores left without a busy loop; -1: no load
   const char* latencyMs;  // PULSE_LATENCY_MSEC; nullptr: unset
   const char* name;
 };
@@ -124,7 +125,7 @@ TEST_P(LiveOutputLoad, givenPARISPARISThroughTheRealOutputWeShouldRecordExactMor
     ~Latency() { unsetenv("PULSE_LATENCY_MSEC"); }
   } latency(condition.latencyMs);
   live::Load load;
-  if (condition.loaded) load = live::startLoad();
+  if (condition.spareCores >= 0) load = live::startLoad(condition.spareCores);
   play("PARIS PARIS");
   live::stopLoad(load);
   EXPECT_FALSE(soundFormat().silent);
@@ -132,9 +133,10 @@ TEST_P(LiveOutputLoad, givenPARISPARISThroughTheRealOutputWeShouldRecordExactMor
 }
 
 INSTANTIATE_TEST_SUITE_P(Cores, LiveOutputLoad,
-                         ::testing::Values(Condition{false, nullptr, "idleMachine"},
-                                           Condition{true, nullptr, "everyOtherCoreBusy"},
-                                           Condition{false, "250", "deepBuffer250ms"}),
+                         ::testing::Values(Condition{-1, nullptr, "idleMachine"},
+                                           Condition{1, nullptr, "everyOtherCoreBusy"},
+                                           Condition{0, nullptr, "everyCoreBusy"},
+                                           Condition{-1, "250", "deepBuffer250ms"}),
                          [](const ::testing::TestParamInfo<Condition>& info) { return std::string(info.param.name); });
 
 // ALSA's own path (its writes, its delay report, its close), played through
