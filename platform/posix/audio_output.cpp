@@ -211,6 +211,18 @@ bool takeOrders(AudioThread& t, Orders& orders) {
   return true;
 }
 
+// The device went away: closed, said once, and the silent output takes over.
+void loseDevice(AudioThread& t, const std::string& why) {
+  posix::closeSoundDevice(t.device);
+  if (!t.lost) {
+    std::fprintf(stderr, "keylark: the sound device was lost (%s); playing on silently in real time\n",
+                 why.c_str());
+    tellDeviceState(SoundDeviceState::Lost);
+  }
+  t.lost = true;
+  restartPace(t);
+}
+
 // A fresh stream may lose the start of what it is given while the server
 // takes it up (up to a fill of it at our own buffer, most of a dit at a
 // buffer of 250 ms): its buffer is filled with silence first, so that the
@@ -220,7 +232,7 @@ void primeWithSilence(AudioThread& t) {
   std::string why;
   for (int silence = 0; silence < std::max(t.device.bufferFrames, kFillFrames); silence += kFillFrames)
     if (!posix::writeSoundDevice(t.device, t.buffer.data(), kFillFrames, why)) {
-      posix::closeSoundDevice(t.device);
+      loseDevice(t, why);
       return;
     }
 }
@@ -292,7 +304,7 @@ void noteMargin(std::int64_t nowUs) {
 }
 
 // Hands the fill to the device and moves the audio clock; false when the
-// device is gone (closed, said once, and the silent output takes over).
+// device is gone.
 bool writeFill(AudioThread& t) {
   noteMargin(monotonicUs());
   std::string why;
@@ -303,14 +315,7 @@ bool writeFill(AudioThread& t) {
     if (delayUs >= 0) setClock(t.position, nowUs + delayUs, static_cast<int>(delayUs * kRate / 1000000), false);
     return true;
   }
-  posix::closeSoundDevice(t.device);
-  if (!t.lost) {
-    std::fprintf(stderr, "keylark: the sound device was lost (%s); playing on silently in real time\n",
-                 why.c_str());
-    tellDeviceState(SoundDeviceState::Lost);
-  }
-  t.lost = true;
-  restartPace(t);
+  loseDevice(t, why);
   return false;
 }
 

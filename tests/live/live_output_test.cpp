@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QLabel>
+
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -24,6 +27,8 @@
 #include "platform/audio_output.h"
 #include "platform/clock.h"
 #include "platform/runtime.h"
+#include "platform/window.h"
+#include "shell/layout.h"
 #include "tests/export/morse_decoder.h"
 
 namespace kl {
@@ -251,6 +256,47 @@ INSTANTIATE_TEST_SUITE_P(Server, LiveOutputLoss, ::testing::Values(Loss::Killed,
                          [](const ::testing::TestParamInfo<Loss>& info) {
                            return info.param == Loss::Killed ? std::string("killed") : std::string("frozen");
                          });
+
+// The main window's status bar line about the sound device; "" while hidden.
+QString soundDeviceLine() {
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (auto* label = top->findChild<QLabel*>(QStringLiteral("SoundDevice")))
+      return label->isVisibleTo(top) ? label->text() : QString();
+  return QStringLiteral("(no status line)");
+}
+
+TEST_F(LiveOutput, givenNoSoundDeviceWeShouldSaySoInTheStatusBarUntilSoundIsBack) {
+  platform::createMainWindow(mainFormLayout(), formMenu());
+  platform::showMaximized(platform::WindowId::MainForm);
+  live::stopPrivateServer(server);  // the folder stays: it starts there again below
+  // Nor an ALSA device to fall back on.
+  const std::string noAlsa = server.dir + "/no-alsa.conf";
+  std::ofstream(noAlsa) << "\n";
+  setenv("ALSA_CONFIG_PATH", noAlsa.c_str(), 1);
+  StderrCapture errors(server.dir + "/stderr.txt");
+  OpenSound();
+  CloseSound();
+  waitUntil([] { return !soundDeviceLine().isEmpty(); }, platform::monotonicMs() + 2000);
+  EXPECT_EQ(soundDeviceLine().toStdString(), "No sound device: the Morse plays silently");
+  unsetenv("ALSA_CONFIG_PATH");
+  EXPECT_EQ(errors.restore().find("keylark: no sound device could be opened (PulseAudio: "), 0u);
+
+  std::string why;
+  ASSERT_TRUE(live::startPrivateServer(server, server.dir, why)) << why;
+  OpenSound();
+  CloseSound();
+  waitUntil([] { return soundDeviceLine().isEmpty(); }, platform::monotonicMs() + 2000);
+  EXPECT_EQ(soundDeviceLine().toStdString(), "");
+  EXPECT_FALSE(soundFormat().silent);
+
+  // Lost while playing: said until the next play finds the server again.
+  live::stopPrivateServer(server);
+  play("EE");
+  waitUntil([] { return !soundDeviceLine().isEmpty(); }, platform::monotonicMs() + 2000);
+  EXPECT_EQ(soundDeviceLine().toStdString(), "Sound device lost: the Morse plays on silently");
+  platform::closeWindow(platform::WindowId::MainForm);
+  platform::resetPlatformForTests();
+}
 
 TEST_F(LiveOutput, givenNothingSoundingForAWhileWeShouldLetTheServerGoAndStartTheNextPlayWhole) {
   platform::setAudioIdleLimitMs(1000);
