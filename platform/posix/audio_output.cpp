@@ -130,10 +130,10 @@ void sleepUntilUs(std::int64_t deadlineUs) {
   }
 }
 
+std::atomic<bool> priorityAsked{true};  // false: measurements of the thread at normal priority
+
 // Only the audio thread is raised; the line is said once a process, and only
 // when the thread got nothing.
-std::atomic<bool> priorityAsked{true};
-
 void raisePriority() {
   if (!priorityAsked.load()) return;
   static std::atomic<bool> said{false};
