@@ -135,7 +135,7 @@ int leadInFrames(int sampleRate) { return static_cast<int>(std::ceil(kLeadInSeco
 // --- the synthesizer's steps --------------------------------------------------------
 
 void synthConfigure(Synth& s, int sampleRate, int drainFrames) {
-  std::lock_guard<std::mutex> hold(s.mutex);
+  std::lock_guard<platform::AudioMutex> hold(s.mutex);
   s.sampleRate = sampleRate;
   s.rampFrames = rampFrames(sampleRate);
   s.leadInFrames = leadInFrames(sampleRate);
@@ -146,7 +146,7 @@ void synthConfigure(Synth& s, int sampleRate, int drainFrames) {
 }
 
 AppendResult synthAppend(Synth& s, const QueuedNote* notes, int count) {
-  std::lock_guard<std::mutex> hold(s.mutex);
+  std::lock_guard<platform::AudioMutex> hold(s.mutex);
   AppendResult result;
   if (s.sampleRate <= 0 || count <= 0) return result;
   const double idleStart = static_cast<double>(s.nextFrame + s.leadInFrames);
@@ -185,22 +185,22 @@ AppendResult synthAppend(Synth& s, const QueuedNote* notes, int count) {
 }
 
 int synthUnfinished(Synth& s, double speakerFrame) {
-  std::lock_guard<std::mutex> hold(s.mutex);
+  std::lock_guard<platform::AudioMutex> hold(s.mutex);
   return unfinishedLocked(s, speakerFrame);
 }
 
 double synthLastMarkEnd(Synth& s) {
-  std::lock_guard<std::mutex> hold(s.mutex);
+  std::lock_guard<platform::AudioMutex> hold(s.mutex);
   return s.lastMarkEnd;
 }
 
 double synthQueueEnd(Synth& s) {
-  std::lock_guard<std::mutex> hold(s.mutex);
+  std::lock_guard<platform::AudioMutex> hold(s.mutex);
   return s.queueEnd > 0 ? s.queueEnd : -1;
 }
 
 void synthStop(Synth& s, double speakerFrame) {
-  std::lock_guard<std::mutex> hold(s.mutex);
+  std::lock_guard<platform::AudioMutex> hold(s.mutex);
   s.drainOwed = false;
   if (lastMarkHeard(s, speakerFrame)) return;  // only silence left, and it keeps the spacing
   const double next = static_cast<double>(s.nextFrame);
@@ -225,7 +225,7 @@ void synthStop(Synth& s, double speakerFrame) {
 }
 
 void synthClear(Synth& s) {
-  std::lock_guard<std::mutex> hold(s.mutex);
+  std::lock_guard<platform::AudioMutex> hold(s.mutex);
   s.nextFrame = 0;
   s.queueEnd = 0;
   s.first = 0;
@@ -241,7 +241,7 @@ bool synthFill(float* out, int frames, std::int64_t framePosition, void* user) {
   bool wake = false;
   bool busy = false;
   {
-    std::lock_guard<std::mutex> hold(s.mutex);
+    std::lock_guard<platform::AudioMutex> hold(s.mutex);
     if (s.sampleRate <= 0) {
       std::fill(out, out + frames, 0.0f);
       s.nextFrame = framePosition + frames;

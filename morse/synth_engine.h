@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <mutex>
 
+#include "platform/audio_mutex.h"
+
 #include "morse/voice_note.h"
 
 namespace kl {
@@ -30,7 +32,7 @@ struct ScheduledNote {
 constexpr int kSynthCapacity = 1024;  // notes in play at once; one character needs at most 36
 
 struct Synth {
-  std::mutex mutex;
+  platform::AudioMutex mutex;  // shared with the real-time audio thread
   int sampleRate = 0;            // [Hz]; 0 until the output runs (the fill is silent)
   double rampFrames = 0;         // edge width [frames]
   int leadInFrames = 0;          // half an edge, rounded up [frames]

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/audio_mutex.h"
 #include "platform/audio_output.h"
 #include "platform/clock.h"
 #include "platform/event_loop.h"
@@ -46,8 +47,8 @@ constexpr double kBeepGapSeconds = 0.08;    // silence between two queued beeps 
 constexpr float kBeepLevel = 0.3f;
 
 struct Output {
-  std::mutex lock;                 // everything below but the atomics
-  std::condition_variable changed;
+  AudioMutex lock;                 // everything below but the atomics
+  std::condition_variable_any changed;
   std::thread thread;
   bool running = false;
   AudioFill fill = nullptr;
@@ -82,7 +83,7 @@ bool silentAsked() { return audioAsked("silent"); }
 void tellDeviceState(SoundDeviceState state) {
   SoundDeviceWatcher watcher = nullptr;
   {
-    std::lock_guard<std::mutex> hold(output().lock);
+    std::lock_guard<AudioMutex> hold(output().lock);
     watcher = output().watcher;
   }
   if (watcher && !silentAsked()) watcher(state);
@@ -145,7 +146,7 @@ void setClock(std::int64_t frame, std::int64_t atUs, int latencyFrames, bool sil
   Output& o = output();
   bool first = false;
   {
-    std::lock_guard<std::mutex> hold(o.lock);
+    std::lock_guard<AudioMutex> hold(o.lock);
     first = !o.clock.known;
     o.clock = {true, frame, atUs, kRate};
     o.format.latencyFrames = latencyFrames;
@@ -182,7 +183,7 @@ void restartPace(AudioThread& t) {
 
 // Long idle: lets the device go and sleeps until woken. False when the
 // output is stopped meanwhile.
-bool idleUntilWoken(AudioThread& t, std::unique_lock<std::mutex>& hold) {
+bool idleUntilWoken(AudioThread& t, std::unique_lock<AudioMutex>& hold) {
   Output& o = output();
   hold.unlock();
   if (t.hasDevice()) posix::closeSoundDevice(t.device);
@@ -198,7 +199,7 @@ bool idleUntilWoken(AudioThread& t, std::unique_lock<std::mutex>& hold) {
 // Takes what the program asked for; false when the output is to stop.
 bool takeOrders(AudioThread& t, Orders& orders) {
   Output& o = output();
-  std::unique_lock<std::mutex> hold(o.lock);
+  std::unique_lock<AudioMutex> hold(o.lock);
   if (!o.running) return false;
   const bool longIdle = t.idleFrames >= std::int64_t{o.idleLimitMs} * kRate / 1000 && !o.wakeAsked &&
                         o.beepsWaiting.load() == 0;
@@ -242,7 +243,7 @@ void openDevice(AudioThread& t) {
   Output& o = output();
   int bufferFrames = kDeviceBufferFrames;
   {
-    std::lock_guard<std::mutex> hold(o.lock);
+    std::lock_guard<AudioMutex> hold(o.lock);
     bufferFrames = o.deviceBufferFrames;
   }
   std::string why;
@@ -250,7 +251,7 @@ void openDevice(AudioThread& t) {
                       posix::openSoundDevice(t.device, kRate, kFillFrames, bufferFrames, audioAsked("alsa"), why);
   bool tellMissing = false;
   {
-    std::lock_guard<std::mutex> hold(o.lock);
+    std::lock_guard<AudioMutex> hold(o.lock);
     if (!opened && !silentAsked() && !o.noDeviceReported && !t.lost) {
       o.noDeviceReported = true;
       tellMissing = true;
@@ -294,7 +295,7 @@ void noteMargin(std::int64_t nowUs) {
   Output& o = output();
   std::int64_t aheadUs = -1;
   {
-    std::lock_guard<std::mutex> hold(o.lock);
+    std::lock_guard<AudioMutex> hold(o.lock);
     if (!o.clock.known) return;
     aheadUs = std::max<std::int64_t>(0, o.clock.monotonicUs - nowUs);
   }
@@ -353,7 +354,7 @@ void run() {
 
 AudioFormat startAudioOutput(AudioFill fill, void* user) {
   Output& o = output();
-  std::unique_lock<std::mutex> hold(o.lock);
+  std::unique_lock<AudioMutex> hold(o.lock);
   if (!o.fill) {
     o.fill = fill;
     o.user = user;
@@ -377,14 +378,14 @@ void stopAudioOutput() {
   Output& o = output();
   std::thread thread;
   {
-    std::lock_guard<std::mutex> hold(o.lock);
+    std::lock_guard<AudioMutex> hold(o.lock);
     if (!o.running) return;
     o.running = false;
     o.changed.notify_all();
     thread = std::move(o.thread);
   }
   if (thread.joinable()) thread.join();
-  std::lock_guard<std::mutex> hold(o.lock);
+  std::lock_guard<AudioMutex> hold(o.lock);
   o.fill = nullptr;
   o.user = nullptr;
   o.clock = {};
@@ -394,27 +395,27 @@ void stopAudioOutput() {
 
 AudioFormat audioFormat() {
   Output& o = output();
-  std::lock_guard<std::mutex> hold(o.lock);
+  std::lock_guard<AudioMutex> hold(o.lock);
   return o.format;
 }
 
 void wakeAudioOutput() {
   Output& o = output();
-  std::lock_guard<std::mutex> hold(o.lock);
+  std::lock_guard<AudioMutex> hold(o.lock);
   o.wakeAsked = true;
   o.changed.notify_all();
 }
 
 AudioClock audioClock() {
   Output& o = output();
-  std::lock_guard<std::mutex> hold(o.lock);
+  std::lock_guard<AudioMutex> hold(o.lock);
   return o.clock;
 }
 
 void audioBeep() {
   Output& o = output();
   {
-    std::lock_guard<std::mutex> hold(o.lock);
+    std::lock_guard<AudioMutex> hold(o.lock);
     if (o.running) {
       o.beepsWaiting.fetch_add(1);
       o.changed.notify_all();
@@ -428,13 +429,13 @@ void audioBeep() {
 
 void setSoundDeviceWatcher(SoundDeviceWatcher watcher) {
   Output& o = output();
-  std::lock_guard<std::mutex> hold(o.lock);
+  std::lock_guard<AudioMutex> hold(o.lock);
   o.watcher = watcher;
 }
 
 void setAudioDeviceBufferFrames(int frames) {
   Output& o = output();
-  std::lock_guard<std::mutex> hold(o.lock);
+  std::lock_guard<AudioMutex> hold(o.lock);
   o.deviceBufferFrames = frames > 0 ? frames : kDeviceBufferFrames;
 }
 
@@ -445,7 +446,7 @@ void resetAudioLeastHeld() { output().leastHeldUs.store(-1); }
 
 void setAudioIdleLimitMs(int ms) {
   Output& o = output();
-  std::lock_guard<std::mutex> hold(o.lock);
+  std::lock_guard<AudioMutex> hold(o.lock);
   o.idleLimitMs = ms;
 }
 
