@@ -28,7 +28,8 @@ scratch=""
 spin() { sh -c 'while :; do :; done' & pids="$pids $!"; }
 
 stop_load() {
-  for group in $groups; do kill -TERM -- "-$group" 2>/dev/null || true; done
+  # (the kill of procps: sh's own takes no process group)
+  for group in $groups; do /bin/kill -s TERM -- "-$group" 2>/dev/null || true; done
   for pid in $pids; do kill "$pid" 2>/dev/null || true; done
   for pid in $pids; do wait "$pid" 2>/dev/null || true; done
   if [ -n "$scratch" ]; then rm -rf "$scratch"; fi
@@ -45,9 +46,14 @@ mixed)
   stress-ng --cpu "$cores" --vm 4 --fork 4 --quiet --timeout 3600 & pids="$pids $!"
   scratch=$(mktemp -d /tmp/keylark-load-build-XXXXXX)
   jobs=${KEYLARK_LOAD_JOBS:-8}
-  # In a session of its own, so that its compilers stop with it.
-  setsid sh -c "while :; do rm -rf '$scratch/b'; cmake -S '$source_dir' -B '$scratch/b' -G Ninja >/dev/null 2>&1;
-         cmake --build '$scratch/b' -j$jobs >/dev/null 2>&1; done" & groups="$groups $!"
+  # In a session of its own, so that its compilers stop with it (setsid may
+  # fork: the loop says its own process group), and holding none of our output.
+  setsid sh -c "echo \$\$ >'$scratch/group'; while :; do rm -rf '$scratch/b';
+         cmake -S '$source_dir' -B '$scratch/b' -G Ninja; cmake --build '$scratch/b' -j$jobs; done" \
+    </dev/null >/dev/null 2>&1 &
+  i=0
+  while [ ! -s "$scratch/group" ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
+  groups="$groups $(cat "$scratch/group")"
   sleep 10  # the build under way
   ;;
 two-cores)
