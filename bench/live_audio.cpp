@@ -262,6 +262,15 @@ double recorderCpuSeconds(Recorder& recorder) {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+double loadAverage() {
+  double one = -1;
+  if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
+    if (std::fscanf(f, "%lf", &one) != 1) one = -1;
+    std::fclose(f);
+  }
+  return one;
+}
+
 Load startLoad(int spareCores) {
   Load load;
   // The cores this process may run on (taskset narrows them), not the machine's.

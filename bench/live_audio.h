@@ -80,6 +80,8 @@ std::int64_t playedAtUs(const Recorder& recorder, double frame);
 std::int64_t firstSoundUs(Recorder& recorder, float level);
 
 // --- load: busy loops in processes of their own -----------------------------------
+// The machine's load average over the last minute (/proc/loadavg); -1 unknown.
+double loadAverage();
 struct Load {
   std::vector<pid_t> pids;
 };

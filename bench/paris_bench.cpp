@@ -63,15 +63,6 @@ const char* streamLatencyMs = nullptr;  // PULSE_LATENCY_MSEC for KEYLARK's stre
 bool throughAlsa = false;               // KEYLARK_AUDIO=alsa
 bool loadFromOutside = false;           // "external": the load is the caller's; every run unloaded by us
 
-// The load average when a run ends, as /proc/loadavg says it (1 min).
-double loadAverage() {
-  double one = -1;
-  if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
-    if (std::fscanf(f, "%lf", &one) != 1) one = -1;
-    std::fclose(f);
-  }
-  return one;
-}
 
 void runOnce(int tempo, bool loaded) {
   std::string text;
@@ -144,7 +135,7 @@ void runOnce(int tempo, bool loaded) {
   const bool silent = kl::soundFormat().silent;
   const int latencyFrames = kl::soundFormat().latencyFrames;
   const double leastHeldMs = static_cast<double>(kl::platform::audioLeastHeldUs()) / 1000;
-  const double loadAvg = loadAverage();
+  const double loadAvg = kl::live::loadAverage();
   kl::CloseSound();
   kl::platform::stopAudioOutput();  // before its server goes, or it would report a lost device
   kl::live::stopLoad(load);

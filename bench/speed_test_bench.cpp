@@ -128,14 +128,6 @@ double startClickedS = 0;        // [s, CLOCK_MONOTONIC]
 double keyTypedS = 0;            // the key of key=MS; 0 none
 int shownAtPauseBox = -1;        // characters in the main display when the PAUSE box opened
 double cpuPercent = 0;
-double loadAverage() {
-  double one = -1;
-  if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
-    if (std::fscanf(f, "%lf", &one) != 1) one = -1;
-    std::fclose(f);
-  }
-  return one;
-}
 
 void reportSpeedTest(const kl::live::Recorder& recorder, const std::vector<Painted>& painted, int tempo) {
   std::string text;
@@ -189,7 +181,7 @@ void reportSpeedTest(const kl::live::Recorder& recorder, const std::vector<Paint
               "cpu=%.2f%% margin=%.1fms load=%.1f\n",
               tempo, (keying.up.back() - keying.down.front()) / rate / (993 * unit) * 100 - 100, addedGap.mean(),
               addedGap.max, lag.min, lag.max, lags.empty() ? 0.0 : lags.back(), beyondEar(lags), firstMarkMs,
-              cpuPercent, static_cast<double>(kl::platform::audioLeastHeldUs()) / 1000, loadAverage());
+              cpuPercent, static_cast<double>(kl::platform::audioLeastHeldUs()) / 1000, kl::live::loadAverage());
 }
 
 void reportAnswers(const kl::live::Recorder& recorder, const std::vector<std::int64_t>& blankUs,

@@ -8,6 +8,17 @@
 #include <cstring>
 
 namespace kl::platform::posix {
+namespace {
+
+PriorityOutcome granted(PriorityOutcome::Kind kind, bool byRealtimeKit, int level) {
+  PriorityOutcome outcome;
+  outcome.kind = kind;
+  outcome.byRealtimeKit = byRealtimeKit;
+  outcome.level = level;
+  return outcome;
+}
+
+}  // namespace
 
 PriorityOutcome raiseThreadPriority(const PriorityCalls& calls) {
   PriorityOutcome outcome;
@@ -25,10 +36,7 @@ PriorityOutcome raiseThreadPriority(const PriorityCalls& calls) {
     } else if (const int error = calls.limitRealtimeCpu(cpuUs); error != 0) {
       kitWhy = std::string("RLIMIT_RTTIME: ") + std::strerror(error);
     } else if (calls.realtimeKitMakeRealtime(priority, kitWhy) == 0) {
-      outcome.kind = PriorityOutcome::Realtime;
-      outcome.byRealtimeKit = true;
-      outcome.level = priority;
-      return outcome;
+      return granted(PriorityOutcome::Realtime, true, priority);
     }
   }
 
@@ -38,28 +46,19 @@ PriorityOutcome raiseThreadPriority(const PriorityCalls& calls) {
   const int priority = rtprio > 0 ? std::min(kAudioRealtimePriority, rtprio) : kAudioRealtimePriority;
   calls.limitRealtimeCpu(kAudioRealtimeCpuUs);  // a runaway real-time thread is stopped, not the machine
   if (const int error = calls.setRealtime(priority); error == 0) {
-    outcome.kind = PriorityOutcome::Realtime;
-    outcome.level = priority;
-    return outcome;
+    return granted(PriorityOutcome::Realtime, false, priority);
   } else {
     rrWhy = std::strerror(error);
   }
 
   if (kit) {
     const int nice = std::max(kAudioNice, limits.minNiceLevel);
-    if (calls.realtimeKitMakeHighPriority(nice, kitWhy) == 0) {
-      outcome.kind = PriorityOutcome::Nice;
-      outcome.byRealtimeKit = true;
-      outcome.level = nice;
-      return outcome;
-    }
+    if (calls.realtimeKitMakeHighPriority(nice, kitWhy) == 0) return granted(PriorityOutcome::Nice, true, nice);
   }
   const int lowest = calls.niceLimit();
   const int nice = lowest < 0 ? std::max(kAudioNice, lowest) : kAudioNice;
   if (const int error = calls.setNice(nice); error == 0) {
-    outcome.kind = PriorityOutcome::Nice;
-    outcome.level = nice;
-    return outcome;
+    return granted(PriorityOutcome::Nice, false, nice);
   } else {
     niceWhy = std::strerror(error);
   }
