@@ -262,14 +262,23 @@ double recorderCpuSeconds(Recorder& recorder) {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-Load startLoad() {
+double loadAverage() {
+  double one = -1;
+  if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
+    if (std::fscanf(f, "%lf", &one) != 1) one = -1;
+    std::fclose(f);
+  }
+  return one;
+}
+
+Load startLoad(int spareCores) {
   Load load;
   // The cores this process may run on (taskset narrows them), not the machine's.
   cpu_set_t allowed;
   CPU_ZERO(&allowed);
   const long online = sysconf(_SC_NPROCESSORS_ONLN);
   const long cores = std::max(sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? static_cast<long>(CPU_COUNT(&allowed)) : online, 2L);
-  for (long i = 0; i < cores - 1; ++i) {
+  for (long i = 0; i < std::max(cores - spareCores, 1L); ++i) {
     const pid_t pid = fork();
     if (pid == 0) {
       prctl(PR_SET_PDEATHSIG, SIGKILL);

@@ -80,11 +80,14 @@ std::int64_t playedAtUs(const Recorder& recorder, double frame);
 std::int64_t firstSoundUs(Recorder& recorder, float level);
 
 // --- load: busy loops in processes of their own -----------------------------------
+// The machine's load average over the last minute (/proc/loadavg); -1 unknown.
+double loadAverage();
 struct Load {
   std::vector<pid_t> pids;
 };
-// One busy process per core this process may run on, but one (at least one).
-Load startLoad();
+// One busy process per core this process may run on, but `spareCores` (at
+// least one process).
+Load startLoad(int spareCores = 1);
 void stopLoad(Load& load);
 
 // --- the keying on a recording -----------------------------------------------------

@@ -13,6 +13,11 @@
 //                                       (KEYLARK_AUDIO=alsa), into the server
 //                                       by ALSA's PulseAudio plugin
 //   keylark_bench_paris idle            what an idle KEYLARK costs after a sound
+//   keylark_bench_paris external runs=N [priority=normal] [buffer=FRAMES] [tempo ...]
+//                                       N runs of each tempo under a load the
+//                                       caller makes (bench/loaded_runs.sh), the
+//                                       audio thread not raised, a device buffer
+//                                       of FRAMES; each run ends in a RUN line
 //
 // Per run: total length against the ideal, every mark and gap against its
 // ideal length, marks lost or split (dropouts), silence added between
@@ -40,6 +45,7 @@
 #include "morse/sound_service.h"
 #include "morse/synth.h"
 #include "platform/app.h"
+#include "platform/audio_output.h"
 #include "platform/clock.h"
 #include "runtime/runtime.h"
 
@@ -55,6 +61,8 @@ using kl::bench::Stats;
 
 const char* streamLatencyMs = nullptr;  // PULSE_LATENCY_MSEC for KEYLARK's stream; nullptr: its own
 bool throughAlsa = false;               // KEYLARK_AUDIO=alsa
+bool loadFromOutside = false;           // "external": the load is the caller's; every run unloaded by us
+
 
 void runOnce(int tempo, bool loaded) {
   std::string text;
@@ -101,6 +109,7 @@ void runOnce(int tempo, bool loaded) {
   unsetenv("ALSA_CONFIG_PATH");
   kl::SetVoiceAccent(1, tempo, 255, 1, 200);
   const kl::platform::AudioFormat format = kl::soundFormat();
+  kl::platform::resetAudioLeastHeld();
 
   std::vector<std::int64_t> returnedUs(text.size()), clockHeardUs(text.size()), shownUs(text.size(), -1);
   const double serverCpu0 = kl::live::serverCpuSeconds(server);
@@ -125,6 +134,8 @@ void runOnce(int tempo, bool loaded) {
   const double serverCpu = kl::live::serverCpuSeconds(server) - serverCpu0;
   const bool silent = kl::soundFormat().silent;
   const int latencyFrames = kl::soundFormat().latencyFrames;
+  const double leastHeldMs = static_cast<double>(kl::platform::audioLeastHeldUs()) / 1000;
+  const double loadAvg = kl::live::loadAverage();
   kl::CloseSound();
   kl::platform::stopAudioOutput();  // before its server goes, or it would report a lost device
   kl::live::stopLoad(load);
@@ -140,8 +151,21 @@ void runOnce(int tempo, bool loaded) {
               : throughAlsa ? "ALSA device"
                             : "PulseAudio device",
               format.sampleRate, format.bufferFrames, format.bufferFrames * 1000.0 / format.sampleRate, latencyFrames * 1000.0 / rate);
+  std::printf("device buffer %.1f ms; underrun margin (least held ahead of the speaker at a fill) %.1f ms; "
+              "load average %.1f\n",
+              format.aheadFrames * 1000.0 / rate, leastHeldMs, loadAvg);
   const kl::live::Keying keying = kl::live::measureKeying(recorder.samples, kToneHz, rate);
-  if (!kl::bench::reportMarksAndLength(keying, ideal, unit, rate, "")) return;
+  const bool whole = kl::bench::reportMarksAndLength(keying, ideal, unit, rate, "");
+  double idealSpan = 0;  // [units]
+  for (size_t m = 0; m < ideal.marks.size(); ++m)
+    idealSpan += ideal.marks[m] + (m + 1 < ideal.marks.size() ? ideal.gapsAfter[m] : 0);
+  const double lengthPercent =
+      keying.down.empty() ? 0 : ((keying.up.back() - keying.down.front()) / rate / (idealSpan * unit) - 1) * 100;
+  if (!whole) {
+    std::printf("RUN tempo=%d marks=%zu/%zu length=%+.4f%% margin=%.1fms load=%.1f DROPOUT\n", tempo,
+                keying.down.size(), ideal.marks.size(), lengthPercent, leastHeldMs, loadAvg);
+    return;
+  }
   const size_t marks = keying.down.size();
 
   Stats markError, gapError, addedGap, lag, clockLag, clockError;
@@ -185,6 +209,10 @@ void runOnce(int tempo, bool loaded) {
   std::printf("wall time %.6f s against sound time %.6f s (first character heard to last): %+.3f ms%s\n", wallS, soundS,
               differenceMs,
               std::fabs(differenceMs) > format.bufferFrames * 1000.0 / format.sampleRate ? "  <-- MORE THAN ONE FILL" : "");
+  std::printf("RUN tempo=%d marks=%zu/%zu length=%+.4f%% mark=%.3fms gap=%.3fms added=%+.3f/%+.3fms lag=%+.1f..%+.1fms "
+              "cpu=%.2f%% margin=%.1fms load=%.1f\n",
+              tempo, marks, ideal.marks.size(), lengthPercent, markError.maxAbs, gapError.maxAbs, addedGap.mean(),
+              addedGap.max, lag.min, lag.max, cpu / playS * 100, leastHeldMs, loadAvg);
   std::printf("CPU while playing (%.1f s): KEYLARK %.3f s = %.2f %% of a core (program thread %.3f s), sound server %.3f s = %.2f %%"
               " (the recording alone: %.2f %%)\n",
               playS, cpu, cpu / playS * 100, mainCpu, serverCpu, serverCpu / playS * 100, recordingServerShare * 100);
@@ -227,9 +255,19 @@ int main(int argc, char** argv) {
   unsetenv("KEYLARK_AUDIO");
   std::vector<int> tempos;
   bool idle = false;
+  int runs = 1;
   for (int i = 1; i < argc; ++i) {
-    if (std::string(argv[i]) == "idle")
+    const std::string arg = argv[i];
+    if (arg == "idle")
       idle = true;
+    else if (arg == "external")
+      loadFromOutside = true;
+    else if (arg == "priority=normal")
+      kl::platform::setAudioPriorityAsked(false);
+    else if (arg.rfind("buffer=", 0) == 0)
+      kl::platform::setAudioDeviceBufferFrames(std::atoi(argv[i] + 7));
+    else if (arg.rfind("runs=", 0) == 0)
+      runs = std::max(1, std::atoi(argv[i] + 5));
     else if (std::string(argv[i]) == "alsa")
       throughAlsa = true;
     else if (std::string(argv[i]).rfind("latency=", 0) == 0)
@@ -240,11 +278,13 @@ int main(int argc, char** argv) {
   if (tempos.empty() && !idle) tempos = {140, 253};
   kl::platform::startPlatform(argc, argv);
   if (idle) runIdle();
-  for (int tempo : tempos)
-    for (bool loaded : {false, true}) {
-      runOnce(tempo, loaded);
-      std::fflush(stdout);
-    }
+  for (int run = 0; run < runs; ++run)
+    for (int tempo : tempos)
+      for (bool loaded : {false, true}) {
+        if (loaded && loadFromOutside) continue;
+        runOnce(tempo, loaded);
+        std::fflush(stdout);
+      }
   kl::platform::stopPlatform();
   return 0;
 }

@@ -7,8 +7,12 @@
 //   keylark_bench_speedtest answer [tempo] [loaded]   "5:ANSWER by typing", 12 questions answered
 //   keylark_bench_speedtest beeps [tempo] [loaded]    "5:ANSWER by typing", a pass (50 questions) answered
 //                                                     half wrong, every fifth first with a kana
+//   keylark_bench_speedtest [tempo] key=MS             a key typed MS after START: which
+//                                                     character the PAUSE box opens after
 //
-// tempo: 140 (100 letters/min) unless given; loaded: every core but one busy.
+// tempo: 140 (100 letters/min) unless given; loaded: every core but one busy;
+// also priority=normal (the audio thread not raised) and buffer=FRAMES (the
+// device buffer asked for). The speed test ends in a RUN line.
 //
 // The speed test: the length of the twenty PARIS from the first key-down to
 // the last key-up against the ideal 993 units (the test's 996 less the last
@@ -35,6 +39,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -130,6 +135,12 @@ std::vector<std::pair<size_t, size_t>> characterMarks(const kl::live::Keying& ke
   return characters;
 }
 
+// Set by main for the report.
+double startClickedS = 0;        // [s, CLOCK_MONOTONIC]
+double keyTypedS = 0;            // the key of key=MS; 0 none
+int shownAtPauseBox = -1;        // characters in the main display when the PAUSE box opened
+double cpuPercent = 0;
+
 void reportSpeedTest(const kl::live::Recorder& recorder, const std::vector<Painted>& painted, int tempo) {
   std::string text;
   for (int i = 0; i < 20; ++i) text += i ? " PARIS" : "PARIS";
@@ -166,6 +177,23 @@ void reportSpeedTest(const kl::live::Recorder& recorder, const std::vector<Paint
   std::printf("display lag (painted in the main display - last mark ended in the recording): mean %+.1f ms, "
               "%+.1f .. %+.1f ms (%d characters, %d beyond ±%.0f ms%s)\n",
               lag.mean(), lag.min, lag.max, lag.n, beyondEar(lags), kEarMs, missing ? ", SOME NEVER PAINTED" : "");
+  const double firstMarkMs = (static_cast<double>(kl::live::playedAtUs(recorder, keying.down.front())) - startClickedS * 1e6) / 1000;
+  std::printf("START clicked to the first mark heard: %.1f ms\n", firstMarkMs);
+  if (keyTypedS > 0) {
+    // The character being heard when the key came: the last one whose first mark had begun.
+    int heard = -1;
+    for (size_t m = 0; m < marks; ++m)
+      if (static_cast<double>(kl::live::playedAtUs(recorder, keying.down[m])) <= keyTypedS * 1e6)
+        heard = ideal.characterOfMark[m];
+    std::printf("key typed %.0f ms after START while character %d was heard; the PAUSE box opened after %d characters "
+                "were shown: %d late\n",
+                (keyTypedS - startClickedS) * 1000, heard + 1, shownAtPauseBox, shownAtPauseBox - (heard + 1));
+  }
+  std::printf("RUN tempo=%d length=%+.4f%% added=%+.3f/%+.3fms lag=%+.1f..%+.1fms last=%+.1fms beyond=%d first=%.1fms "
+              "cpu=%.2f%% margin=%.1fms load=%.1f\n",
+              tempo, (keying.up.back() - keying.down.front()) / rate / (993 * unit) * 100 - 100, addedGap.mean(),
+              addedGap.max, lag.min, lag.max, lags.empty() ? 0.0 : lags.back(), beyondEar(lags), firstMarkMs,
+              cpuPercent, static_cast<double>(kl::platform::audioLeastHeldUs()) / 1000, kl::live::loadAverage());
 }
 
 void reportAnswers(const kl::live::Recorder& recorder, const std::vector<std::int64_t>& blankUs,
@@ -237,13 +265,19 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   unsetenv("KEYLARK_AUDIO");
   bool answer = false, beeps = false, loaded = false;
-  int tempo = 140;
+  int tempo = 140, keyMs = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "answer")
       answer = true;
     else if (arg == "beeps")
       beeps = true;
+    else if (arg == "priority=normal")
+      kl::platform::setAudioPriorityAsked(false);
+    else if (arg.rfind("buffer=", 0) == 0)
+      kl::platform::setAudioDeviceBufferFrames(std::atoi(argv[i] + 7));
+    else if (arg.rfind("key=", 0) == 0)
+      keyMs = std::atoi(argv[i] + 4);
     else if (arg == "loaded")
       loaded = true;
     else
@@ -316,13 +350,27 @@ int main(int argc, char** argv) {
         recorderAtStart = kl::live::recorderCpuSeconds(recorder);
         serverAtStart = kl::live::serverCpuSeconds(server);
         startClicked = seconds(CLOCK_MONOTONIC);
+        startClickedS = startClicked;
+        kl::platform::resetAudioLeastHeld();
         if (auto* start = findNamed<QAbstractButton>("Button1")) start->click();
       });
+      if (keyMs > 0)
+        QTimer::singleShot(1500 + keyMs, [&] {
+          keyTypedS = seconds(CLOCK_MONOTONIC);
+          typeKey(Qt::Key_A, QStringLiteral("a"));
+        });
       // The closing "PAUSE" box: note when it appears, then close it and the window.
       auto* boxWatch = new QTimer;
       QObject::connect(boxWatch, &QTimer::timeout, [&, boxWatch] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box || boxShown != 0) return;
+        if (keyTypedS > 0 && shownAtPauseBox < 0) {
+          // The box of the key: how far the display had come, then on with the play.
+          const std::string shown = kl::platform::getText("Text10");
+          shownAtPauseBox = static_cast<int>(shown.size());  // the speed test shows every character, blanks too
+          box->accept();
+          return;
+        }
         boxShown = seconds(CLOCK_MONOTONIC);
         cpuAtBox = seconds(CLOCK_PROCESS_CPUTIME_ID);
         threadAtBox = seconds(CLOCK_THREAD_CPUTIME_ID);
@@ -373,6 +421,7 @@ int main(int argc, char** argv) {
     const double playS = boxShown - startClicked;
     std::printf("START clicked to the closing box: %.3f s\n", playS);
     const double cpu = cpuAtBox - cpuAtStart - (recorderAtBox - recorderAtStart);
+    cpuPercent = cpu / playS * 100;
     std::printf("CPU while playing: KEYLARK %.3f s = %.2f %% of one core (program thread %.3f s = %.2f %%), "
                 "sound server %.3f s = %.2f %%\n",
                 cpu, cpu / playS * 100, threadAtBox - threadAtStart, (threadAtBox - threadAtStart) / playS * 100,

@@ -243,6 +243,7 @@ bool CWSOUND(std::int16_t mode) {
       platform::setText(Control::Display, shown);
     });
   waitForPendingShows();
+  platform::paintNow();
   CloseSound();
   clearPlayConditions();
   if ((lesson.advanceMode == 2 || mode == 9) && mode != 7) PAUSE();

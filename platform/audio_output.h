@@ -75,8 +75,27 @@ void dropQueuedAudio();
 // follow each other with a short gap. Safe from the program thread.
 void audioBeep();
 
+// Whether sound reaches a device. The watcher is called on the audio thread
+// whenever that changes (no device could be opened, the device was lost,
+// sound is back), never while KEYLARK_AUDIO=silent asks for no device; it
+// must only hand the news on (the window posts it to its own thread).
+enum class SoundDeviceState { Playing, Missing, Lost };
+using SoundDeviceWatcher = void (*)(SoundDeviceState state);
+void setSoundDeviceWatcher(SoundDeviceWatcher watcher);
+
 // For tests: how long the source may be idle before the output stops
 // pulling [ms].
 void setAudioIdleLimitMs(int ms);
+
+// For measurements: the device buffer the next opened device is asked for
+// [frames] (0: the output's own), and the underrun margin, the least the
+// device held ahead of the speaker when a fill was handed to it, since the
+// last reset [us] (-1: no fill yet).
+void setAudioDeviceBufferFrames(int frames);
+// For measurements: whether the next audio thread started asks for priority
+// (true unless told otherwise).
+void setAudioPriorityAsked(bool asked);
+std::int64_t audioLeastHeldUs();
+void resetAudioLeastHeld();
 
 }  // namespace kl::platform

@@ -181,6 +181,11 @@ bool kanaLockOn();
 
 void beep();
 
+// Paints now what the windows have been given to show, rather than when the
+// program next waits: the end of a play shows its last character before the
+// work that follows it (closing the sound, building the closing box).
+void paintNow();
+
 // While on, clicks and menu items of the main window change nothing, not even
 // an option button's or a check box's own mark, and give no command (the
 // error report's wait for its key).

@@ -8,10 +8,10 @@ set -eu
 # clang and its libFuzzer, libclang-rt-14-dev, build the fuzz targets of scripts/fuzz.sh.)
 packages="build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev libpulse-dev libasound2-dev libgtest-dev libsndfile1-dev libcli11-dev
-  libicu-dev libsqlite3-dev libxcb1-dev
+  libicu-dev libsqlite3-dev libxcb1-dev libdbus-1-dev
   fonts-ipafont-gothic
   xvfb xauth python3 python3-xlib imagemagick poppler-utils python3-pyatspi at-spi2-core dbus-daemon dbus-x11 xdotool
-  pulseaudio pulseaudio-utils libasound2-plugins
+  pulseaudio pulseaudio-utils libasound2-plugins stress-ng
   qt6-svg-dev librsvg2-bin
   dpkg-dev debhelper lintian desktop-file-utils appstream man-db libglib2.0-bin
   weston qt6-wayland

@@ -1,7 +1,8 @@
 #!/bin/sh
 # A private PulseAudio server for measuring what KEYLARK actually plays: one
 # null sink "keylark" (48 kHz mono), no hardware modules, its own runtime
-# folder, never exiting on idle. Only the server this script started is
+# folder, never exiting on idle, and real-time scheduling for its own threads
+# as a desktop's server has it (where the system grants it). Only the server this script started is
 # stopped again, by the process id it wrote.
 #
 #   scripts/pulse-private.sh start DIR   starts it; prints its address (unix:DIR/native)
@@ -29,6 +30,7 @@ start)
   HOME=$dir XDG_RUNTIME_DIR=$dir/runtime XDG_CONFIG_HOME=$dir/config \
   PULSE_RUNTIME_PATH=$dir/runtime PULSE_STATE_PATH=$dir/state \
     setsid pulseaudio -n --daemonize=no --system=false --exit-idle-time=-1 --use-pid-file=no \
+      --realtime=true --high-priority=true \
       --disallow-module-loading=no --log-target=file:"$dir/server.log" \
       --load="module-null-sink sink_name=keylark rate=48000 channels=1 format=float32le" \
       --load="module-native-protocol-unix auth-anonymous=1 socket=$dir/native" \

@@ -70,6 +70,7 @@ struct State {
   std::vector<std::int64_t> logTimesUs;             // when each line of `log` was made
   std::vector<std::pair<std::string, std::function<void()>>> logHooks;
   int beeps = 0;
+  int paintsForced = 0;  // paintNow calls
 
   // dialogs
   std::deque<MessageBoxAnswer> messageBoxAnswers;

@@ -269,6 +269,9 @@ void beep() {
   record("beep");
 }
 
+// The fake's display has no paint of its own: a write is shown when made.
+void paintNow() { ++state().paintsForced; }
+
 std::optional<std::uint8_t> takeKey() {
   if (state().keys.empty()) return std::nullopt;
   std::uint8_t key = state().keys.front();

@@ -3,8 +3,6 @@
 // paces the same fills on absolute deadlines and discards them (the silent
 // real-time output). It keeps the audio clock, notices a lost device, stops
 // pulling when the source has long been idle, and mixes the window's beep.
-#include <pthread.h>
-#include <sched.h>
 #include <time.h>
 
 #include <algorithm>
@@ -21,10 +19,13 @@
 #include <thread>
 #include <vector>
 
+#include "platform/audio_mutex.h"
 #include "platform/audio_output.h"
 #include "platform/clock.h"
 #include "platform/event_loop.h"
+#include "platform/key_edge.h"
 #include "platform/posix/sound_device.h"
+#include "platform/posix/thread_priority.h"
 
 namespace kl::platform {
 namespace {
@@ -37,15 +38,14 @@ constexpr int kFillFrames = 1024;            // [frames]
 constexpr int kDeviceBufferFrames = 3 * kFillFrames;  // [frames]
 constexpr int kDefaultIdleLimitMs = 3000;    // the source idle this long: stop pulling [ms]
 constexpr std::int64_t kCatchUpLimitUs = 100000;  // silent output this far behind: start afresh [us]
-constexpr int kAudioPriority = 10;           // SCHED_FIFO priority, where the system allows it
 
 // The beep of the window layer (its pitch, length, gap and level are
 // audio_output.h's).
 constexpr double kBeepEdgeSeconds = 0.01;   // raised-cosine rise and fall [s]
 
 struct Output {
-  std::mutex lock;                 // everything below but the atomics
-  std::condition_variable changed;
+  AudioMutex lock;                 // everything below but the atomics
+  std::condition_variable_any changed;
   std::thread thread;
   bool running = false;
   AudioFill fill = nullptr;
@@ -56,9 +56,12 @@ struct Output {
   bool deviceAsked = false;        // try to open a device (again)
   int deviceAttempts = 0;          // attempts finished, for a caller waiting on one
   int idleLimitMs = kDefaultIdleLimitMs;
+  int deviceBufferFrames = kDeviceBufferFrames;
   bool noDeviceReported = false;   // the one message for "no device at start"
+  SoundDeviceWatcher watcher = nullptr;
   std::atomic<int> beepsWaiting{0};
   std::atomic<bool> dropAsked{false};  // drop what the device holds before the next fill
+  std::atomic<std::int64_t> leastHeldUs{-1};
 };
 
 Output& output() {
@@ -74,6 +77,16 @@ bool audioAsked(const char* choice) {
 }
 bool silentAsked() { return audioAsked("silent"); }
 
+// Tells the window whether sound reaches a device (audio thread, no lock held).
+void tellDeviceState(SoundDeviceState state) {
+  SoundDeviceWatcher watcher = nullptr;
+  {
+    std::lock_guard<AudioMutex> hold(output().lock);
+    watcher = output().watcher;
+  }
+  if (watcher && !silentAsked()) watcher(state);
+}
+
 // --- the beep (audio thread) ---------------------------------------------------
 struct BeepState {
   std::int64_t frame = -1;   // frames into the current beep and its gap; -1 none
@@ -82,9 +95,12 @@ struct BeepState {
 
 // Mixes the beeps waiting into `out`; true while one sounds.
 bool mixBeep(BeepState& beep, float* out, int frames) {
+  const double edgeFrames = kBeepEdgeSeconds * kRate;
   const std::int64_t beepFrames = static_cast<std::int64_t>(kBeepSeconds * kRate);
-  const std::int64_t edgeFrames = static_cast<std::int64_t>(kBeepEdgeSeconds * kRate);
   const std::int64_t cycleFrames = beepFrames + static_cast<std::int64_t>(kBeepGapSeconds * kRate);
+  // Keyed down and up half an edge inside the beep, so that it rises from
+  // its first frame and is silent from its last.
+  const double down = edgeFrames / 2, up = static_cast<double>(beepFrames) - edgeFrames / 2;
   std::atomic<int>& waiting = output().beepsWaiting;
   for (int i = 0; i < frames; ++i) {
     if (beep.frame < 0) {
@@ -96,10 +112,7 @@ bool mixBeep(BeepState& beep, float* out, int frames) {
       beep.phase = 0;
     }
     if (beep.frame < beepFrames) {
-      double level = 1;
-      const std::int64_t fromEnd = beepFrames - beep.frame;
-      if (beep.frame < edgeFrames) level = 0.5 - 0.5 * std::cos(std::numbers::pi * beep.frame / edgeFrames);
-      if (fromEnd < edgeFrames) level = 0.5 - 0.5 * std::cos(std::numbers::pi * fromEnd / edgeFrames);
+      const double level = keyedLevel(static_cast<double>(beep.frame), down, up, edgeFrames);
       out[i] += static_cast<float>(kBeepLevel * level * std::sin(2 * std::numbers::pi * beep.phase));
       beep.phase += kBeepHz / kRate;
       beep.phase -= std::floor(beep.phase);
@@ -116,17 +129,22 @@ void sleepUntilUs(std::int64_t deadlineUs) {
   }
 }
 
+std::atomic<bool> priorityAsked{true};  // false: measurements of the thread at normal priority
+
+// Only the audio thread is raised; the line is said once a process, and only
+// when the thread got nothing.
 void raisePriority() {
-  sched_param param{};
-  param.sched_priority = kAudioPriority;
-  pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);  // refused without the right: stays normal
+  if (!priorityAsked.load()) return;
+  static std::atomic<bool> said{false};
+  const std::string notice = posix::priorityNotice(posix::raiseThreadPriority(posix::systemPriorityCalls()));
+  if (!notice.empty() && !said.exchange(true)) std::fputs(notice.c_str(), stderr);
 }
 
 void setClock(std::int64_t frame, std::int64_t atUs, int latencyFrames, bool silent) {
   Output& o = output();
   bool first = false;
   {
-    std::lock_guard<std::mutex> hold(o.lock);
+    std::lock_guard<AudioMutex> hold(o.lock);
     first = !o.clock.known;
     o.clock = {true, frame, atUs, kRate};
     o.format.latencyFrames = latencyFrames;
@@ -136,138 +154,213 @@ void setClock(std::int64_t frame, std::int64_t atUs, int latencyFrames, bool sil
   if (first) postWake();
 }
 
-// Tries to open a device; counts the attempt for whoever waits on it.
-void attemptDevice(posix::SoundDevice& device, bool lostBefore) {
-  Output& o = output();
-  std::string why;
-  const bool opened = !silentAsked() && posix::openSoundDevice(device, kRate, kFillFrames, kDeviceBufferFrames,
-                                                                audioAsked("alsa"), why);
-  std::lock_guard<std::mutex> hold(o.lock);
-  if (!opened && !silentAsked() && !o.noDeviceReported && !lostBefore) {
-    o.noDeviceReported = true;
-    std::fprintf(stderr, "keylark: no sound device could be opened (%s); playing silently in real time\n",
-                 why.c_str());
-  }
-  if (opened) o.noDeviceReported = false;
-  o.format.silent = !opened;
-  // The silent output takes one fill at a time.
-  o.format.aheadFrames = opened ? device.bufferFrames : kFillFrames;
-  o.clock.known = false;
-  ++o.deviceAttempts;
-  o.changed.notify_all();
-}
-
-void run() {
-  Output& o = output();
-  raisePriority();
-  std::vector<float> buffer(kFillFrames);
+// What the audio thread keeps between its steps.
+struct AudioThread {
+  std::vector<float> buffer = std::vector<float>(kFillFrames);
   posix::SoundDevice device;
   BeepState beep;
   bool lost = false;               // the device went away; reported once
   std::int64_t position = 0;       // frame count of the next fill
   std::int64_t paceUs = 0, paceFrame = 0;  // silent output: frame paceFrame is due at paceUs
-  std::int64_t idleFrames = 0;
+  std::int64_t idleFrames = 0;     // frames filled since the source last had something
+  bool hasDevice() const { return device.kind != posix::SoundDevice::None; }
+};
 
-  auto restartPace = [&] {
-    paceUs = monotonicUs();
-    paceFrame = position;
-  };
-  restartPace();
-  for (;;) {
-    AudioFill fill = nullptr;
-    void* user = nullptr;
-    bool tryDevice = false;
-    {
-      std::unique_lock<std::mutex> hold(o.lock);
-      if (!o.running) break;
-      if (idleFrames >= std::int64_t{o.idleLimitMs} * kRate / 1000 && !o.wakeAsked &&
-          o.beepsWaiting.load() == 0) {
-        // Long idle: let the device go and stop pulling until woken.
-        hold.unlock();
-        if (device.kind != posix::SoundDevice::None) posix::closeSoundDevice(device);
-        hold.lock();
-        o.clock.known = false;
-        o.changed.wait(hold, [&] { return o.wakeAsked || !o.running || o.beepsWaiting.load() > 0; });
-        if (!o.running) break;
-        o.deviceAsked = true;  // a device that came back is used from here
-        idleFrames = 0;
-      }
-      o.wakeAsked = false;
-      tryDevice = o.deviceAsked && device.kind == posix::SoundDevice::None;
-      o.deviceAsked = false;
-      fill = o.fill;
-      user = o.user;
-    }
-    if (tryDevice) {
-      o.dropAsked.store(false);  // a fresh stream holds nothing to drop
-      attemptDevice(device, lost);
-      if (device.kind != posix::SoundDevice::None) {
-        lost = false;
-        // A fresh stream may lose the start of what it is given while the
-        // server takes it up (up to a fill of it at our own buffer, most of
-        // a dit at a buffer of 250 ms): fill its buffer with silence first,
-        // so that the first mark is heard whole.
-        std::fill(buffer.begin(), buffer.end(), 0.0f);
-        std::string why;
-        for (int silence = 0; silence < std::max(device.bufferFrames, kFillFrames); silence += kFillFrames)
-          if (!posix::writeSoundDevice(device, buffer.data(), kFillFrames, why)) {
-            posix::closeSoundDevice(device);
-            break;
-          }
-      }
-      restartPace();
-    }
+// What the program asked of the thread since the last fill.
+struct Orders {
+  AudioFill fill = nullptr;
+  void* user = nullptr;
+  bool tryDevice = false;
+};
 
-    if (o.dropAsked.exchange(false) && device.kind != posix::SoundDevice::None) posix::flushSoundDevice(device);
-    std::fill(buffer.begin(), buffer.end(), 0.0f);
-    bool active = fill && fill(buffer.data(), kFillFrames, position, user);
-    if (device.kind != posix::SoundDevice::None) {
-      active = mixBeep(beep, buffer.data(), kFillFrames) || active;
-    } else {
-      o.beepsWaiting.store(0);  // nothing to hear them on
-    }
-    for (float& sample : buffer) sample = std::clamp(sample, -1.0f, 1.0f);
-    idleFrames = active ? 0 : idleFrames + kFillFrames;
+// The silent output paces from here: the next fill is due now.
+void restartPace(AudioThread& t) {
+  t.paceUs = monotonicUs();
+  t.paceFrame = t.position;
+}
 
-    if (device.kind != posix::SoundDevice::None) {
-      std::string why;
-      if (posix::writeSoundDevice(device, buffer.data(), kFillFrames, why)) {
-        position += kFillFrames;
-        const std::int64_t nowUs = monotonicUs();
-        const std::int64_t delayUs = posix::soundDeviceDelayUs(device);
-        if (delayUs >= 0)
-          setClock(position, nowUs + delayUs, static_cast<int>(delayUs * kRate / 1000000), false);
-        continue;
-      }
-      posix::closeSoundDevice(device);
-      if (!lost)
-        std::fprintf(stderr, "keylark: the sound device was lost (%s); playing on silently in real time\n",
-                     why.c_str());
-      lost = true;
-      restartPace();
-    }
-    // The silent output: the fill of [position, position + n) happens when
-    // `position` is due, and its end is "at the speaker" at its deadline.
-    position += kFillFrames;
-    std::int64_t deadline = paceUs + (position - paceFrame) * 1000000 / kRate;
-    setClock(position, deadline, kFillFrames, true);
-    const std::int64_t nowUs = monotonicUs();
-    if (nowUs - deadline > kCatchUpLimitUs) {
-      // The machine was suspended or stalled: go on from now, without a burst.
-      paceUs = nowUs;
-      paceFrame = position;
-      deadline = nowUs;
-    }
-    sleepUntilUs(deadline);
+// Long idle: lets the device go and sleeps until woken. False when the
+// output is stopped meanwhile.
+bool idleUntilWoken(AudioThread& t, std::unique_lock<AudioMutex>& hold) {
+  Output& o = output();
+  hold.unlock();
+  if (t.hasDevice()) posix::closeSoundDevice(t.device);
+  hold.lock();
+  o.clock.known = false;
+  o.changed.wait(hold, [&] { return o.wakeAsked || !o.running || o.beepsWaiting.load() > 0; });
+  if (!o.running) return false;
+  o.deviceAsked = true;  // a device that came back is used from here
+  t.idleFrames = 0;
+  return true;
+}
+
+// Takes what the program asked for; false when the output is to stop.
+bool takeOrders(AudioThread& t, Orders& orders) {
+  Output& o = output();
+  std::unique_lock<AudioMutex> hold(o.lock);
+  if (!o.running) return false;
+  const bool longIdle = t.idleFrames >= std::int64_t{o.idleLimitMs} * kRate / 1000 && !o.wakeAsked &&
+                        o.beepsWaiting.load() == 0;
+  if (longIdle && !idleUntilWoken(t, hold)) return false;
+  o.wakeAsked = false;
+  orders.tryDevice = o.deviceAsked && !t.hasDevice();
+  o.deviceAsked = false;
+  orders.fill = o.fill;
+  orders.user = o.user;
+  return true;
+}
+
+// The device went away: closed, said once, and the silent output takes over.
+void loseDevice(AudioThread& t, const std::string& why) {
+  posix::closeSoundDevice(t.device);
+  if (!t.lost) {
+    std::fprintf(stderr, "keylark: the sound device was lost (%s); playing on silently in real time\n",
+                 why.c_str());
+    tellDeviceState(SoundDeviceState::Lost);
   }
-  if (device.kind != posix::SoundDevice::None) posix::closeSoundDevice(device);
+  t.lost = true;
+  restartPace(t);
+}
+
+// A fresh stream may lose the start of what it is given while the server
+// takes it up (up to a fill of it at our own buffer, most of a dit at a
+// buffer of 250 ms): its buffer is filled with silence first, so that the
+// first mark is heard whole.
+void primeWithSilence(AudioThread& t) {
+  std::fill(t.buffer.begin(), t.buffer.end(), 0.0f);
+  std::string why;
+  for (int silence = 0; silence < std::max(t.device.bufferFrames, kFillFrames); silence += kFillFrames)
+    if (!posix::writeSoundDevice(t.device, t.buffer.data(), kFillFrames, why)) {
+      loseDevice(t, why);
+      return;
+    }
+}
+
+// Tries to open a device; counts the attempt for whoever waits on it.
+void openDevice(AudioThread& t) {
+  Output& o = output();
+  int bufferFrames = kDeviceBufferFrames;
+  {
+    std::lock_guard<AudioMutex> hold(o.lock);
+    bufferFrames = o.deviceBufferFrames;
+  }
+  std::string why;
+  const bool opened = !silentAsked() &&
+                      posix::openSoundDevice(t.device, kRate, kFillFrames, bufferFrames, audioAsked("alsa"), why);
+  bool tellMissing = false;
+  {
+    std::lock_guard<AudioMutex> hold(o.lock);
+    if (!opened && !silentAsked() && !o.noDeviceReported && !t.lost) {
+      o.noDeviceReported = true;
+      tellMissing = true;
+      std::fprintf(stderr, "keylark: no sound device could be opened (%s); playing silently in real time\n",
+                   why.c_str());
+    }
+    if (opened) o.noDeviceReported = false;
+    o.format.silent = !opened;
+    // The silent output takes one fill at a time.
+    o.format.aheadFrames = opened ? t.device.bufferFrames : kFillFrames;
+    o.clock.known = false;
+    ++o.deviceAttempts;
+    o.changed.notify_all();
+  }
+  if (opened) {
+    // Sound is back (or there for the first time since it was missing).
+    tellDeviceState(SoundDeviceState::Playing);
+    t.lost = false;
+    o.dropAsked.store(false);  // a fresh stream holds nothing to drop
+    primeWithSilence(t);
+  } else if (tellMissing) {
+    tellDeviceState(SoundDeviceState::Missing);
+  }
+  restartPace(t);
+}
+
+// A play left in the middle: what the device still holds is dropped before
+// the next fill, so nothing more of it reaches the speaker.
+void dropIfAsked(AudioThread& t) {
+  if (output().dropAsked.exchange(false) && t.hasDevice()) posix::flushSoundDevice(t.device);
+}
+
+// The next fill from the source, with the beep over it; sets the idle count.
+void fillBuffer(AudioThread& t, const Orders& orders) {
+  std::fill(t.buffer.begin(), t.buffer.end(), 0.0f);
+  bool active = orders.fill && orders.fill(t.buffer.data(), kFillFrames, t.position, orders.user);
+  if (t.hasDevice()) {
+    active = mixBeep(t.beep, t.buffer.data(), kFillFrames) || active;
+  } else {
+    output().beepsWaiting.store(0);  // nothing to hear them on
+  }
+  for (float& sample : t.buffer) sample = std::clamp(sample, -1.0f, 1.0f);
+  t.idleFrames = active ? 0 : t.idleFrames + kFillFrames;
+}
+
+// What the device still held ahead of the speaker as this fill came.
+void noteMargin(std::int64_t nowUs) {
+  Output& o = output();
+  std::int64_t aheadUs = -1;
+  {
+    std::lock_guard<AudioMutex> hold(o.lock);
+    if (!o.clock.known) return;
+    aheadUs = std::max<std::int64_t>(0, o.clock.monotonicUs - nowUs);
+  }
+  std::int64_t least = o.leastHeldUs.load(std::memory_order_relaxed);
+  while ((least < 0 || aheadUs < least) && !o.leastHeldUs.compare_exchange_weak(least, aheadUs)) {
+  }
+}
+
+// Hands the fill to the device and moves the audio clock; false when the
+// device is gone.
+bool writeFill(AudioThread& t) {
+  noteMargin(monotonicUs());
+  std::string why;
+  if (posix::writeSoundDevice(t.device, t.buffer.data(), kFillFrames, why)) {
+    t.position += kFillFrames;
+    const std::int64_t nowUs = monotonicUs();
+    const std::int64_t delayUs = posix::soundDeviceDelayUs(t.device);
+    if (delayUs >= 0) setClock(t.position, nowUs + delayUs, static_cast<int>(delayUs * kRate / 1000000), false);
+    return true;
+  }
+  loseDevice(t, why);
+  return false;
+}
+
+// The silent output: the fill of [position, position + n) happens when
+// `position` is due, and its end is "at the speaker" at its deadline.
+void paceSilently(AudioThread& t) {
+  t.position += kFillFrames;
+  std::int64_t deadline = t.paceUs + (t.position - t.paceFrame) * 1000000 / kRate;
+  setClock(t.position, deadline, kFillFrames, true);
+  const std::int64_t nowUs = monotonicUs();
+  if (nowUs - deadline > kCatchUpLimitUs) {
+    // The machine was suspended or stalled: go on from now, without a burst.
+    t.paceUs = nowUs;
+    t.paceFrame = t.position;
+    deadline = nowUs;
+  }
+  sleepUntilUs(deadline);
+}
+
+void run() {
+  raisePriority();
+  AudioThread t;
+  restartPace(t);
+  Orders orders;
+  while (takeOrders(t, orders)) {
+    if (orders.tryDevice) openDevice(t);
+    dropIfAsked(t);
+    fillBuffer(t, orders);
+    if (t.hasDevice() && writeFill(t)) continue;
+    paceSilently(t);
+  }
+  if (t.hasDevice()) posix::closeSoundDevice(t.device);
 }
 
 }  // namespace
 
 AudioFormat startAudioOutput(AudioFill fill, void* user) {
   Output& o = output();
-  std::unique_lock<std::mutex> hold(o.lock);
+  std::unique_lock<AudioMutex> hold(o.lock);
   if (!o.fill) {
     o.fill = fill;
     o.user = user;
@@ -291,14 +384,14 @@ void stopAudioOutput() {
   Output& o = output();
   std::thread thread;
   {
-    std::lock_guard<std::mutex> hold(o.lock);
+    std::lock_guard<AudioMutex> hold(o.lock);
     if (!o.running) return;
     o.running = false;
     o.changed.notify_all();
     thread = std::move(o.thread);
   }
   if (thread.joinable()) thread.join();
-  std::lock_guard<std::mutex> hold(o.lock);
+  std::lock_guard<AudioMutex> hold(o.lock);
   o.fill = nullptr;
   o.user = nullptr;
   o.clock = {};
@@ -308,13 +401,13 @@ void stopAudioOutput() {
 
 AudioFormat audioFormat() {
   Output& o = output();
-  std::lock_guard<std::mutex> hold(o.lock);
+  std::lock_guard<AudioMutex> hold(o.lock);
   return o.format;
 }
 
 void wakeAudioOutput() {
   Output& o = output();
-  std::lock_guard<std::mutex> hold(o.lock);
+  std::lock_guard<AudioMutex> hold(o.lock);
   o.wakeAsked = true;
   o.changed.notify_all();
 }
@@ -323,14 +416,14 @@ void dropQueuedAudio() { output().dropAsked.store(true); }
 
 AudioClock audioClock() {
   Output& o = output();
-  std::lock_guard<std::mutex> hold(o.lock);
+  std::lock_guard<AudioMutex> hold(o.lock);
   return o.clock;
 }
 
 void audioBeep() {
   Output& o = output();
   {
-    std::lock_guard<std::mutex> hold(o.lock);
+    std::lock_guard<AudioMutex> hold(o.lock);
     if (o.running) {
       o.beepsWaiting.fetch_add(1);
       o.changed.notify_all();
@@ -342,9 +435,26 @@ void audioBeep() {
   wakeAudioOutput();
 }
 
+void setSoundDeviceWatcher(SoundDeviceWatcher watcher) {
+  Output& o = output();
+  std::lock_guard<AudioMutex> hold(o.lock);
+  o.watcher = watcher;
+}
+
+void setAudioDeviceBufferFrames(int frames) {
+  Output& o = output();
+  std::lock_guard<AudioMutex> hold(o.lock);
+  o.deviceBufferFrames = frames > 0 ? frames : kDeviceBufferFrames;
+}
+
+void setAudioPriorityAsked(bool asked) { priorityAsked.store(asked); }
+
+std::int64_t audioLeastHeldUs() { return output().leastHeldUs.load(); }
+void resetAudioLeastHeld() { output().leastHeldUs.store(-1); }
+
 void setAudioIdleLimitMs(int ms) {
   Output& o = output();
-  std::lock_guard<std::mutex> hold(o.lock);
+  std::lock_guard<AudioMutex> hold(o.lock);
   o.idleLimitMs = ms;
 }
 

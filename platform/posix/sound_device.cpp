@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
 
 #include "platform/clock.h"
 
@@ -176,9 +179,60 @@ bool writePulse(PulseStream& p, const float* samples, int frames, std::string& w
   return true;
 }
 
-bool openAlsa(SoundDevice& device, int sampleRate, int targetLatencyFrames, std::string& why) {
+// libasound's own complaints ("ALSA lib pcm.c:…") go into the reason of our
+// one message instead of onto standard error: the last of them is kept.
+std::mutex alsaSaidLock;
+std::string alsaSaid;
+
+void keepAlsaMessage(const char* file, int line, const char* function, int error, const char* format, ...) {
+  char text[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  std::string said = std::string(text);
+  if (error) said += std::string(": ") + snd_strerror(error);
+  (void)file;
+  (void)line;
+  (void)function;
+  std::lock_guard<std::mutex> hold(alsaSaidLock);
+  alsaSaid = said;
+}
+
+// Takes what libasound said since the last call.
+std::string takeAlsaMessage() {
+  std::lock_guard<std::mutex> hold(alsaSaidLock);
+  std::string said;
+  said.swap(alsaSaid);
+  return said;
+}
+
+std::string alsaError(int error) {
+  std::string why = std::string("ALSA: ") + snd_strerror(error);
+  const std::string said = takeAlsaMessage();
+  if (!said.empty()) why += " (" + said + ")";
+  return why;
+}
+
+// A device that takes nothing for this long is hung [us]; before it has
+// taken its first buffer it may take as long as a sound server's idle sink.
+constexpr std::int64_t kAlsaStallLimitUs = kPulseStallLimitUs;
+constexpr std::int64_t kAlsaStartLimitUs = kPulseStartLimitUs;
+
+struct AlsaStream {
   snd_pcm_t* pcm = nullptr;
-  int error = snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, 0);
+  std::int64_t written = 0;      // frames taken since it was opened
+  int bufferFrames = 0;          // what it granted [frames]
+};
+
+bool openAlsa(SoundDevice& device, int sampleRate, int targetLatencyFrames, std::string& why) {
+  static std::once_flag routed;
+  std::call_once(routed, [] { snd_lib_error_set_handler(keepAlsaMessage); });
+  takeAlsaMessage();
+  snd_pcm_t* pcm = nullptr;
+  // Non-blocking: every write waits in snd_pcm_wait with a time limit, so a
+  // hung device or plugin is noticed.
+  int error = snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
   if (error == 0) {
     const auto latencyUs = static_cast<unsigned>(std::int64_t{targetLatencyFrames} * 1000000 / sampleRate);
     error = snd_pcm_set_params(pcm, SND_PCM_FORMAT_FLOAT, SND_PCM_ACCESS_RW_INTERLEAVED, 1,
@@ -186,13 +240,45 @@ bool openAlsa(SoundDevice& device, int sampleRate, int targetLatencyFrames, std:
     if (error < 0) snd_pcm_close(pcm);
   }
   if (error < 0) {
-    why = std::string("ALSA: ") + snd_strerror(error);
+    why = alsaError(error);
     return false;
   }
   snd_pcm_uframes_t bufferSize = 0, periodSize = 0;
   const int grantedFrames = snd_pcm_get_params(pcm, &bufferSize, &periodSize) == 0 ? static_cast<int>(bufferSize)
                                                                                    : targetLatencyFrames;
-  device = {SoundDevice::Alsa, pcm, sampleRate, grantedFrames, "ALSA"};
+  device = {SoundDevice::Alsa, new AlsaStream{pcm, 0, grantedFrames}, sampleRate, grantedFrames, "ALSA"};
+  return true;
+}
+
+bool writeAlsa(AlsaStream& a, const float* samples, int frames, std::string& why) {
+  std::int64_t takenUs = monotonicUs();  // when the device last took something
+  while (frames > 0) {
+    snd_pcm_sframes_t done = snd_pcm_writei(a.pcm, samples, static_cast<snd_pcm_uframes_t>(frames));
+    if (done == -EAGAIN) done = 0;
+    if (done < 0) done = snd_pcm_recover(a.pcm, static_cast<int>(done), 1);  // an underrun: go on
+    if (done < 0) {
+      why = alsaError(static_cast<int>(done));
+      return false;
+    }
+    if (done > 0) {
+      samples += done;
+      frames -= static_cast<int>(done);
+      a.written += done;
+      takenUs = monotonicUs();
+      continue;
+    }
+    const std::int64_t limitUs = a.written > a.bufferFrames ? kAlsaStallLimitUs : kAlsaStartLimitUs;
+    const std::int64_t leftUs = takenUs + limitUs - monotonicUs();
+    if (leftUs <= 0) {
+      why = "ALSA: the sound device stopped taking sound";
+      return false;
+    }
+    const int waited = snd_pcm_wait(a.pcm, static_cast<int>(std::min<std::int64_t>(leftUs / 1000 + 1, 1000)));
+    if (waited < 0 && snd_pcm_recover(a.pcm, waited, 1) < 0) {
+      why = alsaError(waited);
+      return false;
+    }
+  }
   return true;
 }
 
@@ -209,20 +295,7 @@ bool openSoundDevice(SoundDevice& device, int sampleRate, int fillFrames, int ta
 
 bool writeSoundDevice(SoundDevice& device, const float* samples, int frames, std::string& why) {
   if (device.kind == SoundDevice::Pulse) return writePulse(*static_cast<PulseStream*>(device.handle), samples, frames, why);
-  if (device.kind == SoundDevice::Alsa) {
-    auto* pcm = static_cast<snd_pcm_t*>(device.handle);
-    while (frames > 0) {
-      snd_pcm_sframes_t done = snd_pcm_writei(pcm, samples, static_cast<snd_pcm_uframes_t>(frames));
-      if (done < 0) done = snd_pcm_recover(pcm, static_cast<int>(done), 1);  // an underrun: go on
-      if (done < 0) {
-        why = std::string("ALSA: ") + snd_strerror(static_cast<int>(done));
-        return false;
-      }
-      samples += done;
-      frames -= static_cast<int>(done);
-    }
-    return true;
-  }
+  if (device.kind == SoundDevice::Alsa) return writeAlsa(*static_cast<AlsaStream*>(device.handle), samples, frames, why);
   why = "no device";
   return false;
 }
@@ -237,7 +310,7 @@ std::int64_t soundDeviceDelayUs(SoundDevice& device) {
   }
   if (device.kind == SoundDevice::Alsa) {
     snd_pcm_sframes_t delay = 0;
-    if (snd_pcm_delay(static_cast<snd_pcm_t*>(device.handle), &delay) < 0) return -1;
+    if (snd_pcm_delay(static_cast<AlsaStream*>(device.handle)->pcm, &delay) < 0) return -1;
     return std::int64_t{delay} * 1000000 / device.sampleRate;
   }
   return -1;
@@ -259,8 +332,10 @@ void flushSoundDevice(SoundDevice& device) {
 void closeSoundDevice(SoundDevice& device) {
   if (device.kind == SoundDevice::Pulse) freePulse(static_cast<PulseStream*>(device.handle));
   if (device.kind == SoundDevice::Alsa) {
-    snd_pcm_drop(static_cast<snd_pcm_t*>(device.handle));
-    snd_pcm_close(static_cast<snd_pcm_t*>(device.handle));
+    auto* a = static_cast<AlsaStream*>(device.handle);
+    snd_pcm_drop(a->pcm);
+    snd_pcm_close(a->pcm);
+    delete a;
   }
   device = {};
 }

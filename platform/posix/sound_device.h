@@ -1,6 +1,6 @@
 // One open stream to a sound device, written by writes that wait from the
-// audio thread: PulseAudio (also PipeWire's PulseAudio service) first, ALSA
-// when no sound server answers. Both report how long the samples written so
+// audio thread, at most a second once it plays: PulseAudio (also PipeWire's
+// PulseAudio service) first, ALSA when no sound server answers. Both report how long the samples written so
 // far take to reach the speaker, which is what the audio clock is made of.
 #pragma once
 
@@ -11,7 +11,7 @@ namespace kl::platform::posix {
 
 struct SoundDevice {
   enum Kind { None, Pulse, Alsa } kind = None;
-  void* handle = nullptr;   // our PulseAudio stream or an snd_pcm_t*
+  void* handle = nullptr;   // our PulseAudio or ALSA stream
   int sampleRate = 0;       // [Hz]
   int bufferFrames = 0;     // the buffer the device granted [frames]
   std::string name;         // "PulseAudio", "ALSA"

@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/event_loop.h"
 #include "platform/qt/qt_internal.h"
+#include "platform/window.h"
 
 namespace kl::platform {
 namespace {
@@ -30,6 +31,13 @@ void startPlatform(int& argc, char** argv) {
   QApplication::setWindowIcon(qt::programIcon());
   dispatcher.store(QAbstractEventDispatcher::instance());
   qt::watchCloseWhileModal();
+}
+
+void paintNow() {
+  // The widgets' pending repaints, delivered now rather than at the next
+  // wait; the window system is then given them at once.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+  QGuiApplication::sync();
 }
 
 void stopPlatform() {

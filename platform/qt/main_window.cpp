@@ -172,6 +172,7 @@ void createMainWindow(const WindowLayout& layout, const std::vector<MenuEntry>& 
   kanaIndicator->setText(kanaLockCaption());
   mainWindow->statusBar()->addPermanentWidget(kanaIndicator);
   mainWindow->statusBar()->setSizeGripEnabled(false);
+  watchSoundDevice(mainWindow->statusBar());
 
   buildControls(client, layout);
 

@@ -15,6 +15,8 @@
 class QKeyEvent;
 class QMenuBar;
 
+class QStatusBar;
+
 namespace kl::platform::qt {
 
 // --- input queues (input_queue.cpp) -------------------------------------------
@@ -86,6 +88,9 @@ void forgetMenuBar();
 // --- windows (main_window.cpp, form2.cpp) -----------------------------------------
 QWidget* mainWindowWidget();   // nullptr before createMainWindow
 void kanaLockChanged();         // the indicator shows the new state
+// The status bar says while the Morse plays silently for want of a sound
+// device (sound_device_status.cpp).
+void watchSoundDevice(QStatusBar* bar);
 void createForm2(const WindowLayout& layout);
 bool form2Exists();
 void destroyForm2();

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QLabel>
+
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -24,6 +27,8 @@
 #include "platform/audio_output.h"
 #include "platform/clock.h"
 #include "runtime/runtime.h"
+#include "platform/window.h"
+#include "shell/layout.h"
 #include "tests/export/morse_decoder.h"
 
 namespace kl {
@@ -101,10 +106,11 @@ void expectExactMorse(const exporter::test::Audio& audio, const std::string& tex
   EXPECT_NEAR(unitFrames / (unitSeconds(kTempo) * audio.sampleRate), 1.0, 0.01) << "the unit's length";
 }
 
-// The machine idle or every other core busy; the output's own buffer, or a
+// The machine idle, every other core busy, or every core busy (the audio
+// thread then has to be raised to be heard whole); the output's own buffer, or a
 // deep one such as a user's PULSE_LATENCY_MSEC (or a wireless headset) makes.
 struct Condition {
-  bool loaded;
+  int spareCores;         // cores left without a busy loop; -1: no load
   const char* latencyMs;  // PULSE_LATENCY_MSEC; nullptr: unset
   const char* name;
 };
@@ -124,7 +130,7 @@ TEST_P(LiveOutputLoad, givenPARISPARISThroughTheRealOutputWeShouldRecordExactMor
     ~Latency() { unsetenv("PULSE_LATENCY_MSEC"); }
   } latency(condition.latencyMs);
   live::Load load;
-  if (condition.loaded) load = live::startLoad();
+  if (condition.spareCores >= 0) load = live::startLoad(condition.spareCores);
   play("PARIS PARIS");
   live::stopLoad(load);
   EXPECT_FALSE(soundFormat().silent);
@@ -132,9 +138,10 @@ TEST_P(LiveOutputLoad, givenPARISPARISThroughTheRealOutputWeShouldRecordExactMor
 }
 
 INSTANTIATE_TEST_SUITE_P(Cores, LiveOutputLoad,
-                         ::testing::Values(Condition{false, nullptr, "idleMachine"},
-                                           Condition{true, nullptr, "everyOtherCoreBusy"},
-                                           Condition{false, "250", "deepBuffer250ms"}),
+                         ::testing::Values(Condition{-1, nullptr, "idleMachine"},
+                                           Condition{1, nullptr, "everyOtherCoreBusy"},
+                                           Condition{0, nullptr, "everyCoreBusy"},
+                                           Condition{-1, "250", "deepBuffer250ms"}),
                          [](const ::testing::TestParamInfo<Condition>& info) { return std::string(info.param.name); });
 
 // ALSA's own path (its writes, its delay report, its close), played through
@@ -249,6 +256,47 @@ INSTANTIATE_TEST_SUITE_P(Server, LiveOutputLoss, ::testing::Values(Loss::Killed,
                          [](const ::testing::TestParamInfo<Loss>& info) {
                            return info.param == Loss::Killed ? std::string("killed") : std::string("frozen");
                          });
+
+// The main window's status bar line about the sound device; "" while hidden.
+QString soundDeviceLine() {
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (auto* label = top->findChild<QLabel*>(QStringLiteral("SoundDevice")))
+      return label->isVisibleTo(top) ? label->text() : QString();
+  return QStringLiteral("(no status line)");
+}
+
+TEST_F(LiveOutput, givenNoSoundDeviceWeShouldSaySoInTheStatusBarUntilSoundIsBack) {
+  platform::createMainWindow(mainFormLayout(), formMenu());
+  platform::showMaximized(platform::WindowId::MainForm);
+  live::stopPrivateServer(server);  // the folder stays: it starts there again below
+  // Nor an ALSA device to fall back on.
+  const std::string noAlsa = server.dir + "/no-alsa.conf";
+  std::ofstream(noAlsa) << "\n";
+  setenv("ALSA_CONFIG_PATH", noAlsa.c_str(), 1);
+  StderrCapture errors(server.dir + "/stderr.txt");
+  OpenSound();
+  CloseSound();
+  waitUntil([] { return !soundDeviceLine().isEmpty(); }, platform::monotonicMs() + 2000);
+  EXPECT_EQ(soundDeviceLine().toStdString(), "No sound device: the Morse plays silently");
+  unsetenv("ALSA_CONFIG_PATH");
+  EXPECT_EQ(errors.restore().find("keylark: no sound device could be opened (PulseAudio: "), 0u);
+
+  std::string why;
+  ASSERT_TRUE(live::startPrivateServer(server, server.dir, why)) << why;
+  OpenSound();
+  CloseSound();
+  waitUntil([] { return soundDeviceLine().isEmpty(); }, platform::monotonicMs() + 2000);
+  EXPECT_EQ(soundDeviceLine().toStdString(), "");
+  EXPECT_FALSE(soundFormat().silent);
+
+  // Lost while playing: said until the next play finds the server again.
+  live::stopPrivateServer(server);
+  play("EE");
+  waitUntil([] { return !soundDeviceLine().isEmpty(); }, platform::monotonicMs() + 2000);
+  EXPECT_EQ(soundDeviceLine().toStdString(), "Sound device lost: the Morse plays on silently");
+  platform::closeWindow(platform::WindowId::MainForm);
+  platform::resetPlatformForTests();
+}
 
 TEST_F(LiveOutput, givenNothingSoundingForAWhileWeShouldLetTheServerGoAndStartTheNextPlayWhole) {
   platform::setAudioIdleLimitMs(1000);
