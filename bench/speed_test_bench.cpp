@@ -366,7 +366,7 @@ int main(int argc, char** argv) {
         if (!box || boxShown != 0) return;
         if (keyTypedS > 0 && shownAtPauseBox < 0) {
           // The box of the key: how far the display had come, then on with the play.
-          const std::string shown = kl::platform::getText("Text10");
+          const std::string shown = kl::platform::getText(kl::platform::Control::Display);
           shownAtPauseBox = static_cast<int>(shown.size());  // the speed test shows every character, blanks too
           box->accept();
           return;

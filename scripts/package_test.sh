@@ -92,7 +92,7 @@ diff -u "$work/expected" "$work/files" || fail "the package's files differ from 
 echo "-- its dependencies"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for package in libqt6widgets6 libqt6printsupport6 libqt6svg6 libqt6charts6 libpulse0 libasound2 libsndfile1 libicu72 \
+for package in libqt6widgets6 libqt6printsupport6 libqt6svg6 libqt6charts6 libpulse0 libasound2 libsndfile1 libdbus-1-3 libxcb1 \
   libsqlite3-0 qt6-qpa-plugins fonts-ipafont-gothic; do
   echo "$depends" | grep -Eq "(^|, )$package( |,|$)" || fail "Depends lacks $package"
 done
@@ -212,7 +212,7 @@ dpkg-deb -c "$ddeb" | awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $6 }' | sort
   sort >"$work/debexpected"
 diff -u "$work/debexpected" "$work/debfiles" || fail "the debian/ package's files differ from the cpack package's"
 depends=$(dpkg-deb -f "$ddeb" Depends)
-for package in libqt6widgets6 libqt6printsupport6 libqt6svg6 libqt6charts6 libpulse0 libasound2 libsndfile1 libicu72 \
+for package in libqt6widgets6 libqt6printsupport6 libqt6svg6 libqt6charts6 libpulse0 libasound2 libsndfile1 libdbus-1-3 libxcb1 \
   libsqlite3-0 qt6-qpa-plugins fonts-ipafont-gothic; do
   echo "$depends" | grep -Eq "(^|, )$package( |,|$)" || fail "the debian/ package's Depends lacks $package"
 done
