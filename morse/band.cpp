@@ -6,7 +6,7 @@
 #include <numbers>
 
 #include "morse/code_table.h"
-#include "platform/key_edge.h"
+#include "runtime/key_edge.h"
 
 namespace kl {
 namespace {
@@ -203,7 +203,7 @@ double stationSample(Band& band, Station& station, double t) {
   const double half = band.edgeFrames / 2;
   for (int k = 0; k < station.markCount; ++k) {
     const KeyedMark& m = station.marks[k];
-    if (t > m.start - half && t < m.end + half) level += platform::keyedLevel(t, m.start, m.end, band.edgeFrames);
+    if (t > m.start - half && t < m.end + half) level += keyedLevel(t, m.start, m.end, band.edgeFrames);
   }
   double sample = 0;
   if (level > 0) sample = station.amplitude * level * std::sin(kTwoPi * station.phase);

@@ -10,7 +10,7 @@
 
 #include "morse/synth_engine.h"
 #include "platform/event_loop.h"
-#include "platform/key_edge.h"
+#include "runtime/key_edge.h"
 
 namespace kl {
 
@@ -25,10 +25,10 @@ int ringIndex(const Synth& s, int k) { return (s.first + k) % kSynthCapacity; }
 ScheduledNote& noteAt(Synth& s, int k) { return s.ring[ringIndex(s, k)]; }
 
 // The level of one mark at frame `t`: its key signal smoothed by the edge
-// (platform/key_edge.h), so that both edges are centred on the ideal
+// (runtime/key_edge.h), so that both edges are centred on the ideal
 // instants even for marks shorter than an edge.
 double markLevel(const ScheduledNote& mark, double t, double width) {
-  return platform::keyedLevel(t, mark.startFrame, mark.endFrame, width);
+  return keyedLevel(t, mark.startFrame, mark.endFrame, width);
 }
 
 // Shifts the schedule when the output's frame count jumped (a restarted
@@ -162,25 +162,25 @@ void applyRise(Synth& s) {
 }  // namespace
 
 void synthStartBand(Synth& s, const Conditions& conditions, std::uint64_t seed) {
-  std::lock_guard<platform::AudioMutex> hold(s.mutex);
+  std::lock_guard<AudioMutex> hold(s.mutex);
   const double toneHz = s.cyclesPerFrame > 0 ? s.cyclesPerFrame * s.sampleRate : noteHz(33);
   bandStart(s.band, conditions, s.sampleRate, toneHz, kFullLevel, s.rampFrames, seed);
 }
 
 void synthStopBand(Synth& s) {
-  std::lock_guard<platform::AudioMutex> hold(s.mutex);
+  std::lock_guard<AudioMutex> hold(s.mutex);
   bandStop(s.band);
 }
 
 void synthConfigure(Synth& s, int sampleRate, int drainFrames) {
-  std::lock_guard<platform::AudioMutex> hold(s.mutex);
+  std::lock_guard<AudioMutex> hold(s.mutex);
   s.sampleRate = sampleRate;
   s.drainFrames = std::max(drainFrames, 0);
   applyRise(s);
 }
 
 void synthSetRise(Synth& s, double seconds) {
-  std::lock_guard<platform::AudioMutex> hold(s.mutex);
+  std::lock_guard<AudioMutex> hold(s.mutex);
   s.riseSeconds = seconds;
   applyRise(s);
 }
@@ -203,7 +203,7 @@ double appendStart(const Synth& s, AppendResult& result) {
 }  // namespace
 
 AppendResult synthAppend(Synth& s, const QueuedNote* notes, int count) {
-  std::lock_guard<platform::AudioMutex> hold(s.mutex);
+  std::lock_guard<AudioMutex> hold(s.mutex);
   AppendResult result;
   if (s.sampleRate <= 0 || count <= 0) return result;
   double start = appendStart(s, result);
@@ -246,7 +246,7 @@ AppendResult synthAppend(Synth& s, const QueuedNote* notes, int count) {
 }
 
 AppendResult synthAppendBeep(Synth& s, double hz, double seconds, double gapSeconds, float level) {
-  std::lock_guard<platform::AudioMutex> hold(s.mutex);
+  std::lock_guard<AudioMutex> hold(s.mutex);
   AppendResult result;
   if (s.sampleRate <= 0 || s.count >= kSynthCapacity) return result;
   double start = appendStart(s, result);
@@ -267,17 +267,17 @@ AppendResult synthAppendBeep(Synth& s, double hz, double seconds, double gapSeco
 }
 
 int synthUnfinished(Synth& s, double speakerFrame) {
-  std::lock_guard<platform::AudioMutex> hold(s.mutex);
+  std::lock_guard<AudioMutex> hold(s.mutex);
   return unfinishedLocked(s, speakerFrame);
 }
 
 double synthLastMarkEnd(Synth& s) {
-  std::lock_guard<platform::AudioMutex> hold(s.mutex);
+  std::lock_guard<AudioMutex> hold(s.mutex);
   return s.lastMarkEnd;
 }
 
 double synthQueueEnd(Synth& s) {
-  std::lock_guard<platform::AudioMutex> hold(s.mutex);
+  std::lock_guard<AudioMutex> hold(s.mutex);
   return s.queueEnd > 0 ? s.queueEnd : -1;
 }
 
@@ -315,7 +315,7 @@ void cutQueueAfter(Synth& s, double threshold) {
 }  // namespace
 
 void synthStop(Synth& s, double speakerFrame) {
-  std::lock_guard<platform::AudioMutex> hold(s.mutex);
+  std::lock_guard<AudioMutex> hold(s.mutex);
   if (lastMarkHeard(s, speakerFrame)) {
     s.drainOwed = false;
     return;  // only silence left, and it keeps the spacing
@@ -324,12 +324,12 @@ void synthStop(Synth& s, double speakerFrame) {
 }
 
 void synthSilence(Synth& s) {
-  std::lock_guard<platform::AudioMutex> hold(s.mutex);
+  std::lock_guard<AudioMutex> hold(s.mutex);
   cutQueueAfter(s, static_cast<double>(s.nextFrame));
 }
 
 void synthClear(Synth& s) {
-  std::lock_guard<platform::AudioMutex> hold(s.mutex);
+  std::lock_guard<AudioMutex> hold(s.mutex);
   s.nextFrame = 0;
   s.queueEnd = 0;
   s.first = 0;
@@ -347,7 +347,7 @@ bool synthFill(float* out, int frames, std::int64_t framePosition, void* user) {
   bool wake = false;
   bool busy = false;
   {
-    std::lock_guard<platform::AudioMutex> hold(s.mutex);
+    std::lock_guard<AudioMutex> hold(s.mutex);
     if (s.sampleRate <= 0) {
       std::fill(out, out + frames, 0.0f);
       s.nextFrame = framePosition + frames;

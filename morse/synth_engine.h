@@ -11,7 +11,7 @@
 
 #include "morse/band.h"
 #include "morse/conditions.h"
-#include "platform/audio_mutex.h"
+#include "runtime/audio_mutex.h"
 
 #include "morse/voice_note.h"
 
@@ -35,7 +35,7 @@ struct ScheduledNote {
 constexpr int kSynthCapacity = 1024;  // notes in play at once; one character needs at most 36
 
 struct Synth {
-  platform::AudioMutex mutex;  // shared with the real-time audio thread
+  AudioMutex mutex;  // shared with the real-time audio thread
   int sampleRate = 0;            // [Hz]; 0 until the output runs (the fill is silent)
   double riseSeconds = 0.005;    // edge width, 0 to full [s]; kRampSeconds unless the conditions say otherwise
   double rampFrames = 0;         // edge width [frames]

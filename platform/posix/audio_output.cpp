@@ -19,11 +19,11 @@
 #include <thread>
 #include <vector>
 
-#include "platform/audio_mutex.h"
+#include "runtime/audio_mutex.h"
 #include "platform/audio_output.h"
 #include "platform/clock.h"
 #include "platform/event_loop.h"
-#include "platform/key_edge.h"
+#include "runtime/key_edge.h"
 #include "platform/posix/sound_device.h"
 #include "platform/posix/thread_priority.h"
 

@@ -8,7 +8,7 @@
 
 #include <pthread.h>
 
-namespace kl::platform {
+namespace kl {
 
 class AudioMutex {
  public:
@@ -31,4 +31,4 @@ class AudioMutex {
   pthread_mutex_t mutex_;
 };
 
-}  // namespace kl::platform
+}  // namespace kl

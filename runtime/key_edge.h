@@ -6,7 +6,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace kl::platform {
+namespace kl {
 
 // The smoothed key-down step: 0 before the edge, 1 after it, a raised cosine
 // of width `width` centred on 0 in between (0.5 exactly at 0).
@@ -23,4 +23,4 @@ inline double keyedLevel(double t, double down, double up, double width) {
   return keyStep(t - down, width) - keyStep(t - up, width);
 }
 
-}  // namespace kl::platform
+}  // namespace kl
