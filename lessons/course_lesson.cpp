@@ -17,6 +17,7 @@
 #include "lessons/playback.h"
 #include "lessons/shown_form.h"
 #include "lessons/typed_key.h"
+#include "morse/conditions.h"
 #include "morse/cwcode.h"
 #include "morse/settings.h"
 #include "morse/signals.h"
@@ -41,8 +42,10 @@ constexpr int kNewSoundings = 3;          // a new character is heard this often
 constexpr int kBetweenSoundingsSteps = 80;  // [10 ms] between them
 
 // Sounds one text (a character, or a block with its blanks) in the course's
-// own mode, so that no end signal follows whatever is chosen meanwhile.
+// own mode, so that no end signal follows whatever is chosen meanwhile;
+// under the conditions, as every lesson's questions are.
 void soundText(const std::string& text) {
+  setPlayConditions(conditions);
   OpenSound();
   SetVoiceAccent(1, settings.tempo, 255, 1, 200);
   for (char c : text) {
@@ -51,6 +54,7 @@ void soundText(const std::string& text) {
   }
   CWEND(kCourseMode);
   CloseSound();
+  clearPlayConditions();
 }
 
 void showVerdict(const std::string& keyIn, const std::string& verdict) {

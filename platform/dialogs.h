@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/window.h"
 
@@ -42,5 +43,28 @@ std::optional<std::string> openFileDialog(WindowId owner, const OpenFileRequest&
 // Font choice: starts empty (the dialog offers the system font); offers
 // underline and strikeout, no colour. Nothing on Cancel.
 std::optional<FontSpec> fontDialog(WindowId owner);
+
+// A form of settings, each a whole number: a number in a range, or one of
+// a few choices. The core owns what the fields mean; the dialog only shows
+// them, one under the other with its caption, in the order given (the Tab
+// order), then OK and Cancel (Enter is OK, Esc Cancel). All texts CP932.
+struct FormField {
+  enum Kind { Number, Choice } kind = Number;
+  std::string caption;      // "&" marks the mnemonic; also the name a screen reader says
+  std::string description;  // what a screen reader adds to the name
+  int value = 0;            // Number: the value; Choice: the index of the choice
+  int lowest = 0, highest = 0;  // Number: the range
+  std::string lowestText;   // Number: shown instead of the lowest value ("off"); "" shows the number
+  std::string unit;         // Number: shown after the number (" dB")
+  std::vector<std::string> choices;  // Choice: the choices' texts
+};
+struct FormRequest {
+  std::string title;
+  std::string help;  // shown under the fields; a CR (13) is a line break
+  std::vector<FormField> fields;
+};
+// The fields' values in their order on OK (each within its range), or
+// nothing on Cancel, Esc or the close box.
+std::optional<std::vector<int>> formDialog(WindowId owner, const FormRequest& request);
 
 }  // namespace kl::platform

@@ -5,7 +5,8 @@ set -eu
 
 # (qt6-charts-dev's CMake package looks for Qt6OpenGL, which libqt6opengl6-dev holds;
 # debhelper builds the debian/ package; weston and qt6-wayland run the Wayland check;
-# clang and its libFuzzer, libclang-rt-14-dev, build the fuzz targets of scripts/fuzz.sh.)
+# clang and its libFuzzer, libclang-rt-14-dev, build the fuzz targets of scripts/fuzz.sh;
+# sox and multimon-ng, an outside Morse decoder, run bench/outside_decoder.sh.)
 packages="build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev libpulse-dev libasound2-dev libgtest-dev libsndfile1-dev libcli11-dev
   libicu-dev libsqlite3-dev libxcb1-dev libdbus-1-dev
@@ -15,7 +16,8 @@ packages="build-essential cmake ninja-build pkg-config
   qt6-svg-dev librsvg2-bin
   dpkg-dev debhelper lintian desktop-file-utils appstream man-db libglib2.0-bin
   weston qt6-wayland
-  clang libclang-rt-14-dev"
+  clang libclang-rt-14-dev
+  sox multimon-ng"
 
 missing=""
 for p in $packages; do

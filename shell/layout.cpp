@@ -12,6 +12,7 @@
 #include "morse/speed_tone.h"
 #include "sentences/sentence_handlers.h"
 #include "shell/check_handlers.h"
+#include "shell/conditions_on.h"
 #include "shell/help_about.h"
 #include "shell/language_handlers.h"
 #include "shell/progress_on.h"
@@ -150,6 +151,7 @@ const std::vector<platform::MenuEntry>& formMenu() {
             {
                 item("FONTS(&F)", 268, "FONTS", ON(FONTS_ON)),
                 item("CHANGE SENTENCES(&C)", 269, "BUN", ON(BUN_ON)),
+                item("CONDITIONS(&N)", 324, "COND", ON(COND_ON)),
             }),
        }),
       popup(MenuPopup::Mode, "MODE(&O)", "MODE",

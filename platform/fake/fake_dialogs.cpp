@@ -12,6 +12,8 @@ void answerMessageBox(int answer, std::function<void()> whileOpen) {
 void answerInputBox(const std::string& cp932Text) { state().inputBoxAnswers.push_back(cp932Text); }
 void answerOpenFile(std::optional<std::string> path) { state().openFileAnswers.push_back(std::move(path)); }
 void answerFont(std::optional<platform::FontSpec> font) { state().fontAnswers.push_back(std::move(font)); }
+void answerForm(FormAnswer answer) { state().formAnswers.push_back(std::move(answer)); }
+const std::vector<platform::FormRequest>& formRequests() { return state().formRequests; }
 void answerPrint(platform::PrintResult result, std::string failure, std::string file) {
   state().printAnswers.push_back({result, std::move(failure), std::move(file)});
 }
@@ -73,6 +75,33 @@ std::optional<FontSpec> fontDialog(WindowId) {
   state().fontAnswers.pop_front();
   record(std::string("fontdialog -> ") + (answer ? utf8FromCp932(answer->face) : std::string("(cancel)")));
   return answer;
+}
+
+std::optional<std::vector<int>> formDialog(WindowId, const FormRequest& request) {
+  std::string shown = "form " + utf8FromCp932(request.title);
+  for (const FormField& f : request.fields) shown += "|" + utf8FromCp932(f.caption) + "=" + std::to_string(f.value);
+  if (state().formAnswers.empty()) throw fake::ScriptError("unscripted " + shown);
+  fake::FormAnswer answer = std::move(state().formAnswers.front());
+  state().formAnswers.pop_front();
+  state().formRequests.push_back(request);
+  std::optional<std::vector<int>> values = answer(request);
+  if (values && values->size() != request.fields.size())
+    throw fake::ScriptError("a form answer of " + std::to_string(values->size()) + " values for " +
+                            std::to_string(request.fields.size()) + " fields");
+  // The dialog keeps every value within its field's range.
+  if (values)
+    for (std::size_t i = 0; i < values->size(); ++i) {
+      const FormField& f = request.fields[i];
+      const int highest = f.kind == FormField::Choice ? static_cast<int>(f.choices.size()) - 1 : f.highest;
+      const int lowest = f.kind == FormField::Choice ? 0 : f.lowest;
+      if ((*values)[i] < lowest || (*values)[i] > highest)
+        throw fake::ScriptError("a form answer out of range for " + utf8FromCp932(f.caption));
+    }
+  std::string got;
+  if (values)
+    for (int v : *values) got += (got.empty() ? "" : ",") + std::to_string(v);
+  record(shown + " -> " + (values ? got : std::string("(cancel)")));
+  return values;
 }
 
 PrintResult printDocument(const PrintJob& job, std::string* failure, std::string* failedFile) {

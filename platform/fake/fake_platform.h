@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/audio_output.h"
+#include "platform/dialogs.h"
 #include "runtime/failure.h"
 #include "platform/printing.h"
 #include "platform/progress_window.h"
@@ -79,6 +80,11 @@ void answerMessageBox(int answer, std::function<void()> whileOpen = {});
 void answerInputBox(const std::string& cp932Text);      // "\x1b" for Cancel
 void answerOpenFile(std::optional<std::string> path);    // nullopt for Cancel
 void answerFont(std::optional<platform::FontSpec> font);
+// A form's answer from what it was shown: its fields' values, or nullopt
+// for Cancel. Each request shown is kept (formRequests).
+using FormAnswer = std::function<std::optional<std::vector<int>>(const platform::FormRequest&)>;
+void answerForm(FormAnswer answer);
+const std::vector<platform::FormRequest>& formRequests();
 // `file`: the file that FileFailed could not write.
 void answerPrint(platform::PrintResult result, std::string failure = {}, std::string file = {});
 

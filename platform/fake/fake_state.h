@@ -77,6 +77,8 @@ struct State {
   std::deque<std::string> inputBoxAnswers;
   std::deque<std::optional<std::string>> openFileAnswers;
   std::deque<std::optional<platform::FontSpec>> fontAnswers;
+  std::deque<FormAnswer> formAnswers;
+  std::vector<platform::FormRequest> formRequests;
   struct PrintAnswer {
     platform::PrintResult result;
     std::string failure, file;

@@ -5,6 +5,8 @@
 #include "lessons/course_lesson.h"
 #include "lessons/course_order.h"
 #include "lessons/course_state.h"
+#include "morse/conditions.h"
+#include "morse/sound_service.h"
 #include "tests/lessons/interactive_lesson_fixture.h"
 
 namespace kl::test {
@@ -71,6 +73,24 @@ TEST_F(CourseLesson, GivenMinutesOfQuestionsWeShouldSendACopyBlockAndShowItsScor
   const std::regex allRight(R"( Copy: (\d+) of \1 right, 0 dropped, 0 added, 0 swapped\.  \[\*\]REPEAT  Press \[Enter\] for quit)");
   for (const std::string& s : status) scored = scored || std::regex_match(s, allRight);
   EXPECT_TRUE(scored);
+}
+
+TEST_F(CourseLesson, GivenConditionsWeShouldSoundEveryCharacterUnderThemAndLeaveThePlainCodeAfter) {
+  conditions.effectiveLpm = 10;
+  conditions.noise = true;
+  stopAt = 3;
+  int started = 0, underConditions = 0;
+  onSoundCall = [&](const SoundCall& call) {
+    if (call.kind == SoundCall::Start) {
+      ++started;
+      if (playConditions() == conditions) ++underConditions;
+    }
+    listen(call);
+  };
+  EXPECT_TRUE(run(COURSELESSON));
+  EXPECT_GT(started, 0);
+  EXPECT_EQ(underConditions, started);
+  EXPECT_EQ(playConditions(), Conditions{});
 }
 
 }  // namespace

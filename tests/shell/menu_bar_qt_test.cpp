@@ -59,6 +59,7 @@ std::vector<std::string> expectedMenu() {
       "Menu > OPTION(&O)... | 0 | OPTION",
       "OPTION > FONTS(&F) | 268 | FONTS",
       "OPTION > CHANGE SENTENCES(&C) | 269 | BUN",
+      "OPTION > CONDITIONS(&N) | 324 | COND",
       " > MODE(&O) | 0 | MODE",
       "MODE > AUTO(&A) | 270 | AUT",
       "MODE > MANUAL(&M) | 271 | MAN",
