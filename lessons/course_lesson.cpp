@@ -40,6 +40,9 @@ constexpr double kVerdictPoints = 34;     // [pt] of Text10 while a verdict show
 constexpr double kNewPoints = 120;        // [pt] of a new character's display
 constexpr int kNewSoundings = 3;          // a new character is heard this often before it is asked
 constexpr int kBetweenSoundingsSteps = 80;  // [10 ms] between them
+constexpr std::int64_t kPlaceRetryMs = 1000;  // [ms] between tries to read a place another program holds
+// The repeat key that works whatever the kana lock, after the status line's own text.
+constexpr const char* kRepeatAnyLock = "   [Space]REPEAT (kana lock on or off)";
 
 // Sounds one text (a character, or a block with its blanks) in the course's
 // own mode, so that no end signal follows whatever is chosen meanwhile;
@@ -76,7 +79,7 @@ void introduce(std::uint8_t character) {
     pauseSteps(kBetweenSoundingsSteps);
   }
   platform::setFontSize(Control::Display, lesson.savedFontSize);
-  platform::setText(Control::Status, sj(" [*]REPEAT") + lesson.quitPrompt);
+  platform::setText(Control::Status, sj(" [*]REPEAT") + lesson.quitPrompt + sj(kRepeatAnyLock));
 }
 
 // A block heard whole, then typed as one line: Enter ends the line; Enter
@@ -110,15 +113,29 @@ void copyBlock(int language) {
                                          sj(" swapped.  [*]REPEAT") + lesson.quitPrompt);
 }
 
+// While another program holds the record the course's place cannot be
+// read, and a course begun afresh over it would be lost: the course waits,
+// trying again every so often. Enter leaves; other keys are not answers yet.
+void waitForThePlace(int language) {
+  while (!loadCourse(language)) {
+    platform::setText(Control::Status,
+                      sj(" The practice record is held by another program: the course waits for it.") +
+                          lesson.quitPrompt);
+    std::string key;
+    waitUntil([&key] { return !(key = nextKey()).empty(); }, platform::monotonicMs() + kPlaceRetryMs);
+    if (key == "\r") leave();
+  }
+}
+
 }  // namespace
 
 void COURSELESSON() {
   OFBTN();
   platform::focusWindow(platform::WindowId::MainForm);
   const int language = settings.language;
-  loadCourse(language);
+  waitForThePlace(language);
   recordPassStart();
-  platform::setText(Control::Status, sj(" [*]REPEAT") + lesson.quitPrompt);
+  platform::setText(Control::Status, sj(" [*]REPEAT") + lesson.quitPrompt + sj(kRepeatAnyLock));
   // A character never answered yet (the first two of a new course) is
   // heard first, as a new one is.
   for (const LearntCharacter& c : courseOf(language).learnt) {
@@ -146,7 +163,7 @@ void COURSELESSON() {
       const TypedKey key = waitTypedKey();
       if (key.code == keyEnter) leave();
       const std::string keyIn = foldedAnswer(key.text, key.code);
-      if (keyIn == "*") {
+      if (asksRepeat(keyIn)) {
         recordReplay();
         continue;
       }

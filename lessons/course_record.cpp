@@ -18,8 +18,9 @@ namespace {
 
 std::string today() { return recordDateText(platform::localNow()); }
 
-// Why a stored place cannot be the course's, or "" when it can.
-std::string placeFault(const StoredCourse& stored, int language) {
+}  // namespace
+
+std::string coursePlaceFault(const StoredCourse& stored, int language) {
   const std::string& order = courseOrder(language);
   static const std::regex date("[0-9]{4}-[0-9]{2}-[0-9]{2}");
   if (stored.learnt.size() > order.size()) return "more characters than the course has";
@@ -35,25 +36,35 @@ std::string placeFault(const StoredCourse& stored, int language) {
   return "";
 }
 
-// Writes through `write` unless the place is not kept; a failure turns the
-// whole record off, as any other would.
-template <class Write>
-void keep(int language, Write&& write) {
-  if (!course.keepsPlace[language == 2 ? 1 : 0]) return;
+namespace {
+
+// Writes what the record does not hold yet: learnt characters, the gate,
+// copy blocks, in that order. Another program's hold keeps the rest for the
+// next try; any other failure turns the whole record off, as it would for
+// an answer.
+void writeUnwritten(int language) {
+  const int at = language == 2 ? 1 : 0;
+  if (!course.keepsPlace[at]) return;
   sqlite3* db = recordDatabase();
   if (!db) return;
+  const CourseLanguage& place = courseOf(language);
   try {
-    write(db);
+    for (std::size_t& p = course.writtenLearnt[at]; p < place.learnt.size(); ++p)
+      addCourseCharacter(db, language, {static_cast<int>(p), place.learnt[p].character, place.learnt[p].addedOn});
+    if (course.gateUnwritten[at]) {
+      writeCourseGate(db, language, {place.gate.accuracyPercent, place.gate.reactionLimitMs});
+      course.gateUnwritten[at] = false;
+    }
+    std::vector<UnwrittenCopyBlock>& blocks = course.unwrittenBlocks;
+    while (!blocks.empty()) {
+      const UnwrittenCopyBlock& b = blocks.front();
+      addCopyBlock(db, {b.copiedAt, b.language, b.tempo, b.sent, b.copied, b.score.right, b.score.dropped,
+                        b.score.added, b.score.swapped});
+      blocks.erase(blocks.begin());
+    }
   } catch (const RecordFailure& failure) {
-    recordFailed(failure);
+    if (!failure.locked) recordFailed(failure);
   }
-}
-
-void writeCharacter(int language, std::size_t position) {
-  const LearntCharacter& c = courseOf(language).learnt[position];
-  keep(language, [&](sqlite3* db) {
-    addCourseCharacter(db, language, {static_cast<int>(position), c.character, c.addedOn});
-  });
 }
 
 }  // namespace
@@ -63,53 +74,66 @@ std::string damagedCourseText(const std::string& reason) {
          sj(").\rThe course starts afresh; the record is left as it is.");
 }
 
-void loadCourse(int language) {
+bool loadCourse(int language) {
   const int at = language == 2 ? 1 : 0;
-  if (course.loaded[at]) return;
-  course.loaded[at] = true;
-  CourseLanguage& place = courseOf(language);
-  place = CourseLanguage{};
-  course.keepsPlace[at] = false;
-  if (sqlite3* db = recordDatabase()) {
+  if (course.loaded[at]) return true;
+  CourseLanguage read;
+  bool keeps = false;
+  std::size_t stored = 0;
+  bool held = false;
+  if (sqlite3* db = recordDatabase(&held)) {
     try {
-      const StoredCourse stored = readCourse(db, language);
-      const std::string fault = placeFault(stored, language);
+      const StoredCourse place = readCourse(db, language);
+      const std::string fault = coursePlaceFault(place, language);
       if (!fault.empty()) {
         platform::messageBox(platform::WindowId::MainForm, sj("Practice record"), damagedCourseText(fault), 0, 2);
       } else {
-        for (const StoredCharacter& c : stored.learnt) place.learnt.push_back({c.character, c.addedOn});
-        if (stored.gate) place.gate = GateRule{stored.gate->accuracyPercent, stored.gate->reactionLimitMs};
-        course.keepsPlace[at] = true;
+        for (const StoredCharacter& c : place.learnt) read.learnt.push_back({c.character, c.addedOn});
+        if (place.gate) read.gate = GateRule{place.gate->accuracyPercent, place.gate->reactionLimitMs};
+        keeps = true;
+        stored = read.learnt.size();
       }
       for (const RecentAnswer& a : recentAnswers(db, language, static_cast<int>(kHistoryAnswers)))
-        remember(place.history, {a.expected, a.typed, a.right, a.reactionMs});
+        remember(read.history, {a.expected, a.typed, a.right, a.reactionMs});
     } catch (const RecordFailure& failure) {
+      if (failure.locked) return false;  // nothing decided: the place is read once the record is free
       recordFailed(failure);
-      course.keepsPlace[at] = false;
+      keeps = false;
     }
+  } else if (held) {
+    return false;
   }
-  if (place.learnt.empty()) {
-    beginCourse(language, today());
-    for (std::size_t i = 0; i < place.learnt.size(); ++i) writeCharacter(language, i);
-  }
+  // Answers still waiting for the record are the learner's newest.
+  for (const Answer& a : recorder.unwritten)
+    if ((a.language == 2 ? 2 : 1) == (language == 2 ? 2 : 1))
+      remember(read.history, {a.expected, a.typed, a.right, a.reactionMs});
+  course.loaded[at] = true;
+  course.keepsPlace[at] = keeps;
+  course.writtenLearnt[at] = stored;
+  course.gateUnwritten[at] = false;
+  courseOf(language) = std::move(read);
+  if (courseOf(language).learnt.empty()) beginCourse(language, today());
+  writeUnwritten(language);
+  return true;
 }
 
 std::uint8_t courseAnswer(int language, const Outcome& outcome) {
   const std::uint8_t added = courseAnswered(language, outcome, today());
-  if (added) writeCharacter(language, courseOf(language).learnt.size() - 1);
+  writeUnwritten(language);  // the new character, and whatever a hold kept back
   return added;
 }
 
 void setCourseGate(int language, const GateRule& gate) {
   courseOf(language).gate = gate;
-  keep(language, [&](sqlite3* db) { writeCourseGate(db, language, {gate.accuracyPercent, gate.reactionLimitMs}); });
+  course.gateUnwritten[language == 2 ? 1 : 0] = true;
+  writeUnwritten(language);
 }
 
 void recordCopyBlock(int language, const std::string& sent, const std::string& copied, const CopyScore& score) {
-  keep(language, [&](sqlite3* db) {
-    addCopyBlock(db, {recordTimeText(platform::localNow()), language, settings.tempo, sent, copied, score.right,
-                      score.dropped, score.added, score.swapped});
-  });
+  if (!course.keepsPlace[language == 2 ? 1 : 0]) return;
+  course.unwrittenBlocks.push_back({recordTimeText(platform::localNow()), language, settings.tempo, sent, copied,
+                                    score});
+  writeUnwritten(language);
 }
 
 }  // namespace kl

@@ -8,6 +8,7 @@
 
 #include "lessons/copy_score.h"
 #include "lessons/course_rules.h"
+#include "record/course_store.h"
 
 namespace kl {
 
@@ -16,11 +17,17 @@ namespace kl {
 // characters, today) when it was never begun. A place the record holds but
 // that does not make sense (a character out of the order, a gap, a date
 // that is no date) is said so once in a box; the course then starts afresh
-// and the record is left as it is.
-void loadCourse(int language);
+// and the record is left as it is. False, with nothing read or begun, while
+// another program holds the record: the course must not start afresh over
+// a place it could not see; call again once the record may be free.
+bool loadCourse(int language);
+
+// Why a stored place cannot be the course's, or "" when it can.
+std::string coursePlaceFault(const StoredCourse& stored, int language);
 
 // One judged answer of the course: into the rules' memory, and the
-// character the gate adds written to the record. Returns that character, or 0.
+// character the gate adds written to the record (later, with whatever else
+// waits, while another program holds it). Returns that character, or 0.
 std::uint8_t courseAnswer(int language, const Outcome& outcome);
 
 // The learner's own gate, kept with the place.

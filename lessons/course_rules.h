@@ -34,6 +34,10 @@ struct GateRule {
   int accuracyPercent = 90;    // [%] right, over the last kGateAnswers and the newest's last kNewestAnswers
   int reactionLimitMs = 1000;  // [ms] the newest's median reaction must be below it
 };
+// What the learner may set the gate to.
+constexpr int kLowestGateAccuracyPercent = 50;  // [%]; the highest is 100
+constexpr int kLowestReactionLimitMs = 200;     // [ms]
+constexpr int kHighestReactionLimitMs = 5000;   // [ms]
 constexpr int kGateAnswers = 100;   // answers of the learnt set the accuracy is taken over
 constexpr int kNewestAnswers = 20;  // answers of the newest character it must have
 

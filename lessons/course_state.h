@@ -3,10 +3,12 @@
 // answers the rules read. Program-wide; one call resets it for tests.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "lessons/copy_score.h"
 #include "lessons/course_rules.h"
 
 namespace kl {
@@ -22,11 +24,25 @@ struct CourseLanguage {
   AnswerHistory history;                // this language's recent answers, oldest first
 };
 
+// A scored copy block not yet in the record (another program held it).
+struct UnwrittenCopyBlock {
+  std::string copiedAt;  // "YYYY-MM-DD HH:MM:SS"
+  int language = 1;
+  int tempo = 0;
+  std::string sent, copied;  // CP932
+  CopyScore score;
+};
+
 struct CourseState {
   CourseLanguage languages[2];  // ENGLISH, JAPANESE
   std::uint8_t previous = 0;    // the character asked last, 0 before the first question
   bool loaded[2] = {};          // the place was read from the record this run
   bool keepsPlace[2] = {};      // the place is written to the record (not when it was found damaged)
+  // What another program's hold on the record kept from being written; it
+  // is written, in order, as soon as the record is free again.
+  std::size_t writtenLearnt[2] = {};  // the learnt characters the record holds
+  bool gateUnwritten[2] = {};         // the gate was changed and not yet written
+  std::vector<UnwrittenCopyBlock> unwrittenBlocks;  // oldest first
 };
 
 extern CourseState course;

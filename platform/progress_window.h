@@ -31,6 +31,35 @@ struct ProgressDayRow {
   std::optional<int> medianReactionMs;   // [ms]
 };
 
+// A character of the course, with its figures over its last answers.
+struct ProgressCourseRow {
+  std::string character;                 // CP932, as shown
+  std::string addedOn;                   // "YYYY-MM-DD", the day it was added
+  int answers = 0;                       // its last answers, at most ProgressCourse::characterAnswers
+  int right = 0;
+  std::optional<int> medianReactionMs;   // [ms] of the right ones
+};
+
+// The course of the language shown: where it stands and its gate.
+struct ProgressCourse {
+  // When not empty, shown in place of the course's figures: it was never
+  // begun, or its place cannot be read (CP932; CR breaks lines).
+  std::string notice;
+  std::vector<ProgressCourseRow> learnt;  // in the order learnt, the newest last
+  int characterAnswers = 0;               // the answers of each character its figures are taken over
+  std::string next;                       // CP932, as shown: the character the gate adds next; "" at the end
+  // The gate: over the last `gateAnswersNeeded` answers of the learnt set,
+  // and the newest character's last `newestAnswersNeeded`.
+  int gateAnswers = 0, gateRight = 0, gateAnswersNeeded = 0;
+  int newestAnswers = 0, newestRight = 0, newestAnswersNeeded = 0;
+  std::optional<int> newestMedianMs;      // [ms] of the newest's right answers
+  int accuracyPercent = 0;                // [%] the gate asks for
+  int reactionLimitMs = 0;                // [ms] the newest's median must be below
+  bool newestKnown = false, gateHolds = false;
+  bool gateEditable = false;              // the learner may set the gate now
+  int lowestAccuracyPercent = 0, highestReactionLimitMs = 0, lowestReactionLimitMs = 0;  // what it takes
+};
+
 enum ProgressPeriod { periodToday = 0, periodLast7Days = 1, periodAll = 2 };
 
 struct ProgressView {
@@ -48,14 +77,17 @@ struct ProgressView {
   std::string cramNote;                  // CP932; beside the cram button (why it is greyed)
   bool exportEnabled = false;
   std::string status;                    // CP932; the last export's result, or ""
+  ProgressCourse course;                 // of `language`, whatever the period
 };
 
-enum class ProgressAction { Close, Choose, Cram, Export };
+enum class ProgressAction { Close, Choose, Cram, Export, SetGate };
 
 struct ProgressRequest {
   ProgressAction action = ProgressAction::Close;
   int language = 1;                      // Choose: the language and period chosen
   int period = periodAll;
+  int accuracyPercent = 0;               // SetGate: the course's new gate [%] and [ms]
+  int reactionLimitMs = 0;
 };
 
 // Opens the window with the view, or shows the new view in the open window.

@@ -46,11 +46,13 @@ sqlite3* openedRecord(std::optional<RecordFailure>& failure) {
 
 }  // namespace
 
-sqlite3* recordDatabase() {
+sqlite3* recordDatabase(bool* heldByOther) {
+  if (heldByOther) *heldByOther = false;
   if (recorder.off || recorder.path.empty()) return nullptr;
   std::optional<RecordFailure> failure;
   sqlite3* db = openedRecord(failure);
   if (failure && !failure->locked) recordFailed(*failure);
+  if (failure && failure->locked && heldByOther) *heldByOther = true;
   return db;
 }
 

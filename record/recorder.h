@@ -65,7 +65,9 @@ bool writeUnwrittenAnswers(bool lastTry = false);
 // The lesson's open record, opened at the first answer; on failure says so
 // once and gives nothing from then on. (The progress window opens a
 // connection of its own, so that looking never turns the record off.)
-sqlite3* recordDatabase();
+// While another program holds the file it gives nothing for now, says
+// nothing, and sets `*heldByOther` when given.
+sqlite3* recordDatabase(bool* heldByOther = nullptr);
 
 // When the last mark of the character just sounded ended at the speaker
 // [us, monotonicUs's clock].

@@ -18,6 +18,7 @@
 #include "record/csv_export.h"
 #include "record/recorder.h"
 #include "record/statistics.h"
+#include "shell/progress_course.h"
 
 namespace kl {
 namespace {
@@ -129,6 +130,7 @@ ProgressView progressView(int language, int period, const std::string& status, s
   std::error_code unknown;
   if (recorder.path.empty() || (!std::filesystem::exists(recorder.path, unknown) && !unknown)) {
     view.notice = emptyNotice(language, period);
+    view.course = progressCourse(nullptr, language);
     return view;
   }
   ProgressFigures figures;
@@ -136,6 +138,7 @@ ProgressView progressView(int language, int period, const std::string& status, s
     RecordDb db = openRecord(recorder.path);
     figures = progressFigures(db.get(), language, static_cast<Period>(period), recordDateText(platform::localNow()));
     view.exportEnabled = answerCount(db.get()) > 0;
+    view.course = progressCourse(db.get(), language);
   } catch (const RecordFailure& failure) {
     view.notice = failureNotice(failure);
     return view;
@@ -184,6 +187,13 @@ void PROGRESS_ON(platform::WindowId) {
         break;
       case ProgressAction::Export:
         status = exportRecord();
+        break;
+      case ProgressAction::SetGate:
+        if (!view.course.gateEditable) {
+          platform::beep();
+          break;
+        }
+        status = setGateFromProgress(language, request->accuracyPercent, request->reactionLimitMs);
         break;
       case ProgressAction::Cram:
         if (view.cramEnabled && !lesson.inLesson) {

@@ -13,12 +13,14 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFont>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineSeries>
 #include <QPointer>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -73,7 +75,7 @@ class ProgressDialog : public QDialog {
     setObjectName(QStringLiteral("ProgressWindow"));
     setWindowTitle(QStringLiteral("PROGRESS"));
     setWindowModality(Qt::ApplicationModal);
-    resize(900, 640);
+    resize(900, 860);
 
     language_ = new QComboBox(this);
     language_->setObjectName(QStringLiteral("ProgressLanguage"));
@@ -164,6 +166,7 @@ class ProgressDialog : public QDialog {
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(choice);
     layout->addWidget(pages_, 1);
+    layout->addWidget(makeCoursePart());
     layout->addLayout(cramRow);
     layout->addLayout(buttons);
 
@@ -172,6 +175,12 @@ class ProgressDialog : public QDialog {
     connect(cram_, &QPushButton::clicked, this, [] { queueRequest({ProgressAction::Cram}); });
     connect(export_, &QPushButton::clicked, this, [] { queueRequest({ProgressAction::Export}); });
     connect(close, &QPushButton::clicked, this, [] { queueRequest({ProgressAction::Close}); });
+    connect(setGate_, &QPushButton::clicked, this, [this] {
+      ProgressRequest request{ProgressAction::SetGate};
+      request.accuracyPercent = gateAccuracy_->value();
+      request.reactionLimitMs = gateReaction_->value();
+      queueRequest(request);
+    });
   }
 
   void show(const ProgressView& view) {
@@ -183,6 +192,7 @@ class ProgressDialog : public QDialog {
     cramLetters_->setText(qt::fromCp932(view.cramLetters));
     cramNote_->setText(qt::fromCp932(view.cramNote));
     export_->setEnabled(view.exportEnabled);
+    fillCourse(view.course);
     if (!view.notice.empty()) {
       notice_->setText(qt::withLineBreaks(qt::fromCp932(view.notice)));
       pages_->setCurrentWidget(notice_);
@@ -203,6 +213,101 @@ class ProgressDialog : public QDialog {
   void reject() override { queueRequest({ProgressAction::Close}); }
 
  private:
+  // The course of the language shown: its characters with the day each was
+  // added and their figures, where the learner stands at the gate, and the
+  // gate's two figures to change.
+  QGroupBox* makeCoursePart() {
+    auto* part = new QGroupBox(QStringLiteral("8:COURSE"), this);
+    part->setObjectName(QStringLiteral("ProgressCourse"));
+    courseNotice_ = new QLabel(part);
+    courseNotice_->setObjectName(QStringLiteral("ProgressCourseNotice"));
+    courseNotice_->setWordWrap(true);
+    courseNotice_->setTextFormat(Qt::PlainText);
+    courseCharacters_ = makeTable(QStringLiteral("ProgressCourseCharacters"),
+                                  {QStringLiteral("Character"), QStringLiteral("Added"), QStringLiteral("Answers"),
+                                   QStringLiteral("Accuracy"), QStringLiteral("Median reaction")});
+    courseCharacters_->setMinimumHeight(120);
+    gateState_ = new QLabel(part);
+    gateState_->setObjectName(QStringLiteral("ProgressGateState"));
+    gateState_->setTextFormat(Qt::PlainText);
+    gateAccuracy_ = new QSpinBox(part);
+    gateAccuracy_->setObjectName(QStringLiteral("ProgressGateAccuracy"));
+    gateAccuracy_->setAccessibleName(QStringLiteral("gate accuracy"));
+    gateAccuracy_->setSuffix(QStringLiteral(" %"));
+    gateReaction_ = new QSpinBox(part);
+    gateReaction_->setObjectName(QStringLiteral("ProgressGateReaction"));
+    gateReaction_->setAccessibleName(QStringLiteral("gate reaction"));
+    gateReaction_->setSuffix(QStringLiteral(" ms"));
+    gateReaction_->setSingleStep(50);
+    setGate_ = new QPushButton(QStringLiteral("Set the gate"), part);
+    setGate_->setObjectName(QStringLiteral("ProgressSetGate"));
+    auto* gateRow = new QHBoxLayout;
+    gateRow->addWidget(new QLabel(QStringLiteral("Gate:"), part));
+    gateRow->addWidget(gateAccuracy_);
+    gateRow->addWidget(new QLabel(QStringLiteral("right, and the newest's median reaction under"), part));
+    gateRow->addWidget(gateReaction_);
+    gateRow->addWidget(setGate_);
+    gateRow->addStretch(1);
+    auto* layout = new QVBoxLayout(part);
+    layout->addWidget(courseNotice_);
+    layout->addWidget(courseCharacters_);
+    layout->addWidget(gateState_);
+    layout->addLayout(gateRow);
+    return part;
+  }
+
+  void fillCourse(const ProgressCourse& c) {
+    const bool begun = c.notice.empty();
+    courseNotice_->setText(begun ? QString() : qt::withLineBreaks(qt::fromCp932(c.notice)));
+    courseNotice_->setVisible(!begun);
+    courseCharacters_->setVisible(begun);
+    gateState_->setVisible(begun);
+    courseCharacters_->setRowCount(static_cast<int>(c.learnt.size()));
+    int row = 0;
+    for (const ProgressCourseRow& r : c.learnt) {
+      courseCharacters_->setItem(row, 0, characterItem(r.character));
+      courseCharacters_->setItem(row, 1, new QTableWidgetItem(QString::fromStdString(r.addedOn)));
+      courseCharacters_->setItem(row, 2, new NumberItem(QString::number(r.answers), r.answers));
+      courseCharacters_->setItem(row, 3, new NumberItem(percentText(r.right, r.answers), percentOf(r.right, r.answers)));
+      courseCharacters_->setItem(row, 4, new NumberItem(reactionText(r.medianReactionMs),
+                                                        r.medianReactionMs ? *r.medianReactionMs : 1e9));
+      ++row;
+    }
+    courseCharacters_->resizeColumnsToContents();
+    courseCharacters_->setToolTip(QStringLiteral("Over each character's last %1 answers").arg(c.characterAnswers));
+    QString state;
+    if (!c.learnt.empty()) {
+      const QString newest = qt::fromCp932(c.learnt.back().character);
+      state = QStringLiteral("%1 characters learnt.  Last %2 answers: %3 of %4 right (%5 needed).\n")
+                  .arg(c.learnt.size())
+                  .arg(c.gateAnswersNeeded)
+                  .arg(c.gateRight)
+                  .arg(c.gateAnswers)
+                  .arg(QString::number(c.accuracyPercent) + QStringLiteral(" %"));
+      state += QStringLiteral("Newest %1: %2 of its last %3 right, median reaction %4 (under %5 needed)%6.\n")
+                   .arg(newest)
+                   .arg(c.newestRight)
+                   .arg(c.newestAnswers)
+                   .arg(reactionText(c.newestMedianMs))
+                   .arg(QString::number(c.reactionLimitMs) + QStringLiteral(" ms"))
+                   .arg(c.newestKnown ? QStringLiteral(": known") : QString());
+      if (c.next.empty())
+        state += QStringLiteral("Every character of the course is learnt.");
+      else if (c.gateHolds)
+        state += QStringLiteral("The gate holds: the next answer adds %1.").arg(qt::fromCp932(c.next));
+      else
+        state += QStringLiteral("Next to learn: %1.").arg(qt::fromCp932(c.next));
+    }
+    gateState_->setText(state);
+    gateAccuracy_->setRange(c.lowestAccuracyPercent, 100);
+    gateReaction_->setRange(c.lowestReactionLimitMs, c.highestReactionLimitMs);
+    gateAccuracy_->setValue(c.accuracyPercent);
+    gateReaction_->setValue(c.reactionLimitMs);
+    for (QWidget* w : {static_cast<QWidget*>(gateAccuracy_), static_cast<QWidget*>(gateReaction_),
+                       static_cast<QWidget*>(setGate_)})
+      w->setEnabled(c.gateEditable);
+  }
+
   QTableWidget* makeTable(const QString& name, const QStringList& headers) {
     auto* table = new QTableWidget(0, static_cast<int>(headers.size()), this);
     table->setObjectName(name);
@@ -324,6 +429,12 @@ class ProgressDialog : public QDialog {
   QLabel* cramNote_;
   QPushButton* export_;
   QLabel* status_;
+  QLabel* courseNotice_;
+  QTableWidget* courseCharacters_;
+  QLabel* gateState_;
+  QSpinBox* gateAccuracy_;
+  QSpinBox* gateReaction_;
+  QPushButton* setGate_;
 };
 
 QPointer<ProgressDialog> dialog;

@@ -1,5 +1,6 @@
 // 8: COURSE on the fake platform's virtual clock: a student who answers by
 // ear, right every time, about 300 ms after each character has sounded.
+#include <memory>
 #include <regex>
 
 #include "lessons/course_lesson.h"
@@ -7,7 +8,10 @@
 #include "lessons/course_state.h"
 #include "morse/conditions.h"
 #include "morse/sound_service.h"
+#include "record/course_store.h"
+#include "record/recorder.h"
 #include "tests/lessons/interactive_lesson_fixture.h"
+#include "tests/record/record_fixture.h"
 
 namespace kl::test {
 namespace {
@@ -91,6 +95,57 @@ TEST_F(CourseLesson, GivenConditionsWeShouldSoundEveryCharacterUnderThemAndLeave
   EXPECT_GT(started, 0);
   EXPECT_EQ(underConditions, started);
   EXPECT_EQ(playConditions(), Conditions{});
+}
+
+// A record another program holds when the course starts: its place with K M U.
+class HeldRecord {
+ public:
+  HeldRecord() {
+    recorder.path = folder.pathOf("keylark.db");
+    {
+      RecordDb db = openRecord(recorder.path);
+      for (int i = 0; i < 3; ++i) addCourseCharacter(db.get(), 1, {i, static_cast<std::uint8_t>("KMU"[i]), "2026-12-01"});
+    }
+    lock = std::make_unique<OtherProgramsLock>(recorder.path);
+  }
+  ~HeldRecord() { resetRecorder(); }
+  std::size_t storedCharacters() const {
+    RecordDb db = openRecord(folder.pathOf("keylark.db"));
+    return readCourse(db.get(), 1).learnt.size();
+  }
+  TempFolder folder;
+  std::unique_ptr<OtherProgramsLock> lock;
+};
+
+const char* const kHeldStatus =
+    " The practice record is held by another program: the course waits for it.  Press [Enter] for quit";
+
+TEST_F(CourseLesson, GivenARecordHeldByAnotherProgramWeShouldWaitForItAndGoOnFromThePlaceItHolds) {
+  HeldRecord held;
+  fake::at(4000, [&held] { held.lock.reset(); });
+  fake::keysAt(2000, "K");  // no answer while it waits
+  stopAt = 3;                // Enter at the first question
+  EXPECT_TRUE(run(COURSELESSON));
+  const std::vector<std::string> status = texts("Text9");
+  ASSERT_FALSE(status.empty());
+  EXPECT_EQ(status.front(), kHeldStatus);
+  EXPECT_EQ(std::count(status.begin(), status.end(), " New character: U"), 1);
+  EXPECT_EQ(learntText(courseOf(1)), "KMU");
+  EXPECT_EQ(questions, 1);
+  EXPECT_TRUE(fake::logLines("msgbox").empty());
+  EXPECT_EQ(held.storedCharacters(), 3u);
+}
+
+TEST_F(CourseLesson, GivenARecordHeldByAnotherProgramWeShouldLeaveOnEnterWithNothingBegun) {
+  HeldRecord held;
+  fake::keysAt(2500, "\r");
+  EXPECT_TRUE(run(COURSELESSON));
+  EXPECT_EQ(texts("Text9"), std::vector<std::string>(3, kHeldStatus));
+  EXPECT_TRUE(courseOf(1).learnt.empty());
+  EXPECT_EQ(questions, 0);
+  held.lock.reset();
+  EXPECT_EQ(held.storedCharacters(), 3u);
+  EXPECT_TRUE(controlsEnabled());
 }
 
 }  // namespace

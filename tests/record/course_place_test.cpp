@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "lessons/copy_score.h"
 #include "lessons/course_order.h"
 #include "lessons/course_record.h"
 #include "lessons/course_state.h"
@@ -98,6 +99,50 @@ TEST_F(CoursePlace, GivenAPlaceOutOfTheCoursesOrderWeShouldStartAfreshWithOneNot
   const StoredCourse stored = readCourse(db.get(), 1);
   ASSERT_EQ(stored.learnt.size(), 2u);
   EXPECT_EQ(stored.learnt[1].character, 'X');
+}
+
+TEST_F(CoursePlace, GivenARecordHeldByAnotherProgramAtTheStartWeShouldNotStartAfreshButReadThePlaceOnceItIsFree) {
+  loadCourse(1);
+  learnUntil(3);
+  restart();
+  {
+    OtherProgramsLock lock(pathOf("keylark.db"));
+    EXPECT_FALSE(loadCourse(1));
+    EXPECT_FALSE(loadCourse(1));  // tried again, still held
+    EXPECT_TRUE(courseOf(1).learnt.empty());
+    EXPECT_FALSE(course.loaded[0]);
+  }
+  ASSERT_TRUE(loadCourse(1));
+  EXPECT_EQ(learntText(courseOf(1)), "KMU");
+  EXPECT_FALSE(recorder.off);
+  EXPECT_TRUE(fake::logLines("msgbox").empty());  // a hold is no damage of the place
+  RecordDb db = openRecord(pathOf("keylark.db"));
+  EXPECT_EQ(readCourse(db.get(), 1).learnt.size(), 3u);  // nothing begun again over it
+}
+
+TEST_F(CoursePlace, GivenARecordHeldWhileTheCourseGoesOnWeShouldKeepItsPlaceAndWriteItOnceItIsFree) {
+  loadCourse(1);
+  courseAnswer(1, {'K', 'K', true, 400});  // the record is open before the hold, as in a lesson
+  {
+    OtherProgramsLock lock(pathOf("keylark.db"));
+    learnUntil(3);  // U added while held
+    setCourseGate(1, GateRule{80, 1500});
+    recordCopyBlock(1, "KUR MUK", "KUR MK", scoreCopy("KUR MUK", "KUR MK"));
+    ASSERT_EQ(learntText(courseOf(1)), "KMU");
+    EXPECT_EQ(course.writtenLearnt[0], 2u);
+    EXPECT_EQ(course.unwrittenBlocks.size(), 1u);
+  }
+  courseAnswer(1, {'U', 'U', true, 400});  // the next answer finds the record free
+  EXPECT_FALSE(recorder.off);
+  EXPECT_TRUE(fake::logLines("msgbox").empty());
+  EXPECT_TRUE(course.unwrittenBlocks.empty());
+  RecordDb db = openRecord(pathOf("keylark.db"));
+  EXPECT_EQ(copyBlockCount(db.get()), 1);
+  restart();
+  ASSERT_TRUE(loadCourse(1));
+  EXPECT_EQ(learntText(courseOf(1)), "KMU");
+  EXPECT_EQ(courseOf(1).gate.accuracyPercent, 80);
+  EXPECT_EQ(courseOf(1).gate.reactionLimitMs, 1500);
 }
 
 }  // namespace

@@ -4,8 +4,12 @@
 // starting the cram lesson with the weakest characters typed in.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <utility>
 
+#include "lessons/course_record.h"
+#include "lessons/course_state.h"
 #include "record/csv_export.h"
 #include "shell/progress_on.h"
 #include "tests/record/recorded_lesson_fixture.h"
@@ -172,6 +176,98 @@ TEST_F(ProgressWindow, GivenTheMainWindowClosedWhileItIsOpenWeShouldEndWithItClo
   fake::closeMainWindowAt(5000);
   EXPECT_THROW(open(), ProgramEnd);
   EXPECT_FALSE(fake::progressOpen());
+}
+
+// The answers that bring the gate of a K M course to its boundary: of the
+// last 100, `wrongK` answers to K wrong, the rest right; the last 20 are M,
+// right, `newestMs` each.
+void answerToTheGate(int wrongK, int newestMs) {
+  for (int i = 0; i < 80; ++i) courseAnswer(1, {'K', static_cast<std::uint8_t>(i < wrongK ? 'M' : 'K'), i >= wrongK, 400});
+  for (int i = 0; i < 20; ++i) courseAnswer(1, {'M', 'M', true, newestMs});
+}
+
+TEST_F(ProgressWindow, GivenACourseUnderWayWeShouldShowItsCharactersTheirDaysAndTheGate) {
+  fake::answerProgress({ProgressAction::Close});
+  open();
+  EXPECT_EQ(utf8FromCp932(lastView().course.notice),
+            "The ENGLISH course has not begun.\rChoose MENU > \"8:COURSE\": it starts with two characters and adds the "
+            "next one when you know them.");
+  EXPECT_FALSE(lastView().course.gateEditable);
+
+  loadCourse(1);
+  answerToTheGate(15, 1100);  // 85 % over the last 100: short of 90 %
+  fake::answerProgress({ProgressAction::Close});
+  open();
+  const platform::ProgressCourse& c = lastView().course;
+  EXPECT_EQ(c.notice, "");
+  ASSERT_EQ(c.learnt.size(), 2u);
+  EXPECT_EQ(c.learnt[0].character + c.learnt[0].addedOn + c.learnt[1].character + c.learnt[1].addedOn,
+            "K2026-12-20M2026-12-20");
+  EXPECT_EQ(std::to_string(c.learnt[0].answers) + "/" + std::to_string(c.learnt[0].right) + "/" +
+                std::to_string(c.learnt[0].medianReactionMs.value_or(-1)),
+            "50/50/400");  // K's last 50 answers, all right
+  EXPECT_EQ(c.characterAnswers, 50);
+  EXPECT_EQ(c.next, "U");
+  EXPECT_EQ(std::to_string(c.gateRight) + " of " + std::to_string(c.gateAnswers) + "/" +
+                std::to_string(c.gateAnswersNeeded),
+            "85 of 100/100");
+  EXPECT_EQ(std::to_string(c.newestRight) + " of " + std::to_string(c.newestAnswers) + "/" +
+                std::to_string(c.newestAnswersNeeded) + " " + std::to_string(c.newestMedianMs.value_or(-1)),
+            "20 of 20/20 1100");
+  EXPECT_EQ(c.accuracyPercent, 90);
+  EXPECT_EQ(c.reactionLimitMs, 1000);
+  EXPECT_FALSE(c.newestKnown);  // 1100 ms is not under 1000 ms
+  EXPECT_FALSE(c.gateHolds);
+  EXPECT_TRUE(c.gateEditable);
+}
+
+// The learner sets 85 % and 1200 ms in the window; the gate then opens at
+// exactly those figures and not one answer or millisecond short of them.
+TEST_F(ProgressWindow, GivenTheGateSetInTheWindowWeShouldKeepItAndAddTheNextCharacterExactlyAtItsNewBoundary) {
+  struct Case {
+    int wrongK, newestMs;
+    const char* learnt;
+  };
+  for (const Case& k : {Case{15, 1100, "KMU"}, Case{16, 1100, "KM"}, Case{15, 1199, "KMU"}, Case{15, 1200, "KM"}}) {
+    SCOPED_TRACE(std::to_string(k.wrongK) + " wrong, " + std::to_string(k.newestMs) + " ms");
+    resetRecorder();
+    resetCourse();
+    std::filesystem::remove(recorder.path = temp.pathOf("keylark.db"));
+    loadCourse(1);
+    resetCourse();  // the window finds the course in the record, not yet read this run
+    ProgressRequest set{ProgressAction::SetGate};
+    set.accuracyPercent = 85;
+    set.reactionLimitMs = 1200;
+    fake::answerProgress(set);
+    fake::answerProgress({ProgressAction::Close});
+    open();
+    EXPECT_EQ(utf8FromCp932(lastView().status),
+              "The gate of the ENGLISH course: 85 % right and a median reaction under 1200 ms.");
+    EXPECT_EQ(lastView().course.accuracyPercent, 85);
+    EXPECT_EQ(lastView().course.reactionLimitMs, 1200);
+    answerToTheGate(k.wrongK, k.newestMs);
+    EXPECT_EQ(learntText(courseOf(1)), k.learnt);
+
+    resetCourse();  // another run: the gate is read back from the record
+    loadCourse(1);
+    EXPECT_EQ(courseOf(1).gate.accuracyPercent, 85);
+    EXPECT_EQ(courseOf(1).gate.reactionLimitMs, 1200);
+  }
+}
+
+TEST_F(ProgressWindow, GivenAGateOutOfItsRangeWeShouldLeaveTheGateAsItWas) {
+  loadCourse(1);
+  for (auto [percent, ms] : {std::pair{49, 1000}, std::pair{101, 1000}, std::pair{90, 199}, std::pair{90, 5001}}) {
+    ProgressRequest set{ProgressAction::SetGate};
+    set.accuracyPercent = percent;
+    set.reactionLimitMs = ms;
+    fake::answerProgress(set);
+  }
+  fake::answerProgress({ProgressAction::Close});
+  open();
+  EXPECT_EQ(utf8FromCp932(lastView().status), "The gate takes 50 to 100 % and 200 to 5000 ms; it is left as it was.");
+  EXPECT_EQ(courseOf(1).gate.accuracyPercent, 90);
+  EXPECT_EQ(courseOf(1).gate.reactionLimitMs, 1000);
 }
 
 }  // namespace

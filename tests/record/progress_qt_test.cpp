@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineSeries>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -17,6 +18,8 @@
 #include <functional>
 #include <memory>
 
+#include "lessons/course_record.h"
+#include "lessons/course_state.h"
 #include "lessons/interactive_lessons.h"
 #include "lessons/lesson_state.h"
 #include "lessons/main_loop.h"
@@ -145,6 +148,51 @@ TEST_F(QtProgressWindow, GivenAnEmptyRecordWeShouldExplainHowToFillIt) {
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(find<QWidget>("ProgressWindow"), nullptr);
   EXPECT_EQ(lesson.lessonMode, 1);
+}
+
+TEST_F(QtProgressWindow, GivenACourseUnderWayWeShouldShowItAndSetItsGateFromTheWindow) {
+  resetCourse();
+  loadCourse(1);
+  for (int i = 0; i < 30; ++i) courseAnswer(1, {'K', 'K', true, 400});
+  for (int i = 0; i < 10; ++i) courseAnswer(1, {'M', static_cast<std::uint8_t>(i < 2 ? 'K' : 'M'), i >= 2, 700});
+  bool looked = false;
+  whenOpen<QDialog>([&looked](QDialog*) {
+    looked = true;
+    auto* part = find<QWidget>("ProgressCourse");
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(find<QLabel>("ProgressCourseNotice"), nullptr);  // hidden: the course has begun
+    auto* characters = find<QTableWidget>("ProgressCourseCharacters");
+    ASSERT_NE(characters, nullptr);
+    EXPECT_EQ(column(characters, 0), (QStringList{"K", "M"}));
+    EXPECT_EQ(column(characters, 1).size(), 2);
+    EXPECT_EQ(column(characters, 1)[0].size(), 10);  // YYYY-MM-DD
+    EXPECT_EQ(column(characters, 2), (QStringList{"30", "10"}));
+    EXPECT_EQ(column(characters, 3), (QStringList{"100 %", "80 %"}));
+    EXPECT_EQ(column(characters, 4), (QStringList{"400 ms", "700 ms"}));
+    EXPECT_EQ(find<QLabel>("ProgressGateState")->text(),
+              QString("2 characters learnt.  Last 100 answers: 38 of 40 right (90 % needed).\n"
+                      "Newest M: 8 of its last 10 right, median reaction 700 ms (under 1000 ms needed).\n"
+                      "Next to learn: U."));
+    auto* accuracy = find<QSpinBox>("ProgressGateAccuracy");
+    auto* reaction = find<QSpinBox>("ProgressGateReaction");
+    ASSERT_TRUE(accuracy && reaction);
+    EXPECT_EQ(accuracy->value(), 90);
+    EXPECT_EQ(reaction->value(), 1000);
+    accuracy->setValue(85);
+    reaction->setValue(1200);
+    find<QPushButton>("ProgressSetGate")->click();
+    QTimer::singleShot(50, [] {
+      EXPECT_EQ(find<QLabel>("ProgressStatus")->text(),
+                QString("The gate of the ENGLISH course: 85 % right and a median reaction under 1200 ms."));
+      EXPECT_TRUE(find<QLabel>("ProgressGateState")->text().contains("(85 % needed)"));
+      find<QPushButton>("ProgressClose")->click();
+    });
+  });
+  PROGRESS_ON(platform::WindowId::MainForm);
+  EXPECT_TRUE(looked);
+  EXPECT_EQ(courseOf(1).gate.accuracyPercent, 85);
+  EXPECT_EQ(courseOf(1).gate.reactionLimitMs, 1200);
+  resetCourse();
 }
 
 }  // namespace

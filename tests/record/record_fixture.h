@@ -73,4 +73,21 @@ class RecordFolder : public ::testing::Test {
   std::unique_ptr<TempFolder> temp;
 };
 
+// Another program (an sqlite3 shell, a backup) holds the record for a while.
+struct OtherProgramsLock {
+  explicit OtherProgramsLock(const std::string& path) {
+    EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  }
+  void release() {
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    db = nullptr;
+  }
+  ~OtherProgramsLock() {
+    if (db) release();
+  }
+  sqlite3* db = nullptr;
+};
+
 }  // namespace kl

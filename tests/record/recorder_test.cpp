@@ -135,23 +135,6 @@ TEST_F(Recorder, GivenAWriteThatFailsMidPassWeShouldSaySoOnceAndKeepTheAnswersBe
   EXPECT_EQ(scalar(recorder.path, "SELECT count(*) FROM answers"), 2);
 }
 
-// Another program (an sqlite3 shell, a backup) holds the record for a while.
-struct OtherProgramsLock {
-  explicit OtherProgramsLock(const std::string& path) {
-    EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-  }
-  void release() {
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-    db = nullptr;
-  }
-  ~OtherProgramsLock() {
-    if (db) release();
-  }
-  sqlite3* db = nullptr;
-};
-
 TEST_F(Recorder, GivenARecordHeldByAnotherProgramWeShouldKeepTheAnswersAndWriteThemOnceItIsFree) {
   recordSounded();
   recordAnswer("A", "A", true);  // the record is open before the lock, as in a lesson

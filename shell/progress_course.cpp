@@ -1,0 +1,108 @@
+#include "shell/progress_course.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "lessons/course_order.h"
+#include "lessons/course_record.h"
+#include "lessons/course_rules.h"
+#include "lessons/course_state.h"
+#include "lessons/shown_form.h"
+#include "record/course_store.h"
+#include "record/recorder.h"
+#include "record/statistics.h"
+#include "runtime/text.h"
+
+namespace kl {
+namespace {
+
+const char* languageName(int language) { return language == 2 ? "JAPANESE" : "ENGLISH"; }
+
+std::string shown(std::uint8_t c, int language) { return shownForm(std::string(1, static_cast<char>(c)), language); }
+
+// A character's last answers, as the course's rules take them.
+platform::ProgressCourseRow rowOf(const LearntCharacter& c, const AnswerHistory& history, int language) {
+  platform::ProgressCourseRow row;
+  row.character = shown(c.character, language);
+  row.addedOn = c.addedOn;
+  std::vector<int> reactions;
+  for (auto a = history.rbegin(); a != history.rend() && row.answers < kCharacterAnswers; ++a) {
+    if (a->expected != c.character) continue;
+    ++row.answers;
+    if (!a->right) continue;
+    ++row.right;
+    if (a->reactionMs) reactions.push_back(*a->reactionMs);
+  }
+  std::sort(reactions.begin(), reactions.end());
+  row.medianReactionMs = medianOf(reactions);
+  return row;
+}
+
+std::string neverBegun(int language) {
+  return std::string("The ") + languageName(language) + " course has not begun." + "\r" +
+         "Choose MENU > \"8:COURSE\": it starts with two characters and adds the next one when you know them.";
+}
+
+}  // namespace
+
+platform::ProgressCourse progressCourse(sqlite3* db, int language) {
+  platform::ProgressCourse view;
+  view.characterAnswers = kCharacterAnswers;
+  view.gateAnswersNeeded = kGateAnswers;
+  view.newestAnswersNeeded = kNewestAnswers;
+  view.lowestAccuracyPercent = kLowestGateAccuracyPercent;
+  view.lowestReactionLimitMs = kLowestReactionLimitMs;
+  view.highestReactionLimitMs = kHighestReactionLimitMs;
+
+  CourseLanguage place;
+  const int at = language == 2 ? 1 : 0;
+  if (course.loaded[at]) {
+    place = courseOf(language);
+    view.gateEditable = course.keepsPlace[at] || recorder.off || recorder.path.empty();  // kept, or only in memory anyway
+  } else if (db) {
+    const StoredCourse stored = readCourse(db, language);
+    if (const std::string fault = coursePlaceFault(stored, language); !fault.empty()) {
+      view.notice = "The course's place in keylark.db cannot be read (" + fault + ")." + "\r" +
+                    "\"8:COURSE\" starts afresh; the record is left as it is.";
+    } else {
+      for (const StoredCharacter& c : stored.learnt) place.learnt.push_back({c.character, c.addedOn});
+      if (stored.gate) place.gate = GateRule{stored.gate->accuracyPercent, stored.gate->reactionLimitMs};
+      for (const RecentAnswer& a : recentAnswers(db, language, static_cast<int>(kHistoryAnswers)))
+        remember(place.history, {a.expected, a.typed, a.right, a.reactionMs});
+      view.gateEditable = !place.learnt.empty();
+    }
+  }
+  view.accuracyPercent = place.gate.accuracyPercent;
+  view.reactionLimitMs = place.gate.reactionLimitMs;
+  if (place.learnt.empty()) {
+    if (view.notice.empty()) view.notice = neverBegun(language);
+    return view;
+  }
+  for (const LearntCharacter& c : place.learnt) view.learnt.push_back(rowOf(c, place.history, language));
+  const std::string& order = courseOrder(language);
+  if (place.learnt.size() < order.size()) view.next = shown(static_cast<std::uint8_t>(order[place.learnt.size()]), language);
+  const GateFigures figures = gateFigures(learntText(place), place.history);
+  view.gateAnswers = figures.answers;
+  view.gateRight = figures.right;
+  view.newestAnswers = figures.newestAnswers;
+  view.newestRight = figures.newestRight;
+  view.newestMedianMs = figures.newestMedianMs;
+  view.newestKnown = newestKnown(figures, place.gate);
+  view.gateHolds = gateHolds(figures, place.gate);
+  return view;
+}
+
+std::string setGateFromProgress(int language, int accuracyPercent, int reactionLimitMs) {
+  if (accuracyPercent < kLowestGateAccuracyPercent || accuracyPercent > 100 ||
+      reactionLimitMs < kLowestReactionLimitMs || reactionLimitMs > kHighestReactionLimitMs)
+    return "The gate takes " + std::to_string(kLowestGateAccuracyPercent) + " to 100 % and " +
+           std::to_string(kLowestReactionLimitMs) + " to " + std::to_string(kHighestReactionLimitMs) +
+           " ms; it is left as it was.";
+  if (!loadCourse(language))
+    return std::string("The practice record is held by another program; the gate is left as it was.");
+  setCourseGate(language, GateRule{accuracyPercent, reactionLimitMs});
+  return std::string("The gate of the ") + languageName(language) + " course: " + std::to_string(accuracyPercent) +
+         " % right and a median reaction under " + std::to_string(reactionLimitMs) + " ms.";
+}
+
+}  // namespace kl
