@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The conditions through the real sound service and audio output, into a
 // private PulseAudio null sink, measured on the recording of its monitor.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What one question of the course costs with a full record: the course's
 // place read with the learner's recent answers (once, when the course
 // starts), then per question the next character chosen and its answer

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Code page 932 through glibc's iconv (what the program uses) and through
 // ICU's converters, side by side: which bytes each converts, rejects or maps
 // differently, both ways, and how fast.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A text's ideal keying, and the running figures the benches report on it.
 #pragma once
 

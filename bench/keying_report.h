@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The first lines of every recorded-keying report: the marks found against
 // those keyed, and the length from the first key-down to the last key-up
 // against the ideal.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Measuring what the audio output actually played: a private PulseAudio
 // server with a null sink (scripts/pulse-private.sh), a recording of the
 // sink's monitor by parec, busy loops to load the machine, and the keying

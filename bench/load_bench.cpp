@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // LOAD of a large or endless file through the real open dialog, the real
 // file layer and the sentence reader, in a process of its own, reporting
 // the wall and CPU time it takes and the process's peak resident memory

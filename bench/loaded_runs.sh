@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a recorded bench under one of the loads that break a play, and stops
 # only the load it started.
 #

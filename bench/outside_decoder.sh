@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Does a decoder that is not ours read keylark-export's band? Renders one
 # text plain, with noise only, with fading only, and with noise, filter and
 # fading together, and hands each to multimon-ng's Morse decoder (Debian's

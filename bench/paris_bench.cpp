@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The speed-test text (PARIS twenty times) played through the real sound
 // service and audio output into a private PulseAudio null sink, recorded
 // from the sink's monitor and measured on the recording: what a user hears,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times what a user waits for when VER > PROGRESS opens over a full record:
 // from the start of the handler's work (the record opened, its figures
 // read, the view built) until the Qt window stands painted (a grab renders

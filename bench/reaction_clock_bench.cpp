@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How exact the practice record's reaction times are on the sound side:
 // questions sounded as "5:ANSWER by typing" sounds them, through the real
 // audio output into a private PulseAudio null sink, recorded with parec.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fills a practice record with answers and times what the progress window
 // asks of it when it opens, and what one answer costs the lesson:
 //   - opening the file (schema check) and the figures of one language over

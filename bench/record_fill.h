@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A year of practice for the record's benchmarks.
 #pragma once
 

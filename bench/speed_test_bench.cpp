@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program as the user runs it, heard from a recording: the real start-up
 // and main loop on the Qt window layer (offscreen) and the real audio output
 // into a private PulseAudio null sink, whose monitor is recorded; the user's

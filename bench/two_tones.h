@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Two tones told apart on a recording: the Morse tone and the beep, each
 // found by an envelope that does not see the other.
 #pragma once

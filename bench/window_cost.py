@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """What the real program costs as a user starts and uses it: the `keylark`
 binary on an X display (run this under xvfb-run), its sound going to a
 PulseAudio null sink of its own.

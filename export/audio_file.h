@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing the rendered samples to an audio file through libsndfile.
 //
 // The file is made as a NewFile (export/output_file.h): it takes the

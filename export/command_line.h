@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line of keylark-export, and the conversions from its units
 // (letters per minute, hertz) to the sound device's (tempo, note value).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Code page 932 read in pieces: a two-byte character may be cut between two
 // pieces, so a lead byte at the end of one piece waits for the next piece
 // instead of being read as a byte that is no character. The pieces of a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A failure of an export, with the message the user reads.
 #pragma once
 

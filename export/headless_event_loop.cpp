@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // keylark-export has no window and no event loop: it renders offline on its
 // one thread and never waits for the sound. The synthesizer it shares with
 // the trainer still names the event loop's wake-up, so the tool links this

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An input that can be read more than once, from its start each time: a
 // regular file is simply read again; standard input, a pipe or a FIFO is
 // copied aside on the first reading (up to kLongestStream), to an unnamed

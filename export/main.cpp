@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // keylark-export: renders text as Morse code into an audio file.
 #include <iostream>
 

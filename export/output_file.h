@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The files keylark-export writes, and how they take the place of the files
 // the user named.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A progress bar on standard error, for renders long enough to need one.
 //
 // It is drawn only when standard error is a terminal, and only once a render

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Random letter groups as practice text: built by the trainer's own CWMAKE,
 // as "2:RECEIVE RANDOM LETTERS" (or, given cram letters, "6:CRAM LESSON")
 // builds them, one build after another, each build one line of the text.

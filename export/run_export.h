@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One export: read the input, sound it, write the audio file, report.
 #pragma once
 

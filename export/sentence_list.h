@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sentences of a sentence file, read as FILES > LOAD reads it, block
 // after block: whatever the file's size, only its sentences are kept (at
 // most maxSentences of each language).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text of an input file, made ready to be sounded, a piece at a time.
 //
 // A text file may be written in code page 932 or in UTF-8 (told apart by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The notes of a whole text, sentence after sentence, as the trainer's
 // playback queues them: each character's notes exactly as CWCODE queues them,
 // back to back with nothing in between. Made character by character as the

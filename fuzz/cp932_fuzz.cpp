@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The CP932 conversions fed any bytes: what comes out as UTF-8 is always
 // well-formed, a file name shown holds no control character, and UTF-8 to
 // CP932 and back never fails.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The record's CSV export fed answers made of any bytes: every row read back
 // by a plain CSV reader has its eight fields, and the time field comes back
 // byte for byte whatever it holds.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // keylark-export's text reader fed any bytes, in blocks and pieces of any
 // size: the scan and the reader always end, a piece never holds a line end,
 // and the lines of any bytes (and what of them could not be converted) come

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sentence-file reader fed any bytes, as a whole and in pieces of any
 // size: both readings agree, no range overflows, no sentence holds a line
 // end or a NUL or is longer than a slot, and the text test takes any lines.

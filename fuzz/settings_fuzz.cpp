@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file fed any bytes: no value out of its range, no undefined
 // conversion of a number of any length, and the file written for any two
 // values reads back as those values.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How an answer typed for a question character is judged.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The course's copy blocks: groups, words, abbreviations, Q-codes and
 // callsigns made only of the characters learnt so far, to be heard whole and
 // then written down.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How a copied line is scored against the block that was sent: the two are
 // aligned by the fewest edits, so that one character dropped or added costs
 // one and does not shift every character after it into a wrong one.

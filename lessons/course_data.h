@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The course's word lists, built into the program from lessons/course_data/:
 // UTF-8 text, one entry a line, "#" starting a comment line.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // 8: COURSE. One character at a time from the learnt set, answered by
 // typing and judged as in mode 5; the next character added when the gate
 // holds, first sounded three times with its display; every few minutes a

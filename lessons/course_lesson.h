@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // 8: COURSE, the lesson the main loop enters in mode 8.
 #pragma once
 

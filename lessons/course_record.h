@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The course's place kept in the practice record: read once a run per
 // language, written as characters are added, copy blocks kept as they are
 // scored. Without a usable record the course runs on in memory.

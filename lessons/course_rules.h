@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The course's rules over the learner's own answers: which learnt character
 // to ask next, and when the next character may be added. Pure functions of
 // the answers given; the lesson and the tests feed them the same way. The

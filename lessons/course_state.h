@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The course's place: per language the characters learnt, each with the day
 // it was added, the gate the learner has set, and the learner's recent
 // answers the rules read. Program-wide; one call resets it for tests.

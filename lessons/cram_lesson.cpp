@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // 6: CRAM LESSON. The user types up to twenty characters to cram; a random
 // drill made of them plays; then the next set is asked for.
 #include <cstdint>

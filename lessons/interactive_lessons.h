@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The interactive lessons that the main loop enters in modes 4 to 7. Each
 // reads the keyboard itself and ends through endLesson() (main_loop.h); each
 // plays and judges in its own mode, whatever is chosen from the menu while it

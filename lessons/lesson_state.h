@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lesson state shared by the main loop, the playback driver, the random
 // groups and the lessons. One call resets it for tests.
 #pragma once

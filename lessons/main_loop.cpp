@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "lessons/main_loop.h"
 
 #include "lessons/course_lesson.h"

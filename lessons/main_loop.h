@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main loop, the lesson modes and the enabling of the controls around the
 // interactive lessons.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The MENU commands that choose the lesson mode, and the MODE commands.
 #include "lessons/main_loop.h"
 #include "lessons/lesson_state.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The playback driver: plays a text character by character with its display,
 // START and REPEAT, and the pause box.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The character pools random text is drawn from, and the characters the cram
 // lesson takes. Only characters that sound are ever drawn: a pool character
 // without a Morse code in the edition (the Japanese "｡") is left out, so no

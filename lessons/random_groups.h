@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Random letter groups: the text most lessons play, mixed from letters,
 // numbers and symbols by the RATIO weights. No window is touched here, so a
 // tool without one can build random text too (seed RND with seedRandom for a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The RATIO menu: LEX0_ON .. LEX10_ON, NUX0_ON .. NUX10_ON and SYX0_ON ..
 // SYX10_ON, each setting one weight of the random groups and nothing else.
 // The menu table names each instance with its item.

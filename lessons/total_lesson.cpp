@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // 7: TOTAL LESSON. A fixed learning order of the whole code is cut into
 // parts of 3 x level characters; each part is drilled with random groups as
 // long as the part, at 100 letters per minute, level after level.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the total lesson lets others know while it runs.
 #pragma once
 

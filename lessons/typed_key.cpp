@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "lessons/typed_key.h"
 
 #include "runtime/runtime.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A key typed into the main window, as the interactive lessons read it.
 #pragma once
 

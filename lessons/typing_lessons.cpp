@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // 4: LEARN by typing sounds whatever key is typed; 5: ANSWER by typing sounds
 // one random character at a time and judges the key typed for it.
 #include <cstdint>

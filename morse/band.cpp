@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The band: how each condition is made, sample by sample.
 #include "morse/band.h"
 

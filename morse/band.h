@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The band around the wanted signal: noise at a signal-to-noise ratio, the
 // receiver's filter, fading, other stations and static crashes, mixed into
 // the synthesizer's output. Plain fixed-size state: a fill allocates nothing,

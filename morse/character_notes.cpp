@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How a row of the code table becomes voice notes: a mark and a one-unit rest
 // per element, two more units after the last one.
 #include <cstdint>

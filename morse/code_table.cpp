@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The code table as data. International Morse for letters, digits and signs;
 // Wabun for the half-width kana and marks; "@", "#" and "$" stand for the
 // procedure signals that frame a play.

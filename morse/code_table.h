@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Morse code table: which characters sound, and how.
 #pragma once
 

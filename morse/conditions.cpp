@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The conditions' rules: the Farnsworth gaps, and the settings file's lines.
 #include "morse/conditions.h"
 

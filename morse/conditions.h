@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the code sounds beyond speed and tone: practice "as on the air".
 // Spacing (effective speed, extra word space), the edge of the marks, and the
 // band: noise, the receiver's filter, fading, other stations and static.

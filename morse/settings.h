@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program-wide settings of how Morse code sounds, and the edition.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the opening and closing signals consist of, as characters of the code
 // table; CWSTART and CWEND sound them one after another.
 #include "morse/signals.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "morse/signals.h"
 
 #include "morse/cwcode.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The opening and closing signals that frame a play in the receiving modes
 // (lesson modes 1 and 2); silent in every other mode.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The voice-note sound service over the live synthesizer.
 #include "morse/sound_service.h"
 

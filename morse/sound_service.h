@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The voice-note sound service: a queue of notes on voice 1, started,
 // counted down while it plays, and stopped, over our own synthesizer.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The SPACE menu: how random texts are broken into groups.
 #pragma once
 

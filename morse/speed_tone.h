@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Speed and tone: shown in letters per minute and hertz, held as the sound
 // device's tempo and note value.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Speed and tone in the user's units (letters per minute, hertz) and in the
 // sound device's (tempo, note value). Pure arithmetic, shared by the speed
 // and tone boxes and by the audio export.

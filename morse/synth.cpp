@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The synthesizer: notes scheduled by sample position, a phase-continuous
 // sine, and one raised-cosine edge routine that shapes every mark.
 #include "morse/synth.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tone synthesizer behind the sound service, and its offline renders.
 //
 // Notes are scheduled by sample position: a note of length L at tempo t lasts

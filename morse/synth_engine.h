@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The synthesizer's state and its steps, shared by the live sound service and
 // the offline renders (morse/ only).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One note as it is handed to the sound service: voice, value, length, dots.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bringing the platform up and down: the window system and the audio output.
 #pragma once
 

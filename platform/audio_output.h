@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The audio output: a stream of mono float samples pulled by an audio thread.
 //
 // It is started by the first sound and stops pulling (the device closed)

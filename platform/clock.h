@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Time as the program sees it. The fake platform runs these on a virtual
 // clock, so a whole lesson runs in milliseconds and deterministically.
 #pragma once

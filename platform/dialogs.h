@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Modal dialogs. All texts are CP932; a CR (13) inside a message box text is
 // a line break.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lowest seam of the event model: handle window events, and block until
 // something happens. Everything else (the dispatcher, the waits) is built on
 // these in runtime.h and is the same for every platform.

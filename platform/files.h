@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files as byte strings: reading a text file whole or piece by piece, and
 // creating a new one. Parsing lines is the program's own business, so that the
 // rules of each file (settings, sentence files, the help document) live next

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Printing a text document: the print dialog, then lines of text in one font.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The progress window: what the practice record says about the learner, for
 // one language over one period. The program builds the figures (CP932 texts,
 // characters as the main display shows them) and hands them over whole; the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window layer: windows built from layout tables, their controls, the
 // menu bar, keyboard input and the commands that clicks and menu items give.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One judged answer of the typing lesson, as the record keeps it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The course's place in the practice record: per language the characters
 // learnt with the day each was added, the gate the learner has set, and the
 // copy blocks written down.

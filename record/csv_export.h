@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The record as CSV: one answer a row, UTF-8, for a spreadsheet or a script.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The practice record's database: an SQLite file beside the settings file
 // that keeps every judged answer of the typing lesson. This file opens it,
 // brings its schema up to date and closes it; answers.h writes and reads the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The practice record as the typing lesson feeds it. The lesson calls these
 // at its steps; they only watch: they never change what the lesson shows,
 // sounds or waits for. A record that cannot be used is said so once in a box,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the record says about a learner: per character, per confusion and per
 // day, for one language over one period.
 #pragma once

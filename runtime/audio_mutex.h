@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lock that the audio thread shares with the program thread. The audio
 // thread runs at real-time priority and the program thread does not: with an
 // ordinary mutex, a program thread preempted on a busy machine while it holds

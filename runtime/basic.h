@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers every subsystem shares: number text, rounding, random numbers.
 #pragma once
 

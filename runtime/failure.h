@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Run-time failures and the end of the program.
 //
 // A failure is an exception carrying the error number and the location (the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Kana in the forms the trainer sounds and shows: the one set of rules by
 // which the keyboard, the display, the lessons and keylark-export turn any
 // written kana into the half-width katakana of the code table, and back.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one edge that shapes every keyed sound, the synthesizer's marks and the
 // output's beep alike: a raised cosine centred on the ideal key instant, so
 // that a sound measured at half amplitude lasts exactly its keyed length.

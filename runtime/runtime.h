@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The event model, the same on every platform.
 //
 // One program thread runs start-up, the main loop, the lessons and every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Texts inside the program are code page 932 byte strings (the Microsoft
 // variant of Shift JIS): ASCII, half-width katakana 0xA1..0xDF as single bytes,
 // and two-byte characters for what is only ever shown. Conversion to and from

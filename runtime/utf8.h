@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // UTF-8 and code points, for the places that read Unicode text: the kana
 // folding and keylark-export's reading of text files.
 #pragma once

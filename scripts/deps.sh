@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian 12 packages that building, running and testing KEYLARK
 # need and that this machine lacks. Uses sudo when not run as root.
 set -eu

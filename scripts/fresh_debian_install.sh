@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # By hand, not in CI (it fetches a Debian 12 base system and KEYLARK's
 # dependencies, some 200 packages): installs the package built by
 # scripts/package_test.sh on a fresh Debian 12 made with mmdebstrap, the way

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs every libFuzzer target under fuzz/ for SECONDS each (default 60), all
 # at once, one core each; with names after SECONDS, only those targets.
 # Builds them first, by clang, into build-fuzz/. Each target starts from its

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds KEYLARK's two Debian packages and checks them:
 #  - the cpack package, built by plain CMake (no flags from outside: the
 #    hardening is the project's own) in build-deb/: its files, its declared

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A private PulseAudio server for measuring what KEYLARK actually plays: one
 # null sink "keylark" (48 kHz mono), no hardware modules, its own runtime
 # folder, never exiting on idle, and real-time scheduling for its own threads

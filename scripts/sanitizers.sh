@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The test suite again under the sanitizers, each build in a folder of its
 # own beside build/:
 #  - build-asan: AddressSanitizer (with leak detection) and

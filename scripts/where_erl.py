@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Finds the program step that an error report's ERL= number names.
 
 Usage: scripts/where_erl.py ERL      (for example: scripts/where_erl.py 4380137)

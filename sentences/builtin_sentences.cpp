@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built-in practice sentences and letter pools, as readable UTF-8 text:
 // the kana are half-width katakana, the sound marks separate characters after
 // the kana they modify, and a full-size kana stands for a small one. DATALOAD

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built-in sentence sets and letter pools, in UTF-8 (every character is
 // one byte in CP932). Each list ends with the end marker "/E".
 #pragma once

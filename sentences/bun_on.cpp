@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CHANGE SENTENCES: whether START may choose the built-in sentences.
 #include "runtime/basic.h"
 #include "platform/dialogs.h"

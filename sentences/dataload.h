@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fills the sentence store with the built-in sets at start-up.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // DISPLAY: every stored entry in Text10, one after the other.
 #include "runtime/runtime.h"
 #include "sentences/sentence_handlers.h"

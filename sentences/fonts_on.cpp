@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // FONTS: the user chooses Text10's font.
 #include "platform/dialogs.h"
 #include "sentences/sentence_handlers.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // LOAD: appends the sentences of a file the user picks.
 #include "runtime/basic.h"
 #include "platform/dialogs.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The printed sentence list as lines of text, apart from the printer.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PRINT OUT: the whole store, with a dated heading, on the printer.
 #include "platform/clock.h"
 #include "platform/dialogs.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rules of a sentence file, as a pure function of its bytes.
 //
 // A sentence file is CP932 text, one item per line, read from the start:

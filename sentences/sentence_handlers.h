@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The commands on the sentence store: LOAD, CHANGE SENTENCES, DISPLAY,
 // PRINT OUT and FONTS.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sentence store: every sentence the program can play.
 //
 // Slots are filled in order and never cleared, so the sentences of a

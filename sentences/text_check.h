@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whether bytes meant as text are a text at all. A text file may hold a stray
 // control character or an odd byte; random bytes and binary files hold them
 // by the hundred, whatever share of their bytes happens to look like letters.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Clicks on the 26ltrs, NUMBERS and SYMBOLS check boxes.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The conditions' own settings file, "cond.ini", beside para.ini.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The conditions' dialog: one field per setting of Conditions, as a table.
 #include "shell/conditions_on.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MENU > OPTION > CONDITIONS: how the code sounds beyond speed and tone.
 #pragma once
 

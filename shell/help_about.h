@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // VER > HELP, the help window's close button, and VER > about.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The edition commands: LANG. > ENGLISH and JAPANESE, and the ENGLISH and
 // JAPANESE option buttons.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window and the help window, and the menu bar, as data. Positions
 // are pixels of the client area of a 648 x 462 window (640 x 416 once frame,
 // title and menu bar are taken off); the window layer scales them to the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The windows' layouts and the menu bar, as data.
 #pragma once
 

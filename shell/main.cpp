@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // KEYLARK: the program is the core plus this.
 #include "shell/program.h"
 

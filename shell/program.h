@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's frame: start-up, the main flow, and its end.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The course's part of the progress window: the characters learnt with
 // their dates and figures, and where the learner stands at the gate; and
 // the gate set from the window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // VER > PROGRESS: the progress window over the practice record.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // QUIT: the thank-you box, the settings written, the end of the program.
 #include "lessons/total_lesson.h"
 #include "morse/settings.h"

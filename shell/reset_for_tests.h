@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One call that puts the whole program back to its state before start-up, for
 // the tests: every fixture calls it first.
 #pragma once

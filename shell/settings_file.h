@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file "para.ini": the tempo and the tone note between runs, two
 // text lines in the working folder, each a blank (or a minus sign), the number,
 // a blank and CR LF.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shell's program-wide state: the texts of its boxes, and where start-up
 // stands (the error report's rules depend on it).
 #pragma once

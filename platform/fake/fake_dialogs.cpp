@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fake's dialogs answer from the script; an unscripted dialog fails the test.
 #include "platform/dialogs.h"
 #include "platform/fake/fake_state.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fake's files live in memory, so a test builds a file from bytes.
 #include <algorithm>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fake platform: virtual clock, script, event loop and audio output.
 #include "platform/fake/fake_platform.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scripted fake platform that the core's tests link in place of Qt and the
 // sound device.
 //

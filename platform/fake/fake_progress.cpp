@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fake's progress window: keeps every view it is shown, answers from the
 // script, and logs what it does ("progress show ...", "progress close").
 #include "platform/fake/fake_state.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fake window layer: controls as plain records, every operation logged.
 #include <algorithm>
 #include <cctype>

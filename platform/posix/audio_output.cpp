@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The audio output: one audio thread that fills buffers from the source and
 // writes them to the sound device (sound_device.h), or, without a device,
 // paces the same fills on absolute deadlines and discards them (the silent

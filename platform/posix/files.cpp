@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files on a POSIX file system, shared by the Qt platform.
 #include "platform/files.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The calls of thread_priority.h on this system: RealtimeKit over the system
 // D-Bus (libdbus, on the audio thread itself: no main loop, each call waits
 // at most kCallLimitMs), the scheduler and the process's resource limits.

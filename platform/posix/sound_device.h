@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One open stream to a sound device, written by writes that wait from the
 // audio thread, at most a second once it plays: PulseAudio (also PipeWire's
 // PulseAudio service) first, ALSA when no sound server answers. Both report how long the samples written so

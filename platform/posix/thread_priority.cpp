@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The order in which the audio thread asks for priority, over the calls of
 // thread_priority.h: real time first, from RealtimeKit (what a desktop user
 // may have) and then from the scheduler itself (what a user with an rtprio

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Raising the audio thread the way desktop audio clients are raised: real-time
 // scheduling from RealtimeKit where it runs, else SCHED_RR within
 // RLIMIT_RTPRIO, else the best nice value allowed. The choice is made over a

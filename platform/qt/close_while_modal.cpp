@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's close box while a modal box is open. Qt drops a close
 // request for a window that a modal dialog blocks, so the close box would do
 // nothing until the box was answered. On X11 the request (WM_DELETE_WINDOW)

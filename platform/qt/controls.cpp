@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The controls of a window, built from its layout table, and the operations
 // on them by name. Clicks only queue a command; no program code runs here.
 #include <QAbstractButton>

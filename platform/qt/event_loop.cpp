@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program thread is Qt's GUI thread: every wait runs Qt's event loop
 // until something happens (see docs/ARCHITECTURE.md).
 #include <QAbstractEventDispatcher>

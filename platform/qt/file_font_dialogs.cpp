@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The open-file dialog for sentence files and the font dialog, from Qt.
 #include <QApplication>
 #include <QDir>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The faces the program names, mapped to faces a Linux desktop has.
 #include <QFontDatabase>
 

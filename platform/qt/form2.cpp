@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The help window: a white text area of 80 columns in a fixed font with
 // scroll bars, and its close button; the whole window on the screen. Closing
 // it destroys it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A form of settings from Qt: one row per field, its caption the buddy
 // label of a spin box or a list box, then the help text and OK / Cancel.
 // Every field carries its caption (without the "&") as its accessible name

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one-line input box: caption, prompt, default text, at most 64
 // characters; Cancel, Escape or the close box give the single character ESC.
 #include <QDialog>

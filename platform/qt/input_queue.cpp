@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command and key queues between Qt's handlers and the program thread.
 // A handler only appends and wakes the program; the dispatcher takes.
 #include <deque>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keys of the main window as CP932 characters, the kana lock, and the text
 // an input method commits.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: its frame, the navy client area that holds the controls
 // and takes the keys, the menu bar and the kana lock indicator; and the
 // window operations by window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The menu bar, built from the program's menu table. Choosing an item only
 // queues its command; opening a popup runs nothing. A popup marked as
 // holding the program (PAUSE) holds it for as long as it is open.

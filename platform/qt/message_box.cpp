@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The message box: button sets 0 to 5, icons 0 to 4, answer codes; texts
 // are plain text and CR is a line break.
 #include <QApplication>

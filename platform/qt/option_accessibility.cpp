@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Option buttons read out as radio buttons. Qt calls a radio button that is
 // not auto-exclusive a check box; the main window's four option buttons keep
 // themselves in step (see controls.cpp), so they are not auto-exclusive.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Printing a text document through Qt's print dialog and QPrinter.
 //
 // The dialog offers "Print to File (PDF)", which is how a desktop without a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's own icon (a lark singing on the letter K), drawn from the
 // same SVG that the install puts into the icon theme.
 #include <QIcon>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The progress window in Qt: the figures of the practice record in two
 // tables, accuracy and median reaction by day as a chart, and the buttons.
 // Its handlers only queue a request and wake the program thread.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's status bar says when the Morse plays silently because no
 // sound device could be opened or the device was lost, until sound is back.
 // The news comes from the audio thread and is posted to the window's own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shared by the files of the Qt window layer only: the control registry, the
 // input queues, the key mapping and the scaling of the design geometry.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The documents a user reads against the programs they describe, so the two
 // cannot drift apart: keylark-export's --help against its manual page, the
 // files the trainer keeps against keylark.1's FILES, and the captions of the

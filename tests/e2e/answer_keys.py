@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Keys as a user types them, in the real window: "5:ANSWER by typing" in
 JAPANESE, driven on a US keyboard layout through the X server's test
 extension, the main display read back through the accessibility bus

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Starts the real program on an X display, opens the QUIT box (FILES > QUIT
 with Alt+F, Q) and, while the box is open, asks the main window to close as
 its close box does (WM_DELETE_WINDOW): the program must end at once, with

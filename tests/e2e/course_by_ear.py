@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """8:COURSE in the real window, taken by a student who answers by ear: each
 question is decoded from a recording of what the audio output played (a
 private PulseAudio server with a null sink, parec) with the checks' own

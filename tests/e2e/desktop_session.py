@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """What the end-to-end checks share: the real program's window driven as a
 user drives it (keys and clicks through xdotool), its controls read back
 through the accessibility bus (AT-SPI), and what its audio output played

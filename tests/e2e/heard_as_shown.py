@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The real program as a user drives it, in a real window, with what its
 audio output played recorded from a private PulseAudio null sink.
 

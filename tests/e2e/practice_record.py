@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The practice record of the real program on an X display: three answers
 typed into "5:ANSWER by typing" (MENU, then the A key) with xdotool are in
 keylark.db in the working folder, each with a reaction time from the end of

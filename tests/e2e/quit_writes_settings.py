@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Starts the real program on an X display in an empty working folder, gives
 it the QUIT command from the keyboard as a user would (FILES > QUIT with
 Alt+F, Q), answers the thank-you box with Enter, and checks that the program

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The practice record of the real program while another program holds
 keylark.db: after the first answer of "5:ANSWER by typing" is recorded, a
 second SQLite connection takes the file with BEGIN EXCLUSIVE and holds it

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Starts the real program on an X display, waits for its main window, and
 closes it the way a window manager's close box does (WM_DELETE_WINDOW): the
 program must end at once, with exit code 0, and write no settings file.

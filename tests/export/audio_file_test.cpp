@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The output format for a file's name and length.
 #include <gtest/gtest.h>
 #include <sndfile.h>

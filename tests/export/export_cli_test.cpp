@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // keylark-export as a user runs it: command lines against the audio files and
 // messages they must produce. The audio is checked by decoding it again.
 #include <gtest/gtest.h>

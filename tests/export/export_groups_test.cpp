@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // keylark-export --groups: random groups built by the trainer's own CWMAKE,
 // checked against CWMAKE run here with the same seed and settings.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // keylark-export against hostile paths: a disk that fills during the render
 // (a small tmpfs of its own where the tests may mount one, else skipped) or a
 // file size limit (ulimit -f, always), named pipes and device nodes made in

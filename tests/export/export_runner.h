@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the built keylark-export in a scratch folder of its own.
 #pragma once
 

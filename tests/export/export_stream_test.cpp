@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // keylark-export on inputs of any size and any way of ending it: memory as
 // the peak resident size of the real process, signals sent to it mid-render,
 // a text read from a pipe.

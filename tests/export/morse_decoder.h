@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A small Morse decoder of the tests' own, to check rendered audio against
 // the text it was rendered from without trusting the renderer's tables:
 // envelope threshold -> key-down and key-up runs -> units -> patterns.

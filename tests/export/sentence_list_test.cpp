@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A sentence file read block after block gives what LOAD's rules give for
 // the whole file at once.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a text file: the encoding, the kana, the lines.
 #include <gtest/gtest.h>
 

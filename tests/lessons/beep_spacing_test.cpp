@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The beeps of "5:ANSWER by typing" never cover a question: the next
 // character's first mark reaches the speaker three units after the beep has
 // died away, found on what the fake output played, and the reaction to it

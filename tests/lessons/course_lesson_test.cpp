@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // 8: COURSE on the fake platform's virtual clock: a student who answers by
 // ear, right every time, about 300 ms after each character has sounded.
 #include <memory>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The course's core without a window: its orders, the gate at its edges, the
 // weights as a simulated learner meets them, the copy scorer and the blocks.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // 6: CRAM LESSON on the fake platform: the letters taken and refused, the
 // drill made of them, the next set.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The display of a play follows the ear: each character appears when its last
 // mark has ended at the speaker, whatever the output's latency, while the next
 // character is still queued on the very sample where the last one ended.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The interactive lessons on the fake platform: the lesson tests' core (the
 // window, every handler, the built-in sentences, the sound traced), the
 // speed shown, Text10's start-up size kept, and every sound call recorded.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Esc during a play, in every mode that plays: the play stops at once, at the
 // speaker too, nothing of it is shown any more, and the main loop is back.
 #include <algorithm>

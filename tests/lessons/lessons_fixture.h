@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fixture of the lesson tests: a fresh core on the fake platform with the
 // main window, every handler bound, the built-in sentences, and a trace of
 // what sounded.

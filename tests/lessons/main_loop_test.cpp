@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main loop: its passes, the modes, the controls around the interactive
 // lessons, the PAUSE menu, and the waits that take one command at a time.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The playback driver: START in the sentence, random-group, learn-letters and
 // speed-test modes, the display after each character, the pause box, REPEAT.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Random letter groups: lengths, spacing, the mix of classes and the rarity
 // of repeats as properties over many builds, and the exact draw order.
 #include <regex>

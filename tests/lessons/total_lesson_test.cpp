@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // 7: TOTAL LESSON on the fake platform: the level box, the levels and parts
 // with their status line, the questions between them, and the user's speed
 // and spacing kept however the lesson ends.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // 4: LEARN by typing and 5: ANSWER by typing, whole lessons on the fake
 // platform, and the rule that judges an answer.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real audio output into a private PulseAudio null sink, recorded by
 // parec and checked with the tests' own decoder: what a user would hear,
 // with and without a loaded machine, across a lost server and an idle pause.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The code table and the notes CWCODE queues for each character.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The conditions on renders: Farnsworth gaps, extra word space, the rise
 // time, the plain sound kept sample for sample, the noise at its ratio, and
 // the band's seed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A clean core on the fake platform, with every sound-service call recorded.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Measuring rendered sound in samples: envelope, key instants, pitch, spectrum.
 #pragma once
 

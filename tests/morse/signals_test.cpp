@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The opening and closing signals, and the device calls around a play.
 #include <gtest/gtest.h>
 

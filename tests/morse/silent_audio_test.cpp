@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Qt platform's audio output without a device, and the sound service
 // over it: real threads, the program thread woken by the audio thread.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The live sound service on the fake platform's virtual audio output.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Speed, tone and spacing: the number texts, the limits, the arrows.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Offline renders measured in samples: timing, pitch, keying edges, spectrum.
 #include <gtest/gtest.h>
 

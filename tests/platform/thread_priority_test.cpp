@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The audio thread's priority request against a stand-in for RealtimeKit and
 // the scheduler: what is asked for, in which order, and what is said.
 #include <gtest/gtest.h>

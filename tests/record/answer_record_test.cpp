@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ANSWER by typing feeding the record, a whole lesson on the fake platform
 // with a real database file: one row per judged answer, "*" counted as a
 // replay, nothing for the kana-lock messages, a record that cannot be used

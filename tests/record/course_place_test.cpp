@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The course's place in a real record file: kept across a restart, and a
 // damaged one met with one note, a fresh course and the file left as it was.
 #include <gtest/gtest.h>

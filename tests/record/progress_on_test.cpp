@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // VER > PROGRESS on the fake platform, over real record files: the figures
 // of a prepared record as the window gets them, the explanation of an empty
 // or unreadable record, another period, the CSV export, and the cram button

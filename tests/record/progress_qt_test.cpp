@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The progress window on Qt's offscreen platform, driven by PROGRESS_ON over
 // a prepared record: it opens, shows the figures, its chart and its notice,
 // and its cram button starts the cram lesson with the expected letters.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The record's database on disk: created, migrated, written and read back,
 // refused with its reason when the file is not a record, and as CSV.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The interactive lessons' fixture with a practice record of its own, in a
 // temporary folder that goes with the test.
 #pragma once

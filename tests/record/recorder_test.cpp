@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lesson's side of the record on the fake platform's virtual clock, with
 // a real database file: what one answer keeps, and a record that cannot be
 // used said once while the answers go on.

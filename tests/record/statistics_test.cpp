@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The figures of the progress window, as a table of small recorded sets
 // against the figures expected of them.
 #include <gtest/gtest.h>

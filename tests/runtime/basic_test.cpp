@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Number text, rounding and the leading number of a text.
 #include <gtest/gtest.h>
 

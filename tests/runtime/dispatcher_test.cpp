@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The event model: commands run one at a time, never nested; waits outside a
 // handler let commands run at once; failures unwind to the main flow;
 // closing the window ends the program from any wait.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The kana rules: every written form of a kana folded to the half-width
 // katakana the code table sounds, and the full-width forms shown for them.
 #include <gtest/gtest.h>

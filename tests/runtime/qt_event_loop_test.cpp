@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The event model on the real Qt platform: a real click reaches its handler
 // through the dispatcher, waits block and wake, closing the window ends the
 // program from inside a wait.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Qt tests run with a real QApplication on the offscreen platform.
 #include <gtest/gtest.h>
 

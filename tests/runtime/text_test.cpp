@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CP932 texts: literals, and round trips through Unicode.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Answering a modal dialog in a Qt test: `answer` runs on the dialog of type
 // T once it is up.
 //

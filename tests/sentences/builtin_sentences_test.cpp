@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built-in sets as start-up stores them, byte for byte.
 #include <array>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CHANGE SENTENCES: each answer against each state of the store.
 #include "runtime/text.h"
 #include "sentences_fixture.h"

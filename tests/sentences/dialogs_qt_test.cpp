@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The open-file and font dialogs on the Qt platform, answered by a timer
 // while they are open.
 #include <gtest/gtest.h>

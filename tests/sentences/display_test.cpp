@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // DISPLAY and FONTS on Text10.
 #include "sentences_fixture.h"
 

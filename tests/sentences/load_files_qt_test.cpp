@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // LOAD and the file layer on the real file system: names that are no file (a
 // named pipe, a link to /dev/zero, a device, a directory) are refused at once
 // with the box, and files of any size are read with memory that does not

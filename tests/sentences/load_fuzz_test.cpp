@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // LOAD fed arbitrary bytes: it always ends, refuses what is no text, and the store stays consistent
 // (counts match the filled slots, nothing beyond a range, pools untouched).
 #include <random>

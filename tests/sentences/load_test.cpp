@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // LOAD: sentence files built from bytes against the counts and slots they
 // leave, what Text10 shows, and the files that cannot be loaded.
 #include <random>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PRINT OUT end to end on the Qt platform: printed to a PDF file (the print
 // dialog skipped through KEYLARK_PRINT_TO_PDF, or answered with a page range
 // and copies) and read back with pdftotext; a PDF on a full disk.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PRINT OUT: the lines handed to the printer, the job's name and font, and
 // what Cancel and a refusing printer do.
 #include "runtime/text.h"

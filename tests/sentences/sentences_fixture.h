@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fixture of the sentence tests: a fresh fake platform, the main window
 // and the store as start-up leaves it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The CONDITIONS dialog on the real Qt platform, offscreen: every field
 // named for a screen reader, reached by Tab and by its mnemonic, Enter is OK
 // with the values set, Esc is Cancel.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MENU > OPTION > CONDITIONS on the fake platform: the dialog shows the
 // conditions in force, OK puts its values in force and in cond.ini, and they
 // are there again after a restart.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The conditions' settings file: read at start-up, its defaults for what
 // cannot be used, one note, and para.ini left alone.
 #include "morse/conditions.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The message box and the input box on the real Qt platform.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The error report in the real window: shown in front with the keys, deaf to
 // clicks and menus while it waits, ended by a key typed afterwards.
 #include <QCheckBox>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The error report's rules on the fake platform: which failures resume and
 // which end the program, the report's text, the window while it waits, and
 // library exceptions in a handler, in start-up and in the main flow.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The help window on the offscreen platform at the screen size the test run
 // is given (KEYLARK_TEST_SCREEN, "1024x768" or "1920x1080"): the whole window on the
 // screen, its text readable, the document shown from its top and all of it.

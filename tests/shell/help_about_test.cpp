@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // HELP, the help window's close button and the about box on the fake
 // platform, and the help document that ships with the program.
 #include <fstream>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keys of the main window on the real Qt platform: what each key, the kana
 // lock and an input method's text put into the key queue.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The layout and menu tables: every control and every menu item is declared
 // once, and each one either has its handler or says that it has none.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window on the real Qt platform (offscreen): every control as the
 // layout describes it, scaling, option buttons as one group, tab order, plain
 // text, Form2 and accessibility.

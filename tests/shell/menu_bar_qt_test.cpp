@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The menu bar on the real Qt platform: the whole tree with captions,
 // commands and routing names, every item reaching its handler by name, and
 // the PAUSE popup holding the program while it is open.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shell's option handlers on the fake platform: the language commands
 // set `language` and nothing else; the check boxes change nothing.
 #include <gtest/gtest.h>

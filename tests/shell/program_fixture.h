@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole program on the fake platform: start-up, the main flow, and its end.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's own icon on its windows (offscreen Qt platform).
 #include <gtest/gtest.h>
 

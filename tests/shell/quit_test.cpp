@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // QUIT on the fake platform: the thank-you box, the settings file written
 // byte for byte and replaced whole, an unwritable folder, and the close box.
 #include "morse/settings.h"

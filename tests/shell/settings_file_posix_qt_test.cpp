@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file and the help document on the real file system: the
 // bytes written, the whole-file replace, and paths that are not plain files
 // (a named pipe, a folder, /dev/zero), none of which may hang the program.

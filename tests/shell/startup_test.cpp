@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up on the fake platform: the settings file's values, the window as
 // the first idle pass leaves it, and the order of the steps.
 #include <algorithm>

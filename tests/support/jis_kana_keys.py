@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The kana keyboard layout of JIS X 6002 (the JIS kana arrangement), by key
 position, written out here by hand; nothing is read from the program.
 

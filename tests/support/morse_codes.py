@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Morse code as the standards write it, for checks that decode what the
 program played without trusting the program's own table.
 

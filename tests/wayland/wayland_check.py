@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The real program on a Wayland desktop: a headless Weston of the check's
 own (pixman rendering, so that its screen can be photographed), and the
 program started with Qt's own Wayland platform, no X display at all. Its
