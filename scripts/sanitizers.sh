@@ -52,7 +52,13 @@ sanitized_build() {  # folder, flags, cmake --build arguments...
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer: the whole suite"
 launch=""
 sanitized_build build-asan "-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all"
-ctest --test-dir build-asan --output-on-failure
+ctest --test-dir build-asan --output-on-failure -E '^wayland[.]'
+# On Wayland, Qt's platform plugin leaves libwayland-client's allocations
+# (and those of a plugin it has unloaded, which LeakSanitizer cannot even
+# name) unfreed at exit: none of it is ours. The Wayland check runs with
+# every other check of AddressSanitizer and UndefinedBehaviorSanitizer, but
+# without the leak check.
+ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" ctest --test-dir build-asan --output-on-failure -R '^wayland[.]'
 
 echo "== ThreadSanitizer: sound service, synthesizer, audio thread, event loop"
 tsan_tests="morse_tests morse_qt_audio_tests live_output_tests runtime_tests qt_event_loop_tests"
