@@ -18,6 +18,7 @@
 #include <random>
 
 #include "export/export_error.h"
+#include "platform/posix/file_kind.h"
 
 namespace kl::exporter {
 
@@ -27,17 +28,6 @@ void cannotWrite(const std::string& path, int error) {
 
 namespace {
 
-// Why an existing file of this type is not replaced; nullptr for a regular
-// file. The same words as the program's file layer uses for what it will
-// not read.
-const char* notRegular(mode_t mode) {
-  if (S_ISREG(mode)) return nullptr;
-  if (S_ISDIR(mode)) return std::strerror(EISDIR);
-  if (S_ISFIFO(mode)) return "Is a named pipe, not a regular file";
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return "Is a device, not a regular file";
-  if (S_ISSOCK(mode)) return "Is a socket, not a regular file";
-  return "Is not a regular file";
-}
 
 constexpr const char* kOwnPrefix = ".keylark-export.";
 
@@ -118,7 +108,7 @@ OutputTarget outputTarget(const std::string& path) {
   if (stat(result.path.c_str(), &existing) == 0) {
     // Only a regular file is replaced: a named pipe or a device is not
     // ours to turn into a file.
-    if (const char* reason = notRegular(existing.st_mode)) throw ExportError("cannot write " + path + ": " + reason);
+    if (const char* reason = platform::posix::notRegularFileReason(existing.st_mode)) throw ExportError("cannot write " + path + ": " + reason);
     // A file that its owner made read-only is not replaced either.
     if (faccessat(AT_FDCWD, result.path.c_str(), W_OK, AT_EACCESS) != 0) cannotWrite(path, errno);
     result.exists = true;

@@ -13,21 +13,13 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/posix/file_kind.h"
 #include "runtime/failure.h"
 
 namespace kl::platform {
 
 namespace {
 
-// Why a file of this type is not read; nullptr for a regular file.
-const char* refusal(mode_t mode) {
-  if (S_ISREG(mode)) return nullptr;
-  if (S_ISDIR(mode)) return std::strerror(EISDIR);
-  if (S_ISFIFO(mode)) return "Is a named pipe, not a regular file";
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return "Is a device, not a regular file";
-  if (S_ISSOCK(mode)) return "Is a socket, not a regular file";
-  return "Is not a regular file";
-}
 
 OpenedFile failed(int error, std::string message) {
   OpenedFile opened;
@@ -48,7 +40,7 @@ OpenedFile openFileForReading(const std::string& path) {
     const int err = errno;
     return failed((err == ENOENT || err == ENOTDIR) ? errFileNotFound : errBadFile, std::strerror(err));
   }
-  if (const char* reason = refusal(named.st_mode)) return failed(errBadFile, reason);
+  if (const char* reason = posix::notRegularFileReason(named.st_mode)) return failed(errBadFile, reason);
 
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
@@ -61,7 +53,7 @@ OpenedFile openFileForReading(const std::string& path) {
     ::close(fd);
     return failed(errBadFile, std::strerror(err));
   }
-  if (const char* reason = refusal(opened.st_mode)) {
+  if (const char* reason = posix::notRegularFileReason(opened.st_mode)) {
     ::close(fd);
     return failed(errBadFile, reason);
   }
@@ -244,7 +236,7 @@ std::string replacedPath(const std::string& path, std::string* message) {
       return {};
     }
     if (!S_ISLNK(named.st_mode)) {
-      if (const char* reason = refusal(named.st_mode)) {
+      if (const char* reason = posix::notRegularFileReason(named.st_mode)) {
         if (message) *message = reason;
         return {};
       }
