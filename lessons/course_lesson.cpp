@@ -57,6 +57,9 @@ void soundText(const std::string& text) {
     CWCODE();
   }
   CWEND(kCourseMode);
+  // CWCODE returns well before the last character is heard: the band and
+  // what follows wait for the ear.
+  waitUntilHeard({});
   CloseSound();
   clearPlayConditions();
 }
@@ -77,7 +80,8 @@ void introduce(std::uint8_t character) {
   for (int i = 0; i < kNewSoundings; ++i) {
     platform::setText(Control::Display, sj("    ") + shownForm(c, settings.language));
     soundText(c);
-    pauseSteps(kBetweenSoundingsSteps);
+    // Silence at the speaker after the character's own three units.
+    pauseAfterSounded(kBetweenSoundingsSteps, {});
   }
   platform::setFontSize(Control::Display, lesson.savedFontSize);
   platform::setText(Control::Status, sj(" [*]REPEAT") + lesson.quitPrompt + sj(kRepeatAnyLock));

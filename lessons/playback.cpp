@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 #include <functional>
+#include <vector>
 
 #include "lessons/lesson_state.h"
 #include "lessons/random_groups.h"
@@ -46,28 +47,12 @@ constexpr double kLearnTypeFontPoints = 120;  // [pt] mode 4's one character
 // A lead byte of a two-byte CP932 character.
 bool isLeadByte(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
 
-// Mode 3's pause after a character, as silence at the speaker: it counts from
-// the moment the character and its own three units of silence have gone to
-// the output, not from CWCODE's return, which comes when the last mark is
-// heard or (with a deep output buffer) before it. The next character then
-// starts the pause's length after that silence, whatever the latency.
-// Returns false when `leave` held first.
-bool pauseAfterSounded(int steps, const std::function<bool()>& leave) {
-  const std::optional<std::int64_t> heardUs = queueHeardAtUs();
-  const platform::AudioFormat format = soundFormat();
-  std::int64_t deadlineMs = platform::monotonicMs() + std::int64_t{steps} * 10;
-  if (heardUs && format.sampleRate > 0) {
-    const std::int64_t handedOverUs = *heardUs - std::int64_t{format.latencyFrames} * 1000000 / format.sampleRate;
-    deadlineMs = std::max(handedOverUs / 1000 + std::int64_t{steps} * 10, platform::monotonicMs());
-  }
-  return !waitUntil(leave, deadlineMs);
-}
-
 // The keys typed during a play. Esc leaves the play at once, wherever it
 // is: in a character, in mode 3's pause or between two characters. Any other
-// key asks for the pause box after the character that sounds; until that
-// box has been shown, further keys stay queued (each gives its own box, and
-// an Esc among them leaves the play once the box before it is closed).
+// key asks for the pause box after the character being heard when it was
+// typed; until that box has been shown, further keys stay queued (each gives
+// its own box, and an Esc among them leaves the play once the box before it
+// is closed).
 class PlayKeys {
  public:
   // Takes the keys typed so far; true once Esc has been typed.
@@ -75,11 +60,22 @@ class PlayKeys {
     while (!left_ && !pauseAsked_) {
       const std::optional<std::uint8_t> key = platform::takeKey();
       if (!key) break;
-      if (*key == keyEsc) left_ = true;
-      else pauseAsked_ = true;
+      if (*key == keyEsc) {
+        left_ = true;
+      } else {
+        pauseAsked_ = true;
+        pauseTypedUs_ = platform::lastKeyTypedUs().value_or(platform::monotonicUs());
+      }
     }
     return left_;
   }
+  // True while a key other than Esc waits for its box.
+  bool pausePending() {
+    left();
+    return pauseAsked_;
+  }
+  // When that key was typed [monotonicUs].
+  std::int64_t pauseTypedUs() const { return pauseTypedUs_; }
   // True once, for a key other than Esc typed since the last box.
   bool takePause() {
     left();
@@ -92,6 +88,64 @@ class PlayKeys {
 
  private:
   bool left_ = false, pauseAsked_ = false;
+  std::int64_t pauseTypedUs_ = 0;
+};
+
+// A character of the play queued for the output, which may still be taken
+// back if the output has not taken it when a key asks for the box (or the
+// PAUSE menu opens) while an earlier one is heard.
+struct QueuedChar {
+  std::size_t at = 0;        // its position in the play (the text, then the closing signal)
+  std::string shownBefore;   // lesson.shownText before it
+  std::uint64_t start = 0;   // its start (sound_service.h)
+  std::uint64_t show = 0;    // its display write's serial; 0 for none
+};
+
+// The characters queued that the output may not have taken yet, oldest
+// first. Keeps the last one that has begun at the speaker: a key typed
+// before the next began belongs to it.
+class QueuedAhead {
+ public:
+  void add(QueuedChar c) {
+    chars_.push_back(std::move(c));
+    const std::int64_t nowUs = platform::monotonicUs();
+    while (chars_.size() > 1) {
+      const std::optional<std::int64_t> begins = startHeardAtUs(chars_[1].start);
+      if (!begins || *begins > nowUs) break;
+      chars_.erase(chars_.begin());
+    }
+  }
+  void clear() { chars_.clear(); }
+  // Takes back every character queued after the one being heard at
+  // `atUs` (the first whose sound begins at the speaker after it, or, if the
+  // output has taken that one, the first it has not taken), with their
+  // display writes. Returns where the play goes on, or nothing when every
+  // one has been taken by the output (the box then comes after the last).
+  // None at a position past `lastAt` is taken back (nothing then).
+  std::optional<QueuedChar> takeBackAfter(std::int64_t atUs, std::size_t lastAt) {
+    std::size_t from = 0;
+    while (from < chars_.size()) {
+      const std::optional<std::int64_t> begins = startHeardAtUs(chars_[from].start);
+      if (!begins || *begins > atUs) break;
+      ++from;
+    }
+    for (std::size_t c = from; c < chars_.size(); ++c) {
+      if (chars_[c].at > lastAt) return std::nullopt;
+      if (!withdrawStarts(chars_[c].start)) continue;
+      for (std::size_t k = c; k < chars_.size(); ++k)
+        if (chars_[k].show != 0) {
+          dropPendingShowsFrom(chars_[k].show);
+          break;
+        }
+      QueuedChar resume = chars_[c];
+      chars_.resize(c);
+      return resume;
+    }
+    return std::nullopt;
+  }
+
+ private:
+  std::vector<QueuedChar> chars_;
 };
 
 void showElapsed(int startSecond) {
@@ -195,29 +249,78 @@ bool CWSOUND(std::int16_t mode) {
   if (!CWSTART(mode, keys.watch())) return leavePlay();
   lesson.shownText.clear();
   const int startSecond = platform::secondsSinceMidnight();
-  for (std::size_t i = 0; i < text.size();) {
+  // The closing signal is sounded in the same loop, after the text and shown
+  // nowhere, so that a key typed during the last character still opens the
+  // box after it, and so that it follows the last character on the very sample.
+  const std::vector<std::string> closing = framedMode(mode) ? closingSignal(settings.language) : std::vector<std::string>{};
+  const std::size_t end = text.size() + closing.size();
+  QueuedAhead ahead;
+  // A key (or the PAUSE menu) asks to stop after the character being heard:
+  // the characters queued after it that the output has not taken are taken
+  // back, and the play goes on from the first of them after the box (or
+  // the menu). False when the output has taken them all: the box then comes
+  // after the last one queued. A key typed during the closing signal opens
+  // no box before the play's end (and none of the signal is taken back for it).
+  std::size_t i = 0;
+  const auto stopAfterHeard = [&] {
+    const bool key = keys.pausePending();
+    if (!key && !platform::menuHoldsProgram()) return false;
+    const std::optional<QueuedChar> resume =
+        key ? ahead.takeBackAfter(keys.pauseTypedUs(), text.size()) : ahead.takeBackAfter(platform::monotonicUs(), end);
+    if (!resume) return false;
+    i = resume->at;
+    lesson.shownText = resume->shownBefore;
+    ahead.clear();
+    if (key && keys.takePause()) {
+      waitForPendingShows();
+      PAUSE();
+    }
+    holdWhileMenuOpen();
+    return true;
+  };
+  const auto interrupt = [&] { return keys.pausePending() || platform::menuHoldsProgram(); };
+  while (i < end) {
     showElapsed(startSecond);
+    const bool closingChar = i >= text.size();
     // A two-byte character (only a loaded sentence holds one) is shown
     // whole and not sounded.
-    const bool twoByte = isLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size();
-    std::string character = text.substr(i, twoByte ? 2 : 1);
-    i += character.size();
-    if (!twoByte && character[0] >= 'a' && character[0] <= 'z') character[0] = static_cast<char>(character[0] - 32);
+    const bool twoByte =
+        !closingChar && isLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size();
+    std::string character = closingChar ? closing[i - text.size()] : text.substr(i, twoByte ? 2 : 1);
+    const std::size_t next = closingChar ? i + 1 : i + character.size();
+    if (!closingChar && !twoByte && character[0] >= 'a' && character[0] <= 'z')
+      character[0] = static_cast<char>(character[0] - 32);
     settings.currentChar = character;
     // While the PAUSE menu is open no character starts, wherever the play is.
     holdWhileMenuOpen();
-    if (!twoByte && !CWCODE(keys.watch())) return leavePlay();
-    lesson.shownText += shownForm(character, settings.language);
-    if (mode == 4) lesson.shownText = "    " + lesson.shownText;
-    // Shown when it has been heard, which with a deep output buffer comes
-    // after the next character has to be queued: the write waits in the
-    // display queue, made by whichever wait is running when it comes due.
-    // A character not sounded is shown with the one before it.
-    if (!headCopy)
-      showWhenHeard([shown = lesson.shownText, mode] {
-        if (mode == 4) platform::setFontSize(Control::Display, kLearnTypeFontPoints);
-        platform::setText(Control::Display, shown);
-      });
+    QueuedChar queued{i, lesson.shownText};
+    if (!twoByte) {
+      const std::uint64_t before = lastStart();
+      const Sounding sounding = CWCODE(keys.watch(), interrupt);
+      if (sounding == Sounding::left) return leavePlay();
+      queued.start = lastStart() != before ? lastStart() : 0;
+      if (sounding == Sounding::interrupted) {
+        if (queued.start != 0) ahead.add(queued);
+        if (stopAfterHeard()) continue;
+        if (!finishCWCODE(keys.watch())) return leavePlay();
+        queued.start = 0;  // already among those queued
+      }
+    }
+    i = next;
+    if (!closingChar) {
+      lesson.shownText += shownForm(character, settings.language);
+      if (mode == 4) lesson.shownText = "    " + lesson.shownText;
+      // Shown when it has been heard, which with a deep output buffer comes
+      // after the next character has to be queued: the write waits in the
+      // display queue, made by whichever wait is running when it comes due.
+      // A character not sounded is shown with the one before it.
+      if (!headCopy)
+        queued.show = showWhenHeard([shown = lesson.shownText, mode] {
+          if (mode == 4) platform::setFontSize(Control::Display, kLearnTypeFontPoints);
+          platform::setText(Control::Display, shown);
+        });
+    }
+    if (queued.start != 0) ahead.add(queued);
     if (mode == 3 && !pauseAfterSounded(kLearnLettersPauseSteps, keys.watch())) {
       silenceAtOnce();
       return leavePlay();
@@ -228,16 +331,17 @@ bool CWSOUND(std::int16_t mode) {
       silenceAtOnce();
       return leavePlay();
     }
-    if (keys.takePause()) {
-      // The box opens over the character heard last, not the one before.
-      waitForPendingShows();
-      PAUSE();
+    if (stopAfterHeard()) continue;
+    if (i <= text.size()) {
+      if (keys.takePause()) {
+        // The box opens over the character heard last, not the one before.
+        waitForPendingShows();
+        PAUSE();
+        ahead.clear();
+      }
     }
+    if (i == text.size()) showElapsed(startSecond);
   }
-  showElapsed(startSecond);
-  // The closing signal follows the last character on the very sample; the
-  // last character is shown during it, when heard.
-  if (!CWEND(mode, keys.watch())) return leavePlay();
   if (headCopy)
     showWhenHeard([shown = lesson.shownText, mode] {
       if (mode == 4) platform::setFontSize(Control::Display, kLearnTypeFontPoints);
@@ -245,6 +349,9 @@ bool CWSOUND(std::int16_t mode) {
     });
   waitForPendingShows();
   platform::paintNow();
+  // The play ends when its last mark (the closing signal's) has been heard:
+  // CWCODE returned well before, and the band fades once the sound closes.
+  if (!waitUntilHeard(keys.watch())) return leavePlay();
   CloseSound();
   clearPlayConditions();
   if ((lesson.advanceMode == 2 || mode == 9) && mode != 7) PAUSE();

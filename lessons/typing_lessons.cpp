@@ -46,8 +46,10 @@ bool soundQuestion(const std::string& question) {
   OpenSound();
   SetVoiceAccent(1, settings.tempo, 255, 1, 200);
   settings.currentChar = question;
-  const bool sounded = CWCODE(takeEscIfNext);
+  bool sounded = CWCODE(takeEscIfNext);
   if (sounded) CWEND(kAnswerMode);
+  // The band fades when the sound closes: not before the question is heard.
+  if (sounded) sounded = waitUntilHeard(takeEscIfNext);
   CloseSound();
   clearPlayConditions();
   return sounded;

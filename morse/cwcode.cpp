@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "morse/cwcode.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -10,17 +11,23 @@
 #include "morse/sound_service.h"
 #include "morse/synth.h"
 #include "platform/clock.h"
+#include "platform/window.h"
 #include "runtime/runtime.h"
 
 namespace kl {
 
 namespace {
 
+// How a wait for one character ended.
+enum class WaitEnd { sounded, left, interrupted, menuOpened };
+
 // Waits (the window alive) until the count of notes left reads 0, or until
-// `leave` holds (false then). The audio thread wakes us when the queue
-// drains; the moment the last mark is heard is a deadline on the audio
-// clock; a key wakes us too. Nothing polls.
-bool waitUntilSounded(const std::function<bool()>& leave) {
+// `leave` or `interrupt` holds, or (with `watchMenu`) the PAUSE menu opens.
+// The audio thread wakes us when the queue drains; the moment the last mark
+// is heard is a deadline on the audio clock; a key, or the menu, wakes us
+// too. Nothing polls.
+WaitEnd waitUntilSounded(const std::function<bool()>& leave, const std::function<bool()>& interrupt,
+                         bool watchMenu) {
   constexpr std::int64_t kMovedUs = 1000;  // the heard moment moved this far: plan afresh [us]
   constexpr std::int64_t kStalledRecheckMs = 10;  // the device holds the clock: look again this soon [ms]
   for (;;) {
@@ -32,23 +39,38 @@ bool waitUntilSounded(const std::function<bool()>& leave) {
       const std::int64_t dueMs = (*heardAtUs + 999) / 1000, nowMs = platform::monotonicMs();
       deadlineMs = dueMs > nowMs ? dueMs : nowMs + kStalledRecheckMs;
     }
-    bool sounded = false, left = false;
+    std::optional<WaitEnd> end;
     // A wake-up that moves the heard moment (the output's clock first known,
     // or restarted) ends the wait too, and the deadline is worked out afresh.
     waitUntil(
         [&] {
-          left = leave && leave();
-          if (left) return true;
-          sounded = CountVoiceNotes(1) == 0;
-          if (sounded) return true;
+          if (leave && leave()) end = WaitEnd::left;
+          else if (interrupt && interrupt()) end = WaitEnd::interrupted;
+          else if (CountVoiceNotes(1) == 0) end = WaitEnd::sounded;
+          else if (watchMenu && platform::menuHoldsProgram()) end = WaitEnd::menuOpened;
+          if (end) return true;
           const std::optional<std::int64_t> now = lastMarkHeardAtUs();
           return now.has_value() != heardAtUs.has_value() ||
                  (now && std::llabs(*now - *heardAtUs) > kMovedUs);
         },
         deadlineMs);
-    if (left) return false;
-    if (sounded) return true;
+    if (end) return *end;
   }
+}
+
+void queueCurrentChar() {
+  for (const VoiceNote& note :
+       spacedNotesOf(settings.currentChar, settings.language, settings.toneNote, settings.tempo, playConditions()))
+    QueueVoiceNote(note);
+  StartSound();
+}
+
+// After the wait: the rest of the character stays queued (its silence too).
+Sounding finished() {
+  StopSound();
+  // While the PAUSE menu is open, a play stops after this character.
+  if (soundOpen()) holdWhileMenuOpen();
+  return Sounding::sounded;
 }
 
 }  // namespace
@@ -56,22 +78,74 @@ bool waitUntilSounded(const std::function<bool()>& leave) {
 void CWCODE() { CWCODE({}); }
 
 bool CWCODE(const std::function<bool()>& leave) {
-  for (const VoiceNote& note :
-       spacedNotesOf(settings.currentChar, settings.language, settings.toneNote, settings.tempo, playConditions()))
-    QueueVoiceNote(note);
-  StartSound();
-  if (!waitUntilSounded(leave)) {
+  for (;;) {
+    queueCurrentChar();
+    const std::uint64_t start = lastStart();
+    WaitEnd end = waitUntilSounded(leave, {}, true);
+    // The PAUSE menu opened while the character was still to come: no
+    // character starts while it is open, so it is taken back, and queued
+    // again once the menu has closed. Taken by the output already, it
+    // sounds to its end.
+    if (end == WaitEnd::menuOpened) {
+      if (start != 0 && withdrawStarts(start)) {
+        holdWhileMenuOpen();
+        continue;
+      }
+      end = waitUntilSounded(leave, {}, false);
+    }
+    if (end == WaitEnd::left) {
+      silenceAtOnce();
+      return false;
+    }
+    return finished() == Sounding::sounded;
+  }
+}
+
+Sounding CWCODE(const std::function<bool()>& leave, const std::function<bool()>& interrupt) {
+  queueCurrentChar();
+  switch (waitUntilSounded(leave, interrupt, false)) {
+    case WaitEnd::left:
+      silenceAtOnce();
+      return Sounding::left;
+    case WaitEnd::interrupted:
+      return Sounding::interrupted;
+    default:
+      return finished();
+  }
+}
+
+bool finishCWCODE(const std::function<bool()>& leave) {
+  if (waitUntilSounded(leave, {}, false) == WaitEnd::left) {
     silenceAtOnce();
     return false;
   }
-  StopSound();
-  // While the PAUSE menu is open, a play stops after this character.
-  if (soundOpen()) holdWhileMenuOpen();
+  return finished() == Sounding::sounded;
+}
+
+bool waitUntilHeard(const std::function<bool()>& leave) {
+  const std::optional<std::int64_t> heardUs = lastMarkHeardAtUs();
+  if (!heardUs) return true;
+  if (leave && waitUntil(leave, (*heardUs + 999) / 1000)) {
+    silenceAtOnce();
+    return false;
+  }
+  if (!leave) waitUntil([] { return false; }, (*heardUs + 999) / 1000);
   return true;
 }
 
-void showWhenHeard(std::function<void()> show) {
-  showWhenDue(lastMarkHeardAtUs().value_or(platform::monotonicUs()), std::move(show));
+bool pauseAfterSounded(int steps, const std::function<bool()>& leave) {
+  const std::optional<std::int64_t> heardUs = queueHeardAtUs();
+  const platform::AudioFormat format = soundFormat();
+  std::int64_t deadlineMs = platform::monotonicMs() + std::int64_t{steps} * 10;
+  if (heardUs && format.sampleRate > 0) {
+    const std::int64_t handedOverUs = *heardUs - std::int64_t{format.latencyFrames} * 1000000 / format.sampleRate;
+    deadlineMs = std::max(handedOverUs / 1000 + std::int64_t{steps} * 10, platform::monotonicMs());
+  }
+  return !waitUntil(leave ? leave : [] { return false; }, deadlineMs);
+}
+
+std::uint64_t showWhenHeard(std::function<void()> show) {
+  return showWhenDue(lastMarkHeardAtUs().value_or(platform::monotonicUs()), std::move(show));
 }
 
 }  // namespace kl

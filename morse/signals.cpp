@@ -16,6 +16,8 @@ bool sound(const std::string& character, const std::function<bool()>& leave) {
 
 }  // namespace
 
+bool framedMode(std::int16_t lessonMode) { return lessonMode <= kLastFramedMode; }
+
 bool CWSTART(std::int16_t lessonMode, const std::function<bool()>& leave) {
   if (lessonMode > kLastFramedMode) return true;
   for (const std::string& character : openingSignal(settings.language))

@@ -18,6 +18,9 @@ bool CWSTART(std::int16_t lessonMode, const std::function<bool()>& leave = {});
 // AR (ENGLISH) or the Wabun closing signal (JAPANESE), no space after it.
 bool CWEND(std::int16_t lessonMode, const std::function<bool()>& leave = {});
 
+// True in the modes that CWSTART and CWEND frame (they sound nothing in others).
+bool framedMode(std::int16_t lessonMode);
+
 // The characters that CWSTART and CWEND sound, in order, for `language`
 // (1 ENGLISH, 2 JAPANESE): for whoever renders a framed text offline.
 // Defined apart from CWSTART and CWEND (signal_characters.cpp), so that using

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <random>
 #include <utility>
 #include <vector>
@@ -14,6 +15,21 @@
 
 namespace kl {
 namespace {
+
+// One StartSound that queued notes: where it starts, where its first mark
+// starts, and where the queue stood before it, so that it can be taken back.
+struct Started {
+  std::uint64_t serial = 0;
+  double startFrame = 0;      // the first note's key-down [frames]
+  double firstMarkFrame = 0;  // the first mark's (the first note's if none) [frames]
+  QueueMark before;
+};
+constexpr std::size_t kStartsKept = 64;  // far more than are ever queued ahead at once
+
+// How long the program thread may be late answering a drain wake before the
+// next character comes late [s]: see docs/ARCHITECTURE.md, "When a character
+// counts as sounded".
+constexpr double kProgramSlackSeconds = 0.2;
 
 struct SoundService {
   bool open = false;
@@ -26,6 +42,8 @@ struct SoundService {
   SoundObserver observer;
   Conditions conditions;            // of the play; all off outside one
   std::uint64_t plays = 0;          // plays under a band, each drawn from a seed of its own
+  std::deque<Started> starts;        // the latest starts, oldest first
+  std::uint64_t startsMade = 0;
 };
 
 SoundService& service() {
@@ -58,10 +76,13 @@ void ensureOutput() {
   s.outputRunning = true;
   // A queue counts as drained when what is left of it is no more than the
   // output may take in one go (its device buffer, which a fresh stream fills
-  // whole) plus one fill: the program thread then has a whole fill's time to
-  // queue the next character before the fill that needs it.
-  synthConfigure(liveSynth(), format.sampleRate,
-                 std::max(format.aheadFrames, format.bufferFrames) + format.bufferFrames);
+  // whole) plus the program thread's slack: a thread at ordinary priority on
+  // a busy machine may answer the wake that long after it was posted and
+  // still queue the next character before the fill that needs it. A key or
+  // the PAUSE menu in that time takes the character back (withdrawStarts).
+  const int slackFrames =
+      std::max(format.bufferFrames, static_cast<int>(std::lround(kProgramSlackSeconds * format.sampleRate)));
+  synthConfigure(liveSynth(), format.sampleRate, std::max(format.aheadFrames, format.bufferFrames) + slackFrames);
 }
 
 // The frame at the speaker now; -1 while the output cannot tell.
@@ -143,6 +164,16 @@ int StartSound() {
   SoundCall call{SoundCall::Start};
   if (s.open) {
     const AppendResult scheduled = schedule(s.waiting);
+    if (scheduled.scheduled > 0) {
+      Started start{++s.startsMade, scheduled.startFrame, scheduled.startFrame, scheduled.before};
+      for (const QueuedNote& note : s.waiting) {
+        if (note.note.value != 0) break;
+        start.firstMarkFrame += queuedNoteFrames(note, s.format.sampleRate);
+      }
+      if (start.firstMarkFrame >= scheduled.endFrame) start.firstMarkFrame = scheduled.startFrame;
+      s.starts.push_back(start);
+      if (s.starts.size() > kStartsKept) s.starts.pop_front();
+    }
     s.waiting.clear();
     platform::wakeAudioOutput();
     s.playing = true;
@@ -192,6 +223,40 @@ void queueBeep() {
   call.endFrame = scheduled.endFrame;
   call.addedGapFrames = scheduled.addedGapFrames;
   report(call);
+}
+
+std::uint64_t lastStart() { return service().starts.empty() ? 0 : service().starts.back().serial; }
+
+namespace {
+
+const Started* findStart(std::uint64_t serial) {
+  for (const Started& start : service().starts)
+    if (start.serial == serial) return &start;
+  return nullptr;
+}
+
+}  // namespace
+
+std::optional<std::int64_t> startHeardAtUs(std::uint64_t serial) {
+  const Started* start = findStart(serial);
+  if (!start) return std::nullopt;
+  return frameHeardAtUs(start->firstMarkFrame);
+}
+
+bool withdrawStarts(std::uint64_t serial) {
+  SoundService& s = service();
+  const Started* start = findStart(serial);
+  const bool withdrawn = start && synthWithdraw(liveSynth(), start->startFrame, start->before);
+  if (withdrawn) {
+    while (!s.starts.empty() && s.starts.back().serial >= serial) s.starts.pop_back();
+    s.waiting.clear();
+    s.playing = false;
+  }
+  SoundCall call{SoundCall::Withdraw};
+  call.result = withdrawn ? 1 : 0;
+  call.value = static_cast<int>(serial);
+  report(call);
+  return withdrawn;
 }
 
 void setPlayConditions(const Conditions& conditions) { service().conditions = conditions; }

@@ -61,6 +61,22 @@ void silenceAtOnce();
 // sounds) is platform::beep(), mixed over the output instead.
 void queueBeep();
 
+// --- taking back what has not sounded yet -----------------------------------------
+// Every StartSound that queues notes is a start, numbered from 1 (0: none).
+// A key typed or the PAUSE menu opened while a character is heard must not
+// let the characters queued after it sound: they are taken back here, as
+// long as the output has not taken any of their sound.
+std::uint64_t lastStart();
+// When start `start`'s first mark begins at the speaker [monotonicUs];
+// empty when the output cannot tell or the start is no longer known.
+std::optional<std::int64_t> startHeardAtUs(std::uint64_t start);
+// Takes back start `start` and every later one, provided the output has
+// taken nothing of `start` yet: what was queued before ends with its own
+// silence, and what is queued next follows it as if they had never been
+// queued (the queue is stopped; QueueVoiceNote and StartSound begin the
+// next). False, with nothing changed, once the output has taken it.
+bool withdrawStarts(std::uint64_t start);
+
 // --- the conditions of a play -----------------------------------------------------
 // A play that sounds text or questions under the conditions sets them before
 // OpenSound and clears them after CloseSound: OpenSound then sets the rise
@@ -87,7 +103,9 @@ bool audioClockKnown();
 
 // --- for tests and measurements ----------------------------------------------
 struct SoundCall {
-  enum Kind { Open, Accent, Note, Start, Count, Stop, Close, Beep, Silence } kind;
+  // Withdraw: value is the start taken back (with those after it), result 1
+  // when it was, 0 when the output had taken it already.
+  enum Kind { Open, Accent, Note, Start, Count, Stop, Close, Beep, Silence, Withdraw } kind;
   int voice = 0, value = 0, length = 0, dots = 0;  // Note (voice also Accent, Count)
   double extraUnits = 0;                           // Note: added silence [units]
   int tempo = 0, volume = 0, mode = 0, pitch = 0;  // Accent

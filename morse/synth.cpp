@@ -207,6 +207,7 @@ AppendResult synthAppend(Synth& s, const QueuedNote* notes, int count) {
   std::lock_guard<AudioMutex> hold(s.mutex);
   AppendResult result;
   if (s.sampleRate <= 0 || count <= 0) return result;
+  result.before = {s.queueEnd, s.lastMarkEnd, s.beepEnd};
   double start = appendStart(s, result);
   if (s.beepEnd >= 0) {
     // A beep queued before: its falling edge dies away, then three units of
@@ -250,6 +251,7 @@ AppendResult synthAppendBeep(Synth& s, double hz, double seconds, double gapSeco
   std::lock_guard<AudioMutex> hold(s.mutex);
   AppendResult result;
   if (s.sampleRate <= 0 || s.count >= kSynthCapacity) return result;
+  result.before = {s.queueEnd, s.lastMarkEnd, s.beepEnd};
   double start = appendStart(s, result);
   if (s.beepEnd >= 0) start = std::max(start, s.beepEnd + gapSeconds * s.sampleRate);
   ScheduledNote& note = s.ring[ringIndex(s, s.count)];
@@ -322,6 +324,19 @@ void synthStop(Synth& s, double speakerFrame) {
     return;  // only silence left, and it keeps the spacing
   }
   cutQueueAfter(s, static_cast<double>(s.nextFrame) + s.drainMarginFrames);
+}
+
+bool synthWithdraw(Synth& s, double startFrame, const QueueMark& before) {
+  std::lock_guard<AudioMutex> hold(s.mutex);
+  // The first rising edge begins half an edge before its key-down.
+  if (static_cast<double>(s.nextFrame) > startFrame - s.rampFrames / 2) return false;
+  while (s.count > 0 && noteAt(s, s.count - 1).startFrame >= startFrame) --s.count;
+  s.queueEnd = before.queueEnd;
+  s.lastMarkEnd = before.lastMarkEnd;
+  s.beepEnd = before.beepEnd;
+  // What is left was counted drained before these notes came.
+  s.drainOwed = false;
+  return true;
 }
 
 void synthSilence(Synth& s) {

@@ -78,11 +78,17 @@ void synthSetRise(Synth& synth, double seconds);
 // scheduled (fewer if the ring is full) and, if given, where the first of
 // them starts and how much silence was added before it beyond the previous
 // queue's end [frames] (-1 when the output was idle).
+// Where the queue stood before an append, so that the append can be taken
+// back (synthWithdraw) [frames].
+struct QueueMark {
+  double queueEnd = 0, lastMarkEnd = -1, beepEnd = -1;
+};
 struct AppendResult {
   int scheduled = 0;
   double startFrame = 0;
   double endFrame = 0;
   double addedGapFrames = -1;
+  QueueMark before;
 };
 AppendResult synthAppend(Synth& synth, const QueuedNote* notes, int count);
 
@@ -106,6 +112,14 @@ int synthUnfinished(Synth& synth, double speakerFrame);
 // brought down along its edge from the next fill on. The rests that count as
 // finished stay, so that what is queued next keeps its distance.
 void synthStop(Synth& synth, double speakerFrame);
+
+// Takes back every note scheduled at or after `startFrame` (an append's
+// start) and puts the queue back as `before` (that append's mark), provided
+// the output has taken none of their sound yet: the fill has not reached the
+// first note's rising edge. What was queued before keeps its own silence, so
+// whatever is queued next follows it as if the notes had never been
+// appended. False, with nothing changed, once the output has taken them.
+bool synthWithdraw(Synth& synth, double startFrame, const QueueMark& before);
 
 // Drops every note from the next fill on, those counted as finished too; a
 // mark already sounding is brought down along its edge from the next fill

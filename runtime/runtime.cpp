@@ -23,6 +23,7 @@ std::string foldCase(std::string_view name) {
 struct PendingShow {
   std::int64_t dueUs = 0;
   std::function<void()> show;
+  std::uint64_t serial = 0;  // the order handed over, from 1
 };
 
 struct Runtime {
@@ -31,6 +32,7 @@ struct Runtime {
   long commandsTaken = 0;     // counts every command taken from the queue
   ErrorHandler onError = nullptr;
   std::deque<PendingShow> shows;  // in the order handed over, each due no earlier than the one before
+  std::uint64_t showsHandedOver = 0;
 };
 
 Runtime& rt() {
@@ -171,12 +173,19 @@ void holdWhileMenuOpen() {
   waitUntil([] { return !platform::menuHoldsProgram(); });
 }
 
-void showWhenDue(std::int64_t dueUs, std::function<void()> show) {
+std::uint64_t showWhenDue(std::int64_t dueUs, std::function<void()> show) {
   std::deque<PendingShow>& shows = rt().shows;
   // Never before the one handed over earlier: the display keeps its order.
   if (!shows.empty()) dueUs = std::max(dueUs, shows.back().dueUs);
-  shows.push_back({dueUs, std::move(show)});
+  const std::uint64_t serial = ++rt().showsHandedOver;
+  shows.push_back({dueUs, std::move(show), serial});
   makeDueShows();
+  return serial;
+}
+
+void dropPendingShowsFrom(std::uint64_t serial) {
+  std::deque<PendingShow>& shows = rt().shows;
+  while (!shows.empty() && shows.back().serial >= serial) shows.pop_back();
 }
 
 void waitForPendingShows() {

@@ -93,8 +93,12 @@ void holdWhileMenuOpen();
 //
 // A later update is never due before an earlier one (a moment before the
 // previous one counts as the previous one). One whose moment has passed is
-// made at once, unless an earlier one still waits.
-void showWhenDue(std::int64_t dueUs, std::function<void()> show);
+// made at once, unless an earlier one still waits. Returns the update's
+// serial (rising from 1), for dropPendingShowsFrom.
+std::uint64_t showWhenDue(std::int64_t dueUs, std::function<void()> show);
+// Forgets the pending updates handed over as `serial` and after, unmade: the
+// characters they show were taken back before they sounded.
+void dropPendingShowsFrom(std::uint64_t serial);
 // Waits (the window alive) until every pending update has come due and been
 // made: before a box opens over the display or the play ends. Left by a
 // failure or ProgramEnd, it drops what is still pending.

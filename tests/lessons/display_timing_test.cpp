@@ -100,10 +100,17 @@ TEST_F(DisplayTiming, givenALongLatencyWeShouldShowTheCharacterHeardBeforeThePau
     fake::clickAt(0, "Button1");
     if (c.keyDuringPlay) {
       fake::answerMessageBox(platform::ansOk, [&] { shownWhenBoxOpened = utf8FromCp932(fake::control("Text10").text); });
-      fake::keysAt(100, "x");  // during the opening signal: read after A
+      // While A is heard: 30 ms after it begins at the speaker.
+      onSoundCall = [&](const SoundCall& call) {
+        if (call.kind == SoundCall::Start && settings.currentChar == "A")
+          fake::keysAt(*startHeardAtUs(lastStart()) / 1000 + 30, "x");
+      };
       runMainLoopUntil(60000);
       EXPECT_EQ(pauseBoxes(), std::vector<std::string>{"msgbox PAUSE|Are you ready？|0|0 -> 0"});
-      EXPECT_EQ(shownWhenBoxOpened, "A") << "A was still to be shown when the key was read";
+      // A quarter of a second of latency: the output had taken B (queued a
+      // buffer and the slack ahead of it) before A began at the speaker, so
+      // the box comes after B, over both, and nothing more sounds before it.
+      EXPECT_EQ(shownWhenBoxOpened, "AB");
       EXPECT_EQ(soundedText(), framed("ABC", 1));
     } else {
       // The window closes as B starts to sound, before A has been heard.

@@ -35,6 +35,7 @@ namespace kl::test {
 struct Sounded {
   std::string character;  // CP932
   std::int64_t startMs = 0, endMs = 0;
+  std::uint64_t start = 0;  // its start in the sound service (lastStart)
 };
 
 class LessonsTest : public ::testing::Test {
@@ -91,7 +92,10 @@ class LessonsTest : public ::testing::Test {
     if (onSoundCall) onSoundCall(call);
     if (call.kind == SoundCall::Open) ++deviceOpens;
     if (!soundOpen()) return;
-    if (call.kind == SoundCall::Start) sounded.push_back({settings.currentChar, fake::nowMs(), 0});
+    if (call.kind == SoundCall::Start) sounded.push_back({settings.currentChar, fake::nowMs(), 0, lastStart()});
+    // Taken back before the output took any of it: it never sounded.
+    if (call.kind == SoundCall::Withdraw && call.result == 1)
+      while (!sounded.empty() && sounded.back().start >= static_cast<std::uint64_t>(call.value)) sounded.pop_back();
     if (call.kind == SoundCall::Stop && !sounded.empty() && sounded.back().endMs == 0) sounded.back().endMs = fake::nowMs();
     if (call.kind == SoundCall::Note && call.length > 0) units += 30.0 / call.length;
   }

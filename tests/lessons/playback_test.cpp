@@ -42,10 +42,13 @@ TEST_F(Playback, GivenStartInSentenceModeWeShouldSoundTheFramedSentenceAndShowEa
     runMainLoopUntil(60000);
 
     EXPECT_EQ(soundedText(), framed("AB C", 1));
-    // The opening signal sounds over a blank display; then each character
-    // appears only after it has sounded.
-    EXPECT_EQ(shownAtEachStart, (std::vector<std::string>{" ", " ", " ", " ", " ", "A", "AB", "AB ", "AB C"}));
+    // The opening signal sounds over a blank display; each character is
+    // queued well before it is heard, and appears only once it has been.
+    EXPECT_EQ(shownAtEachStart, (std::vector<std::string>{" ", " ", " ", " ", " ", " ", "A", "AB ", "AB "}));
     const std::vector<std::string> writes = text10Writes();
+    const auto first = std::find(writes.begin(), writes.end(), "A");
+    ASSERT_GE(writes.end() - first, 4);
+    EXPECT_EQ(std::vector<std::string>(first, first + 4), (std::vector<std::string>{"A", "AB", "AB ", "AB C"}));
     const auto last = std::find(writes.begin(), writes.end(), "AB C");
     ASSERT_NE(last, writes.end());
     EXPECT_EQ(*(last + 1), " ") << "the main loop clears the display once the play is over";
@@ -66,9 +69,11 @@ TEST_F(Playback, GivenJapaneseTextWeShouldShowFullWidthFormsAndWiWeButKeepBlanks
   fake::clickAt(0, "Button1");
   runMainLoopUntil(60000);
   EXPECT_EQ(soundedText(), framed("ｱｨ ABﾞｪ.", 2));
-  ASSERT_GE(shownAtEachStart.size(), 2u);
-  EXPECT_EQ(shownAtEachStart[shownAtEachStart.size() - 2], "アヰ ＡＢ゛ヱ") << "each character appears once it has sounded";
-  EXPECT_EQ(shownAtEachStart.back(), "アヰ ＡＢ゛ヱ．") << "the closing signal follows the whole text";
+  const std::vector<std::string> writes = text10Writes();
+  const auto last = std::find(writes.begin(), writes.end(), "アヰ ＡＢ゛ヱ．");
+  ASSERT_NE(last, writes.end()) << "the whole text";
+  ASSERT_NE(last, writes.begin());
+  EXPECT_EQ(*(last - 1), "アヰ ＡＢ゛ヱ") << "each character appears once it has sounded";
 }
 
 TEST_F(Playback, GivenATwoByteCharacterInALoadedSentenceWeShouldShowItWholeAndSoundNeitherOfItsBytes) {
@@ -88,7 +93,8 @@ TEST_F(Playback, GivenRandomLettersModeWeShouldPlayTheBuiltTextBetweenTheSignals
   runMainLoopUntil(600000);
   ASSERT_EQ(lesson.playText.size(), 199u + 39u);
   EXPECT_EQ(soundedText(), framed(lesson.playText, 1));
-  EXPECT_EQ(shownAtEachStart.back(), lesson.playText) << "the closing signal follows the whole text";
+  const std::vector<std::string> writes = text10Writes();
+  EXPECT_NE(std::find(writes.begin(), writes.end(), lesson.playText), writes.end()) << "the whole text";
 }
 
 TEST_F(Playback, GivenLearnLettersModeWeShouldSoundEachLetterWithoutSignalsAndWaitEightTenthsOfASecondAfterEach) {
@@ -158,10 +164,10 @@ TEST_F(Playback, GivenAKeyDuringAPlayWeShouldShowThePauseBoxAfterTheCurrentChara
   std::size_t soundedWhenBoxOpened = 0;
   fake::answerMessageBox(platform::ansOk, [&] { soundedWhenBoxOpened = sounded.size(); });
   fake::clickAt(0, "Button1");
-  fake::keysAt(100, "x");  // during the opening signal: read after the first letter
+  fake::keysAt(100, "x");  // during the opening signal, which sounds whole
   runMainLoopUntil(60000);
   EXPECT_EQ(pauseBoxes(), std::vector<std::string>{"msgbox PAUSE|Are you ready？|0|0 -> 0"});
-  EXPECT_EQ(soundedWhenBoxOpened, 5u) << "the four opening characters and A";
+  EXPECT_EQ(soundedWhenBoxOpened, 4u) << "the four opening characters; A, queued, was taken back";
   EXPECT_EQ(soundedText(), framed("ABC", 1));
 }
 

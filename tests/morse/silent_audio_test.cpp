@@ -74,6 +74,7 @@ TEST(SilentOutput, givenAPlayWithoutADeviceWeShouldKeepItsPaceAndItsAudioClockOn
     settings.currentChar = std::string(1, c);
     CWCODE();
   }
+  waitUntilHeard({});  // CWCODE returns up to a buffer and the program's slack early
   const std::int64_t playedUs = platform::monotonicUs() - startUs;
   // The last mark of S ends 43 units after P's first key-down, and the
   // silent "speaker" is one fill behind: a silent output that pulled as fast

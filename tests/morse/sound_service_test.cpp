@@ -38,18 +38,21 @@ class SoundService : public MorseTest {
   }
 };
 
-TEST_F(SoundService, givenACharacterWeShouldReturnAtTheFirstFillAfterItsMarkEndedAtTheSpeaker) {
+TEST_F(SoundService, givenACharacterWeShouldReturnOnceWhatIsLeftFitsTheBufferAndTheProgramsSlack) {
   calls.clear();
   play("E");
-  // E's mark starts one lead-in after the output's first frame and lasts one
-  // unit of 480 frames; the speaker is 40 frames behind the fill, so it has
-  // been heard at frame 540 (67.5 ms), and the first fill after that ends at
-  // 70 ms. The three units of silence after it stay queued.
+  // E's mark starts one lead-in (20 frames) after the output's first frame
+  // and lasts one unit of 480 frames, its silence three: the queue ends at
+  // frame 1940. It counts as drained within a buffer (40), the program's
+  // slack (0.2 s, 1600) and half an edge (20) of the fill position, so at
+  // the fill that reaches frame 280 (35 ms), long before the mark is heard
+  // at frame 540 (67.5 ms; the speaker is 40 frames behind the fill). The
+  // three units of silence after it stay queued.
   const int heardAt = leadInFrames(kRate) + 480 + kBuffer;
   EXPECT_EQ(heardAt, 540);
   ASSERT_TRUE(lastMarkHeardAtUs().has_value());
   EXPECT_EQ(*lastMarkHeardAtUs(), 67500);
-  EXPECT_EQ(fake::nowUs(), 70000);
+  EXPECT_EQ(fake::nowUs(), 35000);
   EXPECT_EQ(*queueHeardAtUs(), 67500 + 3 * 60000);
   EXPECT_LE(countCalls(), 3);  // before the wait, at the deadline, and after
 }
@@ -140,9 +143,9 @@ TEST_F(SoundService, givenTheOutputRestartedBehindTheServiceWeShouldFollowItsClo
   OpenSound();
   const std::int64_t before = fake::nowUs();
   play("E");
-  // One E's mark, not a wait for the old output's frame count.
-  EXPECT_GE(fake::nowUs() - before, 67500);
-  EXPECT_LE(fake::nowUs() - before, 72500);
+  // One E's drain (as above), not a wait for the old output's frame count.
+  EXPECT_GE(fake::nowUs() - before, 35000);
+  EXPECT_LE(fake::nowUs() - before, 40000);
 }
 
 }  // namespace
