@@ -65,6 +65,8 @@ void closeMainWindow() {
 
 void setIdleLimitMs(std::int64_t ms) { state().idleLimitUs = ms * 1000; }
 
+void setWakeDelayMs(std::int64_t ms) { state().wakeDelayUs = ms * 1000; }
+
 namespace {
 
 // Runs every scripted action that is due. Returns true if one ran.
@@ -146,12 +148,14 @@ void pumpEvents(std::optional<std::int64_t> deadlineMs) {
   }
   const std::int64_t waitStartUs = s.nowUs;
   s.wakePosted = false;
+  std::optional<std::int64_t> answerUs;  // when the program answers what woke it
   for (;;) {
-    if (target && s.nowUs >= *target) break;
+    if (!answerUs && target && s.nowUs >= *target) answerUs = s.nowUs + s.wakeDelayUs;
+    if (answerUs && s.nowUs >= *answerUs) break;
     if (!target && s.nowUs - waitStartUs > s.idleLimitUs)
       throw fake::ScriptError("the program waits for ever: nothing is scripted and nothing wakes it");
     fake::renderOneBuffer();
-    if (s.wakePosted) break;
+    if (s.wakePosted && !answerUs) answerUs = s.nowUs + s.wakeDelayUs;
   }
   s.wakePosted = false;
   fake::fireDueActions();

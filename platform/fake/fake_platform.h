@@ -162,5 +162,9 @@ int beepCount();
 // How long the clock may run with nothing scripted before a wait counts as
 // endless (virtual time) [ms]. Default 15 minutes.
 void setIdleLimitMs(std::int64_t ms);
+// The program thread answers whatever ends a wait (the audio output's
+// wake-up, a deadline) this late, the output playing on meanwhile (a busy
+// machine) [ms]. Default 0.
+void setWakeDelayMs(std::int64_t ms);
 
 }  // namespace kl::fake

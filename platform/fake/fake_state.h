@@ -51,6 +51,7 @@ struct State {
   std::map<std::pair<std::int64_t, long>, std::function<void()>> script;  // (time, order) -> action
   long scriptSequence = 0;
   bool wakePosted = false;
+  std::int64_t wakeDelayUs = 0;  // the program thread answers a wake-up this late
   bool ended = false;
   bool menuHeld = false;
   bool kanaLock = false;

@@ -1,0 +1,97 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The next character is queued a buffer and the program's slack ahead, so a
+// late program thread adds no silence; a key typed while a character is heard
+// still opens the pause box after that one, the character queued after it
+// taken back unless the output has taken it already.
+#include <string>
+#include <vector>
+
+#include "morse/synth.h"
+#include "tests/lessons/lessons_fixture.h"
+#include "tests/morse/signal_analysis.h"
+
+namespace kl::test {
+namespace {
+
+constexpr int kRate = 8000;
+constexpr int kBuffer = 40;
+constexpr int kLatencyFrames = 40;
+
+class QueueAhead : public LessonsTest {};
+
+TEST_F(QueueAhead, givenTheProgramAnsweringADrainWake150MsLateWeShouldAddNoSilenceBetweenCharacters) {
+  for (int tempo : {253, 32}) {  // 181 and 23 letters per minute
+    SCOPED_TRACE("tempo " + std::to_string(tempo));
+    SetUp();
+    fake::setAudioFormat({kRate, kBuffer, kLatencyFrames, false});
+    fake::setWakeDelayMs(150);
+    std::vector<double> addedGaps;
+    onSoundCall = [&](const SoundCall& call) {
+      if (call.kind == SoundCall::Start && call.addedGapFrames >= 0) addedGaps.push_back(call.addedGapFrames);
+    };
+    settings.tempo = tempo;
+    lesson.advanceMode = 1;
+    lesson.playText = "PARIS PARIS";
+    CWSOUND(2);
+    EXPECT_EQ(addedGaps.size(), openingSignal(1).size() + lesson.playText.size() + closingSignal(1).size() - 1);
+    EXPECT_EQ(addedGaps, std::vector<double>(addedGaps.size(), 0.0));
+  }
+}
+
+TEST_F(QueueAhead, givenAKeyTypedWhileACharacterIsHeardWeShouldOpenTheBoxAfterItUnlessTheOutputTookTheNext) {
+  struct Case {
+    const char* name;
+    const char* keyDuring;  // the character heard when the key is typed
+    int afterStartMs;       // that long after it begins at the speaker
+    const char* shown;      // the display when the box opens
+    std::size_t marksBeforeBox;
+  };
+  const Case cases[] = {
+      {"M heard, O not queued yet", "M", 10, "M", 2},
+      {"M heard, O queued, not taken by the output", "M", 250, "M", 2},
+      {"O heard, taken by the output", "O", 10, "MO", 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    fake::setAudioFormat({kRate, kBuffer, kLatencyFrames, false});
+    fake::captureAudio(true);
+    settings.tempo = 253;
+    lesson.advanceMode = 1;
+    lesson.playText = "MOT";
+    std::string shownAtBox;
+    std::size_t soundedAtBox = 0;
+    std::int64_t boxUs = 0;
+    fake::answerMessageBox(platform::ansOk, [&] {
+      shownAtBox = fake::control("Text10").text;
+      soundedAtBox = sounded.size();
+      boxUs = fake::nowUs();
+    });
+    onSoundCall = [&](const SoundCall& call) {
+      if (call.kind == SoundCall::Start && settings.currentChar == c.keyDuring && boxUs == 0)
+        fake::keysAt(*startHeardAtUs(lastStart()) / 1000 + c.afterStartMs, "x");
+    };
+    const std::int64_t outputStartUs = fake::nowUs();
+    CWSOUND(2);
+    EXPECT_EQ(pauseBoxes(), std::vector<std::string>{"msgbox PAUSE|Are you ready？|0|0 -> 0"});
+    EXPECT_EQ(shownAtBox, c.shown);
+    EXPECT_EQ(soundedAtBox, openingSignal(1).size() + std::string(c.shown).size()) << "nothing more was left queued";
+    EXPECT_EQ(soundedText(), framed("MOT", 1));
+
+    // From the recording: the opening signal's marks, then M's two and O's three.
+    const Crossings edges = crossingsOf(envelopeOf(fake::audioSamples(), noteHz(settings.toneNote), kRate), 0.25);
+    std::size_t opening = 0;
+    for (const std::string& s : openingSignal(1))
+      for (const VoiceNote& note : notesOf(s, 1, settings.toneNote)) opening += note.value != 0;
+    const std::size_t lastBeforeBox = opening + c.marksBeforeBox - 1;
+    ASSERT_GT(edges.up.size(), lastBeforeBox + 1);
+    const auto heardUs = [&](double frame) { return outputStartUs + (frame + kLatencyFrames) * 1e6 / kRate; };
+    EXPECT_LE(heardUs(edges.down[lastBeforeBox]), static_cast<double>(boxUs) + 1000) << "the box after it was heard";
+    EXPECT_GE(heardUs(edges.up[lastBeforeBox + 1]), static_cast<double>(boxUs)) << "nothing more before the box";
+    const double gapUnits = (edges.up[lastBeforeBox + 1] - edges.down[lastBeforeBox]) / (unitSeconds(253) * kRate);
+    EXPECT_GE(gapUnits, 3 - 0.05) << "its own three units of silence kept";
+  }
+}
+
+}  // namespace
+}  // namespace kl::test
