@@ -27,7 +27,9 @@ struct Biquad {
   double z1 = 0, z2 = 0;
 };
 
-constexpr int kBandFilterSections = 2;
+// The receiver's filter: a Butterworth band-pass made from a low-pass
+// prototype of this order, one second-order section per prototype pole.
+constexpr int kBandFilterSections = 6;
 constexpr int kStationMarks = 16;      // keyed marks a station holds ahead: one character at most
 constexpr int kStationTextBytes = 64;  // one transmission
 
@@ -86,6 +88,12 @@ void bandStart(Band& band, const Conditions& conditions, int sampleRate, double 
                double edgeFrames, std::uint64_t seed);
 // The wanted tone moved: the filter follows it.
 void bandTune(Band& band, double toneHz);
+// The receiver filter's gain at `hz` [dB], from its sections as set up now.
+double bandFilterGainDb(const Band& band, double hz);
+// The -6 dB edges of the receiver's filter for a width and a tone [Hz]: a
+// narrow one (under 1000 Hz) geometrically centred on the tone, the wide one
+// from a little above the hum up.
+void bandFilterEdges(double toneHz, int widthHz, int sampleRate, double& lowHz, double& highHz);
 // Fades the band out (a play ended).
 void bandStop(Band& band);
 // True while any of it is still heard.
