@@ -218,6 +218,21 @@ void scheduleCrash(Band& band) {
   band.nextCrashFrame += -std::log(1 - uniform(band.random)) * meanFrames;
 }
 
+// The AGC's gain for the receiver's output `x` now: the followed peak rises
+// towards a higher one, holds, then falls; the gain comes in with the band.
+double agcGain(Band& band, double x) {
+  const double size = std::fabs(x);
+  if (size > band.agcEnvelope) {
+    band.agcEnvelope += band.agcAttack * (size - band.agcEnvelope);
+    band.agcHangLeft = band.agcHangFrames;
+  } else if (band.agcHangLeft > 0) {
+    --band.agcHangLeft;
+  } else {
+    band.agcEnvelope = std::max(band.agcLeast, band.agcEnvelope * band.agcDecay);
+  }
+  return 1 - band.level * (1 - band.agcTarget / band.agcEnvelope);
+}
+
 double limited(double x) {
   const double size = std::fabs(x);
   if (size <= kLimiterKnee) return x;
@@ -257,6 +272,15 @@ void bandStart(Band& band, const Conditions& conditions, int sampleRate, double 
     scheduleCrash(band);
   }
   if (conditions.qsbDepthDb > 0) newFadeCycle(band);
+  if (agcOn(conditions)) {
+    band.agc = true;
+    band.agcTarget = referenceLevel;
+    band.agcEnvelope = referenceLevel;
+    band.agcLeast = referenceLevel * std::pow(10.0, -(conditions.qsbDepthDb + kAgcRangeOverDepthDb) / 20.0);
+    band.agcAttack = 1 - std::exp(-1.0 / (kAgcAttackSeconds * sampleRate));
+    band.agcDecay = std::pow(10.0, -kAgcDecayDbPerSecond / 20.0 / sampleRate);
+    band.agcHangFrames = static_cast<int>(std::lround(kAgcHangSeconds * sampleRate));
+  }
   designFilter(band);
   double stationPower = 0;
   for (int k = 0; k < band.conditions.qrmStations; ++k) {
@@ -295,6 +319,8 @@ void bandFilterEdges(double toneHz, int widthHz, int sampleRate, double& lowHz, 
     highHz = std::min(lowHz + widthHz, top);
   }
 }
+
+bool agcOn(const Conditions& conditions) { return conditions.qsbDepthDb > 0; }
 
 void bandStop(Band& band) { band.levelTarget = 0; }
 
@@ -337,9 +363,11 @@ void bandMix(Band& band, float* out, int frames) {
     for (Biquad& q : band.filter) air = filtered(q, air);
 
     const double wanted = out[i] * (1 - band.level * (1 - band.fadeGain));
+    double heard = wanted + band.level * air;
+    if (band.agc) heard *= agcGain(band, heard);
     // The headroom comes in with the band, so that the tone never steps.
     const double gain = 1 - band.level * (1 - band.gain);
-    out[i] = static_cast<float>(limited(gain * (wanted + band.level * air)));
+    out[i] = static_cast<float>(limited(gain * heard));
   }
   if (band.level == 0 && band.levelTarget == 0) band.on = false;
 }
