@@ -5,7 +5,7 @@
 # filter, with fading alone, and with noise (at +14 to +26 dB), the 500 Hz
 # filter and 10 dB of fading together, over several seeds, and hands each to
 # multimon-ng's Morse decoder (Debian's multimon-ng; it reads 16-bit mono at
-# 22 050 Hz, made by sox, with a second of silence after the text so that the
+# 22 050 Hz, made by sox without random dither, with a second of silence after the text so that the
 # last character is printed).
 #
 # The decoder runs as its manual has it: once with its defaults, once told the
@@ -62,15 +62,15 @@ run() {
       wav=$work/case.wav raw=$work/case.raw
       if [ "$seed" = plain ]; then "$export_bin" --lpm 100 "$@" "$work/text.txt" -o "$wav" >/dev/null
       else "$export_bin" --lpm 100 "$@" --seed "$seed" "$work/text.txt" -o "$wav" >/dev/null; fi
-      sox "$wav" -t raw -r 22050 -e signed -b 16 -c 1 "$raw" pad 0 1
+      sox -R "$wav" -t raw -r 22050 -e signed -b 16 -c 1 "$raw" pad 0 1
       if [ $setting = defaults ]; then got=$(decoded "$raw"); else got=$(decoded "$raw" -d 60 -g 60); fi
       rate=$(cer "$text" "$got")
       [ -n "$first" ] || first=$got
-      total=$(echo "$total + $rate" | bc -l) count=$((count + 1))
-      worst=$(echo "if ($rate > $worst) $rate else $worst" | bc -l)
+      total=$(awk "BEGIN { print $total + $rate }") count=$((count + 1))
+      worst=$(awk "BEGIN { print ($rate > $worst) ? $rate : $worst }")
     done
     printf '%-34s %-9s CER mean %5.1f %%  worst %5.1f %% (%d render%s)  %s\n' "$name" "$setting" \
-      "$(echo "$total / $count" | bc -l)" "$worst" "$count" "$([ "$count" = 1 ] || echo s)" "$first"
+      "$(awk "BEGIN { print $total / $count }")" "$worst" "$count" "$([ "$count" = 1 ] || echo s)" "$first"
   done
 }
 
