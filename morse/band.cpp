@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <numbers>
 
 #include "morse/code_table.h"
@@ -14,7 +15,6 @@ namespace {
 
 constexpr double kReferenceBandHz = 500;    // the bandwidth the signal-to-noise ratio is stated in [Hz]
 constexpr double kFadeInSeconds = 0.05;     // the band comes and goes over this [s]
-constexpr double kResonatorShare = 0.6436;  // two equal resonators in a row: their -3 dB width over one's
 constexpr double kWideLowestHz = 200;       // the wide filter's passband starts no lower [Hz]
 constexpr double kHighestShare = 0.45;      // no filter corner above this share of the rate
 constexpr int kFadeBlockFrames = 64;        // the fading's gain is worked out this often, and slides between [frames]
@@ -44,31 +44,12 @@ double gaussian(BandRandom& r) {
 }
 
 // --- the receiver's filter ---------------------------------------------------------------
-Biquad section(double b0, double b1, double b2, double a0, double a1, double a2) {
-  Biquad q;
-  q.b0 = b0 / a0;
-  q.b1 = b1 / a0;
-  q.b2 = b2 / a0;
-  q.a1 = a1 / a0;
-  q.a2 = a2 / a0;
-  return q;
-}
-
-Biquad bandPass(double hz, double q, int rate) {
-  const double w = kTwoPi * hz / rate, alpha = std::sin(w) / (2 * q);
-  return section(alpha, 0, -alpha, 1 + alpha, -2 * std::cos(w), 1 - alpha);
-}
-
-Biquad highPass(double hz, int rate) {
-  const double w = kTwoPi * hz / rate, alpha = std::sin(w) / std::numbers::sqrt2, c = std::cos(w);
-  return section((1 + c) / 2, -(1 + c), (1 + c) / 2, 1 + alpha, -2 * c, 1 - alpha);
-}
-
-Biquad lowPass(double hz, int rate) {
-  const double w = kTwoPi * hz / rate, alpha = std::sin(w) / std::numbers::sqrt2, c = std::cos(w);
-  return section((1 - c) / 2, 1 - c, (1 - c) / 2, 1 + alpha, -2 * c, 1 - alpha);
-}
-
+// A Butterworth band-pass of order 2 x kBandFilterSections: the low-pass
+// prototype's poles, moved to the band by s -> (s^2 + W0^2) / (s B), and to
+// the sampled domain by the bilinear transform with both edges prewarped, so
+// that the gain at the edges is exactly -6 dB. Each section holds one pole
+// pair and a zero at 0 Hz and at half the rate, and has a gain of 1 at the
+// tone, so that no section's state grows large.
 double filtered(Biquad& q, double x) {
   const double y = q.b0 * x + q.z1;
   q.z1 = q.b1 * x - q.a1 * y + q.z2;
@@ -76,29 +57,37 @@ double filtered(Biquad& q, double x) {
   return y;
 }
 
-// The passband a filter of `width` has around `toneHz` [Hz]: a narrow one
-// centred on the tone; the wide one (wider than twice the tone would allow)
-// from a little above the hum up.
-void passband(double toneHz, int width, int rate, double& low, double& high) {
-  low = toneHz - width / 2.0;
-  if (low < kWideLowestHz) low = kWideLowestHz;
-  high = std::min(low + width, kHighestShare * rate);
+std::complex<double> sectionResponse(const Biquad& q, double hz, int rate) {
+  const std::complex<double> z1 = std::polar(1.0, -kTwoPi * hz / rate), z2 = z1 * z1;
+  return (q.b0 + q.b1 * z1 + q.b2 * z2) / (1.0 + q.a1 * z1 + q.a2 * z2);
 }
 
 void designFilter(Band& band) {
-  const int width = band.conditions.filterHz;
-  const double top = kHighestShare * band.sampleRate;
+  constexpr int order = kBandFilterSections;
+  const int rate = band.sampleRate;
+  double low = 0, high = 0;
+  bandFilterEdges(band.toneHz, band.conditions.filterHz, rate, low, high);
+  const double warpedLow = std::tan(std::numbers::pi * low / rate), warpedHigh = std::tan(std::numbers::pi * high / rate);
+  const double centre2 = warpedLow * warpedHigh, width = warpedHigh - warpedLow;
+  // The prototype's corner puts its -6 dB point at 1 (the edges).
+  const double corner = std::pow(std::pow(10.0, 0.6) - 1, -1.0 / (2 * order));
+  const double unityHz = std::min(band.toneHz, high);
   Biquad keep[kBandFilterSections];
-  if (width < 1000) {
-    // Two equal resonators on the tone: a CW filter's rounded nose and skirts.
-    const double hz = std::min(band.toneHz, top);
-    const double q = hz / (width / kResonatorShare);
-    keep[0] = keep[1] = bandPass(hz, q, band.sampleRate);
-  } else {
-    double low = 0, high = 0;
-    passband(band.toneHz, width, band.sampleRate, low, high);
-    keep[0] = highPass(low, band.sampleRate);
-    keep[1] = lowPass(high, band.sampleRate);
+  int made = 0;
+  for (int k = 0; k < order; ++k) {
+    const std::complex<double> p = std::polar(corner, std::numbers::pi * (2 * k + order + 1) / (2 * order));
+    const std::complex<double> root = std::sqrt(p * p * width * width - 4 * centre2);
+    for (const std::complex<double> s : {(p * width + root) / 2.0, (p * width - root) / 2.0}) {
+      if (s.imag() <= 0 || made == order) continue;  // its conjugate makes the same section
+      const std::complex<double> z = (1.0 + s) / (1.0 - s);
+      Biquad q;
+      q.b0 = 1, q.b1 = 0, q.b2 = -1;
+      q.a1 = -2 * z.real();
+      q.a2 = std::norm(z);
+      const double scale = 1 / std::abs(sectionResponse(q, unityHz, rate));
+      q.b0 = scale, q.b2 = -scale;
+      keep[made++] = q;
+    }
   }
   for (int k = 0; k < kBandFilterSections; ++k) {
     keep[k].z1 = band.filter[k].z1;  // a retune keeps what the filter holds
@@ -229,6 +218,21 @@ void scheduleCrash(Band& band) {
   band.nextCrashFrame += -std::log(1 - uniform(band.random)) * meanFrames;
 }
 
+// The AGC's gain for the receiver's output `x` now: the followed peak rises
+// towards a higher one, holds, then falls; the gain comes in with the band.
+double agcGain(Band& band, double x) {
+  const double size = std::fabs(x);
+  if (size > band.agcEnvelope) {
+    band.agcEnvelope += band.agcAttack * (size - band.agcEnvelope);
+    band.agcHangLeft = band.agcHangFrames;
+  } else if (band.agcHangLeft > 0) {
+    --band.agcHangLeft;
+  } else {
+    band.agcEnvelope = std::max(band.agcLeast, band.agcEnvelope * band.agcDecay);
+  }
+  return 1 - band.level * (1 - band.agcTarget / band.agcEnvelope);
+}
+
 double limited(double x) {
   const double size = std::fabs(x);
   if (size <= kLimiterKnee) return x;
@@ -268,6 +272,15 @@ void bandStart(Band& band, const Conditions& conditions, int sampleRate, double 
     scheduleCrash(band);
   }
   if (conditions.qsbDepthDb > 0) newFadeCycle(band);
+  if (agcOn(conditions)) {
+    band.agc = true;
+    band.agcTarget = referenceLevel;
+    band.agcEnvelope = referenceLevel;
+    band.agcLeast = referenceLevel * std::pow(10.0, -(conditions.qsbDepthDb + kAgcRangeOverDepthDb) / 20.0);
+    band.agcAttack = 1 - std::exp(-1.0 / (kAgcAttackSeconds * sampleRate));
+    band.agcDecay = std::pow(10.0, -kAgcDecayDbPerSecond / 20.0 / sampleRate);
+    band.agcHangFrames = static_cast<int>(std::lround(kAgcHangSeconds * sampleRate));
+  }
   designFilter(band);
   double stationPower = 0;
   for (int k = 0; k < band.conditions.qrmStations; ++k) {
@@ -276,8 +289,8 @@ void bandStart(Band& band, const Conditions& conditions, int sampleRate, double 
   }
   // Headroom from the steady power the filter lets through.
   double low = 0, high = 0;
-  passband(toneHz, conditions.filterHz, sampleRate, low, high);
-  const double heardHz = conditions.filterHz < 1000 ? conditions.filterHz : high - low;
+  bandFilterEdges(toneHz, conditions.filterHz, sampleRate, low, high);
+  const double heardHz = high - low;
   const double power = tonePower + band.noiseSigma * band.noiseSigma * heardHz / (sampleRate / 2.0) + stationPower;
   band.gain = std::min(1.0, kBandRmsTarget / std::sqrt(power));
 }
@@ -287,6 +300,27 @@ void bandTune(Band& band, double toneHz) {
   band.toneHz = toneHz;
   designFilter(band);
 }
+
+double bandFilterGainDb(const Band& band, double hz) {
+  std::complex<double> h = 1;
+  for (const Biquad& q : band.filter) h *= sectionResponse(q, hz, band.sampleRate);
+  return 20 * std::log10(std::abs(h));
+}
+
+void bandFilterEdges(double toneHz, int widthHz, int sampleRate, double& lowHz, double& highHz) {
+  const double top = kHighestShare * sampleRate;
+  if (widthHz < 1000) {
+    // Geometric about the tone: low x high = tone^2, high - low = width.
+    const double tone = std::min(toneHz, top - widthHz);
+    lowHz = (std::sqrt(widthHz * widthHz + 4 * tone * tone) - widthHz) / 2;
+    highHz = lowHz + widthHz;
+  } else {
+    lowHz = std::max(toneHz - widthHz / 2.0, kWideLowestHz);
+    highHz = std::min(lowHz + widthHz, top);
+  }
+}
+
+bool agcOn(const Conditions& conditions) { return conditions.qsbDepthDb > 0; }
 
 void bandStop(Band& band) { band.levelTarget = 0; }
 
@@ -329,9 +363,11 @@ void bandMix(Band& band, float* out, int frames) {
     for (Biquad& q : band.filter) air = filtered(q, air);
 
     const double wanted = out[i] * (1 - band.level * (1 - band.fadeGain));
+    double heard = wanted + band.level * air;
+    if (band.agc) heard *= agcGain(band, heard);
     // The headroom comes in with the band, so that the tone never steps.
     const double gain = 1 - band.level * (1 - band.gain);
-    out[i] = static_cast<float>(limited(gain * (wanted + band.level * air)));
+    out[i] = static_cast<float>(limited(gain * heard));
   }
   if (band.level == 0 && band.levelTarget == 0) band.on = false;
 }

@@ -27,7 +27,9 @@ struct Biquad {
   double z1 = 0, z2 = 0;
 };
 
-constexpr int kBandFilterSections = 2;
+// The receiver's filter: a Butterworth band-pass made from a low-pass
+// prototype of this order, one second-order section per prototype pole.
+constexpr int kBandFilterSections = 6;
 constexpr int kStationMarks = 16;      // keyed marks a station holds ahead: one character at most
 constexpr int kStationTextBytes = 64;  // one transmission
 
@@ -69,6 +71,16 @@ struct Band {
   double fadeStep = 0;           // [cycles per frame] for the current cycle
   double fadeGain = 1;           // the wanted tone's gain now
   double fadeSlope = 0;          // its change per frame within the current block
+  // The receiver's AGC (with fading): a hang AGC on everything the filter
+  // lets through and the wanted tone.
+  bool agc = false;
+  double agcTarget = 0;          // the output's peak it holds (the unfaded tone's key-down peak)
+  double agcEnvelope = 0;        // the peak it follows [full scale, before its gain]
+  double agcLeast = 0;           // the envelope's floor: the AGC's most gain is agcTarget / agcLeast
+  double agcAttack = 0;          // share of the way to a higher peak, per frame
+  double agcDecay = 1;           // the envelope's factor per frame once the hang is over
+  int agcHangFrames = 0;         // how long the gain holds after the last peak [frames]
+  int agcHangLeft = 0;           // [frames]
   // Static: a crash's noise decays from its peak.
   double crashSigma = 0;         // now, per sample, before the filter
   double crashPeakSigma = 0;     // at a crash's peak
@@ -86,6 +98,12 @@ void bandStart(Band& band, const Conditions& conditions, int sampleRate, double 
                double edgeFrames, std::uint64_t seed);
 // The wanted tone moved: the filter follows it.
 void bandTune(Band& band, double toneHz);
+// The receiver filter's gain at `hz` [dB], from its sections as set up now.
+double bandFilterGainDb(const Band& band, double hz);
+// The -6 dB edges of the receiver's filter for a width and a tone [Hz]: a
+// narrow one (under 1000 Hz) geometrically centred on the tone, the wide one
+// from a little above the hum up.
+void bandFilterEdges(double toneHz, int widthHz, int sampleRate, double& lowHz, double& highHz);
 // Fades the band out (a play ended).
 void bandStop(Band& band);
 // True while any of it is still heard.
@@ -100,5 +118,20 @@ void bandMix(Band& band, float* out, int frames);
 // so that nothing reaches 1.
 constexpr double kBandRmsTarget = 0.25;
 constexpr double kLimiterKnee = 0.8;
+
+// The receiver's AGC, on while the band fades: a peak follower on the
+// receiver's output (the wanted tone, noise, other stations and static, after
+// the filter) that rises to a higher peak with this time constant, holds
+// for the hang time after the last peak, and then falls at the decay rate;
+// the gain brings the followed peak to the unfaded tone's key-down peak, and
+// is at most the fading depth plus kAgcRangeOverDepthDb.
+constexpr double kAgcAttackSeconds = 0.002;
+constexpr double kAgcHangSeconds = 0.3;
+constexpr double kAgcDecayDbPerSecond = 10;
+constexpr double kAgcRangeOverDepthDb = 6;
+
+// True when the receiver's AGC acts under these conditions: when the band
+// fades.
+bool agcOn(const Conditions& conditions);
 
 }  // namespace kl
