@@ -354,7 +354,12 @@ bool CWSOUND(std::int16_t mode) {
   if (!waitUntilHeard(keys.watch())) return leavePlay();
   CloseSound();
   clearPlayConditions();
-  if ((lesson.advanceMode == 2 || mode == 9) && mode != 7) PAUSE();
+  // With head copy the text is shown only now, and the main loop clears the
+  // display as soon as the play returns: the box holds it there for the
+  // learner to check, in AUTO mode too. Mode 4 keeps its display until the
+  // next key, and the total lesson's MANUAL question holds it as well.
+  const bool holdToCheck = headCopy && mode != 4 && !(mode == 7 && lesson.advanceMode == 2);
+  if (((lesson.advanceMode == 2 || mode == 9) && mode != 7) || holdToCheck) PAUSE();
   return true;
 }
 

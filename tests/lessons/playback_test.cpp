@@ -236,11 +236,16 @@ TEST_F(Playback, GivenStartOrRepeatDuringALessonsPlayWeShouldRefuseThemAndLetThe
 namespace kl::test {
 namespace {
 
-TEST_F(Playback, GivenHeadCopyWeShouldShowNothingWhileTheTextPlaysAndTheWholeTextAtItsEnd) {
+TEST_F(Playback, GivenHeadCopyWeShouldShowNothingWhileTheTextPlaysAndTheWholeTextAtItsEndHeldByTheBox) {
   sentenceStore.slots[1] = "Ab c";
   conditions.headCopy = true;
   conditions.effectiveLpm = 40;
   scriptRandom({0.0});
+  // AUTO mode, where a play ends without a box and the display is cleared at
+  // once: the text to check would be gone before it could be read.
+  ASSERT_EQ(lesson.advanceMode, 1);
+  std::string shownWhileBoxOpen;
+  fake::answerMessageBox(0, [&] { shownWhileBoxOpen = utf8FromCp932(fake::control("Text10").text); });
   std::vector<double> extras;
   onSoundCall = [this, &extras](const SoundCall& call) {
     if (call.kind == SoundCall::Start && soundOpen()) shownAtEachStart.push_back(utf8FromCp932(fake::control("Text10").text));
@@ -255,6 +260,8 @@ TEST_F(Playback, GivenHeadCopyWeShouldShowNothingWhileTheTextPlaysAndTheWholeTex
   ASSERT_NE(whole, writes.end());
   EXPECT_EQ(std::count_if(writes.begin(), whole, [](const std::string& w) { return w != " "; }), 0)
       << "nothing of the text before its end";
+  EXPECT_EQ(fake::logLines("msgbox").size(), 1u);
+  EXPECT_EQ(shownWhileBoxOpen, "AB C") << "the PAUSE box holds the whole text on display";
   EXPECT_FALSE(extras.empty()) << "the play is spaced by the conditions";
   EXPECT_EQ(playConditions(), Conditions{}) << "and the conditions end with it";
 }
