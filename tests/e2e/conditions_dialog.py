@@ -13,9 +13,11 @@ the program. A screenshot of the dialog is left in the artifact folder.
 
 Second run: the dialog shows the values set; a field changed and Esc leave
 cond.ini as it was. "3:LEARN LETTERS" over the ten digits (RATIO: letters 0,
-numbers 1) is played with the text shown after the play: the display stays
-blank while the recording holds the digits, then shows them whole, as they
-were heard (decoded with the checks' own code table, tests/support).
+numbers 1) is played in MANUAL with the text shown after the play: the
+display stays blank while the recording holds the digits, then shows them
+whole, as they were heard (decoded with the checks' own code table,
+tests/support), until the "PAUSE" box is closed; the noise between the
+marks lies about the ratio set under the tone.
 
 Third run: a cond.ini whose noise value is out of range starts with one
 box that says so, the noise off and the other values as the file has them.
@@ -23,6 +25,7 @@ box that says so, the noise off and the other values as the file has them.
 Usage: conditions_dialog.py PROGRAM ARTIFACT_DIR
                                        (under xvfb-run and dbus-run-session)
 """
+import math
 import os
 import subprocess
 import sys
@@ -36,7 +39,7 @@ sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from morse_codes import INTERNATIONAL, decoder  # noqa: E402
 from window_smoke import stop_program  # noqa: E402
-from desktop_session import (Failure, PulseServer, Window, characters, close_window, find_controls,  # noqa: E402
+from desktop_session import (RATE, Failure, PulseServer, Window, characters, close_window, find_controls,  # noqa: E402
                              heard_marks, main_window_id, read_text, start_bus)
 
 PARA_INI = b" 140 \r\n 33 \r\n"  # 100 letters per minute, the default tone
@@ -62,6 +65,8 @@ COND_INI = (b"effective_lpm=90\nword_space=0\nrise_ms=5\nsnr=20\nfilter=500\nqsb
             b"qrm=0\nqrn_rate=0\nqrn_strength=6\nshow_text=after the play\n")
 DAMAGED = COND_INI.replace(b"snr=20", b"snr=99")
 DAMAGED_NOTE = 'cond.ini: "snr=99" could not be used; that value starts from its default.'
+SNR_DB = 20               # the noise set, through the 500 Hz filter set
+SNR_TOLERANCE_DB = 3      # the filter's skirts and the marks' edges
 DIGITS = "0123456789"
 BLANK = (" ", "")  # the display before and during a play shown after it
 STARTED = []      # every run's process, killed at the end if it still runs
@@ -167,6 +172,20 @@ def wait_focused_name(main_id, title, timeout=20):
     raise Failure(f"no box titled {title!r} took the keyboard")
 
 
+def gaps_of(found):
+    """The silences between these marks, a unit clear of each mark's edges."""
+    margin = int(RATE * UNIT)
+    return [(a[1] + margin, b[0] - margin) for a, b in zip(found, found[1:]) if b[0] - a[1] > 3 * margin]
+
+
+def rms_in(samples, spans):
+    total = count = 0
+    for start, end in spans:
+        total += sum(x * x for x in samples[start:end])
+        count += max(0, end - start)
+    return math.sqrt(total / count) if count else 0.0
+
+
 def fields_of(dialog):
     """The dialog's spin boxes and list boxes, in their order."""
     roles = (pyatspi.ROLE_SPIN_BUTTON, pyatspi.ROLE_COMBO_BOX)
@@ -230,7 +249,7 @@ def first_run(program, pulse, workdir, artifacts):
     run.win.key("alt+e", "ctrl+a")
     run.win.type_text("90")
     run.win.key("alt+n", "ctrl+a")
-    run.win.type_text("20")
+    run.win.type_text(str(SNR_DB))
     run.win.key("alt+f", "Up")    # 2400 -> 500 Hz
     run.win.key("alt+h", "Down")  # as heard -> after the play
     deadline = time.time() + 10
@@ -283,12 +302,20 @@ def second_run(program, pulse, workdir, codes):
     if any(t not in BLANK for t in run.win.seen[:-1]):
         raise Failure(f"the display showed {run.win.seen!r} during a play shown after it")
     samples = pulse.samples(first_frame, pulse.wait_recorded(blank_until))
-    heard = "".join(codes.get(p, "#") for p in characters(heard_marks(samples, UNIT), UNIT) if p != " ")
+    found = heard_marks(samples, UNIT)
+    heard = "".join(codes.get(p, "#") for p in characters(found, UNIT) if p != " ")
+    tone, noise = rms_in(samples, found), rms_in(samples, gaps_of(found))
     print(f"blank while the recording held {heard!r}; then shown {shown!r}")
+    heard_snr = 20 * math.log10(tone / max(noise, 1.0))
+    print(f"level in the marks {tone:.0f}, between them {noise:.0f}: {heard_snr:.1f} dB")
     if sorted(shown) != sorted(DIGITS):
         raise Failure(f"the display shows {shown!r} after the play, not the ten digits")
-    if not heard.endswith(shown):
+    if heard != shown:  # no opening or closing signal in this mode
         raise Failure(f"the recording held {heard!r} before the display showed {shown!r}")
+    # Through a filter as wide as the band the ratio is defined in, the
+    # noise between the marks lies the ratio set under the tone.
+    if abs(heard_snr - SNR_DB) > SNR_TOLERANCE_DB:
+        raise Failure(f"the noise between the marks is {heard_snr:.1f} dB under the tone, not {SNR_DB} dB")
     wait_focused_name(run.window_id, "PAUSE")
     run.win.key("Return")  # "Are you ready？": the display is cleared when it is closed
     run.win.wait_display(lambda t: t in BLANK, "the display cleared after the PAUSE box", timeout=10)
