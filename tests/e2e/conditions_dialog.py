@@ -13,11 +13,12 @@ the program. A screenshot of the dialog is left in the artifact folder.
 
 Second run: the dialog shows the values set; a field changed and Esc leave
 cond.ini as it was. "3:LEARN LETTERS" over the ten digits (RATIO: letters 0,
-numbers 1) is played in MANUAL with the text shown after the play: the
+numbers 1) is played in AUTO with the text shown after the play: the
 display stays blank while the recording holds the digits, then shows them
 whole, as they were heard (decoded with the checks' own code table,
-tests/support), until the "PAUSE" box is closed; the noise between the
-marks lies about the ratio set under the tone.
+tests/support), until the "PAUSE" box is closed (in AUTO mode a play
+otherwise ends without a box, and the display is cleared at once); the
+noise between the marks lies about the ratio set under the tone.
 
 Third run: a cond.ini whose noise value is out of range starts with one
 box that says so, the noise off and the other values as the file has them.
@@ -286,12 +287,11 @@ def second_run(program, pulse, workdir, codes):
         raise Failure(f"Esc rewrote cond.ini: {read(cond)!r}")
     print("Esc left cond.ini as it was")
 
-    # The ten digits, each once, with the text shown after the play. In
-    # AUTO the main loop clears the display as soon as a play has ended; in
-    # MANUAL the "PAUSE" box that ends it holds the text until it is closed.
+    # The ten digits, each once, with the text shown after the play, in
+    # AUTO (as started): the "PAUSE" box that ends a play copied by head
+    # holds the text until it is closed.
     run.win.key("alt+r", "n", "1")  # RATIO > NUMBERS > 1
     run.win.key("alt+r", "l", "0")  # RATIO > LETTERS > 0
-    run.win.key("alt+o", "m")       # MODE > MANUAL
     run.win.key("alt+m", "l")       # MENU > 3:LEARN LETTERS
     run.wait_mode(" 3:LEARN LETTERS")
     first_frame = pulse.recorded_frames()

@@ -95,7 +95,10 @@ def request_close(disp, window):
     event = protocol.event.ClientMessage(window=window, client_type=disp.intern_atom("WM_PROTOCOLS"),
                                          data=(32, [disp.intern_atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0]))
     window.send_event(event)
-    disp.flush()
+    # A round trip, not only a flush: the caller closes its connection next,
+    # and under load a request merely flushed was seen lost with it (the
+    # program never got the close, and waited on).
+    disp.sync()
 
 
 def start_program(program, prefix, accessible=False):
