@@ -71,13 +71,15 @@ bool sinkLatencyUs(const PrivateServer& server, long& nowUs, long& configuredUs)
          std::sscanf(out.c_str() + at, "Latency: %ld usec, configured %ld usec", &nowUs, &configuredUs) == 2;
 }
 
-// A null sink with no stream renders two seconds ahead at a time, and the
+// (See live_audio.h.) A null sink with no stream renders two seconds ahead at a time, and the
 // block it rendered when the server started stands when the recording joins
 // (its latency then drops to the recording's, but what was rendered stays):
 // a stream made in the server's first two seconds would wait for the rest
 // of that block before it is taken up, which a desktop's long-running server
 // never makes anyone wait. So the recording starts the measurement only
 // once the sink renders no further ahead than it is configured to.
+}  // namespace
+
 void awaitSinkSettled(const PrivateServer& server) {
   const std::int64_t limitUs = nowUs() + 3000000;
   long latencyUs = 0, configuredUs = 0;
@@ -85,7 +87,6 @@ void awaitSinkSettled(const PrivateServer& server) {
     usleep(20000);
 }
 
-}  // namespace
 
 bool pulseaudioInstalled() {
   int status = 0;
