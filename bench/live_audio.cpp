@@ -61,7 +61,32 @@ void listenPromptly() {
   sched_setscheduler(0, SCHED_FIFO, &param);
 }
 
+// The null sink's latency now and as configured [us] (pactl list sinks:
+// "Latency: 32017 usec, configured 50000 usec"); false when not known.
+bool sinkLatencyUs(const PrivateServer& server, long& nowUs, long& configuredUs) {
+  int status = 0;
+  const std::string out = capture("PULSE_SERVER=" + shellQuoted(server.address) + " pactl list sinks", status);
+  const size_t at = out.find("Latency: ");
+  return status == 0 && at != std::string::npos &&
+         std::sscanf(out.c_str() + at, "Latency: %ld usec, configured %ld usec", &nowUs, &configuredUs) == 2;
+}
+
+// (See live_audio.h.) A null sink with no stream renders two seconds ahead at a time, and the
+// block it rendered when the server started stands when the recording joins
+// (its latency then drops to the recording's, but what was rendered stays):
+// a stream made in the server's first two seconds would wait for the rest
+// of that block before it is taken up, which a desktop's long-running server
+// never makes anyone wait. So the recording starts the measurement only
+// once the sink renders no further ahead than it is configured to.
 }  // namespace
+
+void awaitSinkSettled(const PrivateServer& server) {
+  const std::int64_t limitUs = nowUs() + 3000000;
+  long latencyUs = 0, configuredUs = 0;
+  while (nowUs() < limitUs && sinkLatencyUs(server, latencyUs, configuredUs) && latencyUs > configuredUs)
+    usleep(20000);
+}
+
 
 bool pulseaudioInstalled() {
   int status = 0;
@@ -212,6 +237,7 @@ bool startRecording(Recorder& recorder, const PrivateServer& server, std::string
   });
   // parec is connected once the monitor delivers; give it a moment.
   usleep(200000);
+  awaitSinkSettled(server);
   return true;
 }
 

@@ -37,6 +37,10 @@ std::string freshDir(const std::string& prefix);
 double serverCpuSeconds(const PrivateServer& server);
 // Streams playing on the server now (pactl list short sink-inputs).
 int serverStreams(const PrivateServer& server);
+// Waits (3 s at most) until the null sink renders no further ahead than it is
+// configured to: the block it rendered at the server's start would hold back
+// a stream made before it has played out, which no long-running server does.
+void awaitSinkSettled(const PrivateServer& server);
 // Writes an ALSA configuration into the server's folder whose default device
 // is ALSA's PulseAudio plugin (so ALSA's own path plays into this server
 // without a sound card) and returns its path, for ALSA_CONFIG_PATH; "" when

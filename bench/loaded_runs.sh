@@ -13,6 +13,11 @@
 #   two-cores  the command (and so the private server and the recorder it
 #              starts) on cores 0 and 1, with a busy loop on each of them
 #
+# KEYLARK_LOAD_CPUS=LIST (a taskset list such as 5-9) pins the command, and
+# so the private server and the recorder it starts, and the load made for it
+# to those cores, leaving the rest of a shared machine alone; the busy loops
+# are then one per core of the list.
+#
 # COMMAND is a bench that makes no load of its own, e.g.
 #   bench/loaded_runs.sh mixed build/bench/keylark_bench_paris external runs=10 253
 set -eu
@@ -21,12 +26,18 @@ set -eu
 condition=$1
 shift
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
-cores=$(nproc)
+pin=""
+if [ -n "${KEYLARK_LOAD_CPUS:-}" ]; then
+  pin="taskset -c $KEYLARK_LOAD_CPUS"
+  cores=$($pin nproc)
+else
+  cores=$(nproc)
+fi
 pids=""
 groups=""   # process groups of ours (the build loop and its compilers)
 scratch=""
 
-spin() { sh -c 'while :; do :; done' & pids="$pids $!"; }
+spin() { $pin sh -c 'while :; do :; done' & pids="$pids $!"; }
 
 stop_load() {
   # (the kill of procps: sh's own takes no process group)
@@ -44,12 +55,12 @@ busy)
   while [ $i -lt "$cores" ]; do spin; i=$((i + 1)); done
   ;;
 mixed)
-  stress-ng --cpu "$cores" --vm 4 --fork 4 --quiet --timeout 3600 & pids="$pids $!"
+  $pin stress-ng --cpu "$cores" --vm 4 --fork 4 --quiet --timeout 3600 & pids="$pids $!"
   scratch=$(mktemp -d /tmp/keylark-load-build-XXXXXX)
   jobs=${KEYLARK_LOAD_JOBS:-8}
   # In a session of its own, so that its compilers stop with it (setsid may
   # fork: the loop says its own process group), and holding none of our output.
-  setsid sh -c "echo \$\$ >'$scratch/group'; while :; do rm -rf '$scratch/b';
+  $pin setsid sh -c "echo \$\$ >'$scratch/group'; while :; do rm -rf '$scratch/b';
          cmake -S '$source_dir' -B '$scratch/b' -G Ninja; cmake --build '$scratch/b' -j$jobs; done" \
     </dev/null >/dev/null 2>&1 &
   i=0
@@ -65,6 +76,6 @@ two-cores)
 *) echo "$0: unknown condition $condition" >&2; exit 2 ;;
 esac
 
-echo "condition: $condition; load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
-"$@"
+echo "condition: $condition${KEYLARK_LOAD_CPUS:+ on cores $KEYLARK_LOAD_CPUS}; load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+$pin "$@"
 echo "condition: $condition; load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

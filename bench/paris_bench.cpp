@@ -228,6 +228,7 @@ void runIdle() {
     std::printf("cannot measure: %s\n", why.c_str());
     return;
   }
+  kl::live::awaitSinkSettled(server);
   kl::resetSoundService();
   kl::resetSettings();
   kl::OpenSound();

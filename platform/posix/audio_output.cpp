@@ -39,6 +39,9 @@ constexpr int kFillFrames = 1024;            // [frames]
 constexpr int kDeviceBufferFrames = 3 * kFillFrames;  // [frames]
 constexpr int kDefaultIdleLimitMs = 3000;    // the source idle this long: stop pulling [ms]
 constexpr std::int64_t kCatchUpLimitUs = 100000;  // silent output this far behind: start afresh [us]
+// A stream just opened waits this long for the sound it was opened for
+// before its first fill [ms] (see awaitFirstSound).
+constexpr int kFirstSoundWaitMs = 100;
 
 // The beep of the window layer (its pitch, length, gap and level are
 // audio_output.h's).
@@ -224,17 +227,29 @@ void loseDevice(AudioThread& t, const std::string& why) {
 }
 
 // A fresh stream may lose the start of what it is given while the server
-// takes it up (up to a fill of it at our own buffer, most of a dit at a
-// buffer of 250 ms): its buffer is filled with silence first, so that the
-// first mark is heard whole.
+// takes it up: a sink that had rendered ahead of the speaker before the
+// stream came takes back (rewinds) only part of that, and the start of the
+// first mark can fall into the rest (measured on the null sink: most of a
+// millisecond of the first dit with no silence first). One fill of silence
+// first, and the first mark is heard whole; more would only delay it.
 void primeWithSilence(AudioThread& t) {
   std::fill(t.buffer.begin(), t.buffer.end(), 0.0f);
   std::string why;
-  for (int silence = 0; silence < std::max(t.device.bufferFrames, kFillFrames); silence += kFillFrames)
-    if (!posix::writeSoundDevice(t.device, t.buffer.data(), kFillFrames, why)) {
-      loseDevice(t, why);
-      return;
-    }
+  if (!posix::writeSoundDevice(t.device, t.buffer.data(), kFillFrames, why)) loseDevice(t, why);
+}
+
+// A stream is opened by the start of a play (OpenSound), a moment before the
+// play's notes are queued (StartSound). Filled at once, the fresh stream's
+// buffer would take that moment's silence, a whole buffer of it, and the
+// first mark would come after it; so the first fill waits for the sound
+// (a wake, a beep) or, for an opening with nothing queued soon, a short time.
+// The stream does not start before it is given its first buffer, so nothing
+// runs short meanwhile.
+void awaitFirstSound() {
+  Output& o = output();
+  std::unique_lock<AudioMutex> hold(o.lock);
+  o.changed.wait_for(hold, std::chrono::milliseconds(kFirstSoundWaitMs),
+                     [&] { return o.wakeAsked || !o.running || o.beepsWaiting.load() > 0 || o.dropAsked.load(); });
 }
 
 // Tries to open a device; counts the attempt for whoever waits on it.
@@ -271,6 +286,7 @@ void openDevice(AudioThread& t) {
     t.lost = false;
     o.dropAsked.store(false);  // a fresh stream holds nothing to drop
     primeWithSilence(t);
+    if (t.hasDevice()) awaitFirstSound();
   } else if (tellMissing) {
     tellDeviceState(SoundDeviceState::Missing);
   }

@@ -93,5 +93,47 @@ TEST_F(QueueAhead, givenAKeyTypedWhileACharacterIsHeardWeShouldOpenTheBoxAfterIt
   }
 }
 
+TEST_F(QueueAhead, givenThePauseMenuOpenedWhileACharacterIsHeardWeShouldHoldTheOneQueuedAfterItUntilTheMenuCloses) {
+  constexpr int kMenuMs = 3000;
+  fake::setAudioFormat({kRate, kBuffer, kLatencyFrames, false});
+  fake::captureAudio(true);
+  settings.tempo = 253;
+  lesson.advanceMode = 1;
+  lesson.playText = "MOT";
+  std::int64_t closedUs = 0;
+  // The menu opens 250 ms into M at the speaker, when O is queued and not yet taken by the output.
+  onSoundCall = [&](const SoundCall& call) {
+    if (call.kind == SoundCall::Start && settings.currentChar == "M" && closedUs == 0) {
+      const std::int64_t openedMs = *startHeardAtUs(lastStart()) / 1000 + 250;
+      fake::menuHoldAt(openedMs, true);
+      fake::menuHoldAt(openedMs + kMenuMs, false);
+      closedUs = (openedMs + kMenuMs) * 1000;
+    }
+  };
+  const std::int64_t outputStartUs = fake::nowUs();
+  CWSOUND(2);
+  EXPECT_TRUE(pauseBoxes().empty());
+  EXPECT_EQ(soundedText(), framed("MOT", 1)) << "O withdrawn once and sounded once";
+
+  const Crossings edges = crossingsOf(envelopeOf(fake::audioSamples(), noteHz(settings.toneNote), kRate), 0.25);
+  std::size_t opening = 0;
+  for (const std::string& signal : openingSignal(1))
+    for (const VoiceNote& note : notesOf(signal, 1, settings.toneNote)) opening += note.value != 0;
+  const std::size_t mEnd = opening + 1, oStart = opening + 2, oEnd = opening + 4, tStart = opening + 5;
+  ASSERT_GT(edges.up.size(), tStart);
+  const auto heardUs = [&](double frame) { return outputStartUs + (frame + kLatencyFrames) * 1e6 / kRate; };
+  const double unitFrames = unitSeconds(253) * kRate;
+  EXPECT_GE(heardUs(edges.up[oStart]), static_cast<double>(closedUs)) << "nothing of O while the menu is open";
+  EXPECT_LE(heardUs(edges.up[oStart]), static_cast<double>(closedUs) + 200000) << "O follows once the menu closes";
+  EXPECT_GT(edges.up[oStart] - edges.down[mEnd], 3 * unitFrames + kMenuMs / 2 * kRate / 1000.0)
+      << "the menu's pause lies between M and O";
+  // O and T as keyed: dah-dah-dah, then T three units after O.
+  for (std::size_t m = oStart; m <= oEnd; ++m)
+    EXPECT_NEAR((edges.down[m] - edges.up[m]) / unitFrames, 3, 0.05) << "mark " << m - oStart << " of O";
+  for (std::size_t m = oStart; m < oEnd; ++m)
+    EXPECT_NEAR((edges.up[m + 1] - edges.down[m]) / unitFrames, 1, 0.05) << "gap " << m - oStart << " in O";
+  EXPECT_NEAR((edges.up[tStart] - edges.down[oEnd]) / unitFrames, 3, 0.05) << "O to T: the gap between characters";
+}
+
 }  // namespace
 }  // namespace kl::test
