@@ -19,7 +19,12 @@ speed and pitch):
   matched   the same with the "Matched" filter (its width set by the speed)
             and the squelch off (the signal is unbroken)
 
-  fldigi_decode.py --wpm 20 --carrier 698 --settings defaults,matched WAV...
+  fldigi_decode.py --wpm 20 --carrier 698 --settings defaults,matched \
+      [--warmup WAV] WAV...
+
+A started fldigi misses the first word it hears (its speed tracking and
+threshold settle on the first marks): --warmup plays a file to each instance
+first, as a receiver would have heard the station before the text.
 
 Prints one line per file and setting: WAV, TAB, setting, TAB, the text.
 """
@@ -129,6 +134,7 @@ def main():
     parser.add_argument("--wpm", type=int, required=True)
     parser.add_argument("--carrier", type=int, required=True, help="the tone in Hz")
     parser.add_argument("--settings", default="defaults,matched")
+    parser.add_argument("--warmup", help="a WAV each instance hears first, not reported")
     parser.add_argument("--workers", type=int, default=4, help="instances per setting")
     parser.add_argument("wavs", nargs="+")
     args = parser.parse_args()
@@ -146,6 +152,8 @@ def main():
         instance = None
         try:
             instance = Instance(work, number, display, setting, args.wpm, args.carrier)
+            if args.warmup:  # a receiver that has heard the station a while
+                instance.decode(args.warmup)
             while True:
                 try:
                     wav = jobs.get_nowait()
