@@ -9,14 +9,14 @@
 #   busy       a busy loop on every core
 #   mixed      stress-ng --cpu N --vm 4 --fork 4 (N the cores) and a build of
 #              this project, again and again, in a scratch folder
-#              (KEYLARK_LOAD_JOBS jobs, 8 unless set)
+#              (KEYLARK_LOAD_JOBS jobs, twice the cores unless set)
 #   two-cores  the command (and so the private server and the recorder it
-#              starts) on cores 0 and 1, with a busy loop on each of them
+#              starts) on the first two cores, with a busy loop on each of them
 #
-# KEYLARK_LOAD_CPUS=LIST (a taskset list such as 5-9) pins the command, and
-# so the private server and the recorder it starts, and the load made for it
-# to those cores, leaving the rest of a shared machine alone; the busy loops
-# are then one per core of the list.
+# KEYLARK_LOAD_CPUS=LIST (a taskset list, e.g. 10-14) makes those cores the
+# machine: the command, the server and the recorder run on them, and the
+# load is made on them alone (N is their number), so that other work may go
+# on elsewhere without sharing a core with the bench.
 #
 # COMMAND is a bench that makes no load of its own, e.g.
 #   bench/loaded_runs.sh mixed build/bench/keylark_bench_paris external runs=10 253
@@ -26,18 +26,23 @@ set -eu
 condition=$1
 shift
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
-pin=""
 if [ -n "${KEYLARK_LOAD_CPUS:-}" ]; then
+  # the cores of the list, one per line
+  cpus=$(taskset -c "$KEYLARK_LOAD_CPUS" sh -c 'taskset -cp $$' | sed 's/.*: //' | tr ',' '\n' |
+    awk -F- '{ if (NF == 2) for (c = $1; c <= $2; c++) print c; else print $1 }')
   pin="taskset -c $KEYLARK_LOAD_CPUS"
-  cores=$($pin nproc)
 else
-  cores=$(nproc)
+  cpus=$(seq 0 $(($(nproc) - 1)))
+  pin=""
 fi
+cores=$(echo "$cpus" | wc -l)
+first=$(echo "$cpus" | sed -n 1p)
+second=$(echo "$cpus" | sed -n 2p)
 pids=""
 groups=""   # process groups of ours (the build loop and its compilers)
 scratch=""
 
-spin() { $pin sh -c 'while :; do :; done' & pids="$pids $!"; }
+spin() { taskset -c "$1" sh -c 'while :; do :; done' & pids="$pids $!"; }
 
 stop_load() {
   # (the kill of procps: sh's own takes no process group)
@@ -51,16 +56,15 @@ trap stop_load EXIT INT TERM
 case $condition in
 idle) ;;
 busy)
-  i=0
-  while [ $i -lt "$cores" ]; do spin; i=$((i + 1)); done
+  for cpu in $cpus; do spin "$cpu"; done
   ;;
 mixed)
   $pin stress-ng --cpu "$cores" --vm 4 --fork 4 --quiet --timeout 3600 & pids="$pids $!"
   scratch=$(mktemp -d /tmp/keylark-load-build-XXXXXX)
-  jobs=${KEYLARK_LOAD_JOBS:-8}
+  jobs=${KEYLARK_LOAD_JOBS:-$((2 * cores))}
   # In a session of its own, so that its compilers stop with it (setsid may
   # fork: the loop says its own process group), and holding none of our output.
-  $pin setsid sh -c "echo \$\$ >'$scratch/group'; while :; do rm -rf '$scratch/b';
+  setsid $pin sh -c "echo \$\$ >'$scratch/group'; while :; do rm -rf '$scratch/b';
          cmake -S '$source_dir' -B '$scratch/b' -G Ninja; cmake --build '$scratch/b' -j$jobs; done" \
     </dev/null >/dev/null 2>&1 &
   i=0
@@ -69,13 +73,13 @@ mixed)
   sleep 10  # the build under way
   ;;
 two-cores)
-  taskset -c 0 sh -c 'while :; do :; done' & pids="$pids $!"
-  taskset -c 1 sh -c 'while :; do :; done' & pids="$pids $!"
-  set -- taskset -c 0,1 "$@"
+  spin "$first"
+  spin "$second"
+  pin="taskset -c $first,$second"
   ;;
 *) echo "$0: unknown condition $condition" >&2; exit 2 ;;
 esac
 
-echo "condition: $condition${KEYLARK_LOAD_CPUS:+ on cores $KEYLARK_LOAD_CPUS}; load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "condition: $condition; cores: $(echo $cpus | tr ' ' ','); load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 $pin "$@"
 echo "condition: $condition; load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
