@@ -25,13 +25,15 @@ cd "$(dirname "$0")/.."
 # stands where it stood after a thousand lessons would measure those.
 ASAN_OPTIONS="detect_leaks=1:quarantine_size_mb=4:check_initialization_order=1:strict_init_order=1"
 UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# Only libraries' own leaks at exit are suppressed (scripts/lsan.supp).
+LSAN_OPTIONS="suppressions=$(pwd)/scripts/lsan.supp:print_suppressions=0"
 # Qt and the sound libraries are not built with ThreadSanitizer, so it cannot see their own
 # locks (Qt's mutexes are futexes inside libQt6Core): their thread pool (image
 # conversion) and their worker threads show as races inside Qt alone. This
 # option ignores the memory operations and locks that such libraries make
 # themselves; every access our own code makes, on any thread, is still checked.
 TSAN_OPTIONS="ignore_noninstrumented_modules=1:halt_on_error=1:second_deadlock_stack=1"
-export ASAN_OPTIONS UBSAN_OPTIONS TSAN_OPTIONS
+export ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS TSAN_OPTIONS
 
 # ThreadSanitizer's memory layout does not fit every kernel's address space
 # randomisation ("unexpected memory mapping"); without it, it always does.
