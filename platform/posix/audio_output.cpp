@@ -232,10 +232,20 @@ void loseDevice(AudioThread& t, const std::string& why) {
 // first mark can fall into the rest (measured on the null sink: most of a
 // millisecond of the first dit with no silence first). One fill of silence
 // first, and the first mark is heard whole; more would only delay it.
+// A stream more than twice as deep as our own buffer (a user's PULSE_LATENCY_MSEC, a
+// wireless headset) goes to a sink that renders further ahead of it, and
+// one fill was seen too little there (a mark lost in a 250 ms stream, in
+// one run of a few): such a stream is primed with its whole buffer, as a deep
+// stream delays the first mark by that much anyway.
 void primeWithSilence(AudioThread& t) {
   std::fill(t.buffer.begin(), t.buffer.end(), 0.0f);
   std::string why;
-  if (!posix::writeSoundDevice(t.device, t.buffer.data(), kFillFrames, why)) loseDevice(t, why);
+  const int primeFrames = t.device.bufferFrames > 2 * kDeviceBufferFrames ? t.device.bufferFrames : kFillFrames;
+  for (int silence = 0; silence < primeFrames; silence += kFillFrames)
+    if (!posix::writeSoundDevice(t.device, t.buffer.data(), kFillFrames, why)) {
+      loseDevice(t, why);
+      return;
+    }
 }
 
 // A stream is opened by the start of a play (OpenSound), a moment before the
