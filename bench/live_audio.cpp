@@ -186,6 +186,13 @@ int serverStreams(const PrivateServer& server) {
   return out.empty() ? 0 : static_cast<int>(std::count(out.begin(), out.end(), '\n')) + 1;
 }
 
+namespace {
+bool recorderDelivers(Recorder& recorder) {
+  std::lock_guard<std::mutex> hold(recorder.lock);
+  return !recorder.samples.empty();
+}
+}  // namespace
+
 bool startRecording(Recorder& recorder, const PrivateServer& server, std::string& why) {
   int fds[2];
   if (pipe(fds) != 0) {
@@ -235,8 +242,17 @@ bool startRecording(Recorder& recorder, const PrivateServer& server, std::string
       recorder.blocks.emplace_back(static_cast<std::int64_t>(recorder.samples.size()), arrived);
     }
   });
-  // parec is connected once the monitor delivers; give it a moment.
-  usleep(200000);
+  // parec is connected once the monitor delivers: until then a play would
+  // go unrecorded (its first mark lost), so wait for its first samples.
+  const std::int64_t limitUs = nowUs() + 10000000;
+  while (!recorderDelivers(recorder)) {
+    if (nowUs() > limitUs) {
+      stopRecording(recorder);
+      why = "parec recorded nothing for 10 s";
+      return false;
+    }
+    usleep(10000);
+  }
   awaitSinkSettled(server);
   return true;
 }

@@ -67,4 +67,13 @@ tsan_tests="morse_tests morse_qt_audio_tests live_output_tests runtime_tests qt_
 launch=$norandom
 # shellcheck disable=SC2046 # one --target each
 sanitized_build build-tsan "-fsanitize=thread" $(for t in $tsan_tests; do printf -- '--target %s ' "$t"; done)
-$launch ctest --test-dir build-tsan --output-on-failure -L "^($(echo "$tsan_tests" | tr ' ' '|'))\$"
+tsan_labels="^($(echo "$tsan_tests" | tr ' ' '|'))\$"
+$launch ctest --test-dir build-tsan --output-on-failure -L "$tsan_labels" -LE realtime
+# The tests that play in real time get one second try, as in the plain run
+# (a timing check can miss on a loaded machine, and more so at
+# ThreadSanitizer's pace); a race it reported in either try still fails.
+$launch ctest --test-dir build-tsan --output-on-failure -L "$tsan_labels" -L realtime --repeat until-pass:2
+if grep -q "WARNING: ThreadSanitizer" build-tsan/Testing/Temporary/LastTest.log; then
+  echo "ThreadSanitizer reported a race in a real-time test (build-tsan/Testing/Temporary/LastTest.log)"
+  exit 1
+fi

@@ -324,9 +324,9 @@ void flushSoundDevice(SoundDevice& device) {
     pa_mainloop_iterate(p.loop, 0, nullptr);  // send it now
   }
   if (device.kind == SoundDevice::Alsa) {
-    auto* pcm = static_cast<snd_pcm_t*>(device.handle);
-    snd_pcm_drop(pcm);
-    snd_pcm_prepare(pcm);  // ready for the next write, which starts it again
+    auto& a = *static_cast<AlsaStream*>(device.handle);
+    snd_pcm_drop(a.pcm);
+    snd_pcm_prepare(a.pcm);  // ready for the next write, which starts it again
   }
 }
 

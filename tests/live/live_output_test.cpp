@@ -145,10 +145,10 @@ INSTANTIATE_TEST_SUITE_P(Cores, LiveOutputLoad,
                                            Condition{-1, "250", "deepBuffer250ms"}),
                          [](const ::testing::TestParamInfo<Condition>& info) { return std::string(info.param.name); });
 
-// ALSA's own path (its writes, its delay report, its close), played through
-// ALSA's PulseAudio plugin into the same private server: the machine needs no
-// sound card for it.
-TEST_F(LiveOutput, givenOnlyALSAWeShouldRecordExactMorseThroughIt) {
+// ALSA's own path (its writes, its delay report, its drop of a play left in
+// the middle, its close), played through ALSA's PulseAudio plugin into the
+// same private server: the machine needs no sound card for it.
+TEST_F(LiveOutput, givenOnlyALSAWeShouldDropAPlayLeftInTheMiddleAndRecordTheNextExact) {
   const std::string config = live::alsaThroughServerConfig(server);
   ASSERT_FALSE(config.empty()) << "ALSA's PulseAudio plugin (libasound2-plugins) is not installed";
   struct AlsaChosen {
@@ -161,6 +161,14 @@ TEST_F(LiveOutput, givenOnlyALSAWeShouldRecordExactMorseThroughIt) {
       unsetenv("ALSA_CONFIG_PATH");
     }
   } chosen(config);
+  // A zero (five dahs) stopped while the device still holds some of it.
+  OpenSound();
+  SetVoiceAccent(1, kTempo, 255, 1, 200);
+  settings.currentChar = "0";
+  CWCODE();
+  silenceAtOnce();
+  waitUntil([] { return false; }, platform::monotonicMs() + 100);
+  CloseSound();
   std::string why;
   ASSERT_TRUE(live::startRecording(recorder, server, why)) << why;
   play("PARIS PARIS");
