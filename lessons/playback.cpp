@@ -91,6 +91,17 @@ class PlayKeys {
   std::int64_t pauseTypedUs_ = 0;
 };
 
+// Takes back a character the output has taken but not sounded: once the
+// one before it has been heard, what the device holds is only silence and
+// this character, and is dropped, if there is still time to.
+bool withdrawFromOutput(std::uint64_t start) {
+  const std::optional<std::int64_t> beforeHeardUs = markBeforeStartHeardAtUs(start);
+  const std::optional<std::int64_t> beginsUs = startHeardAtUs(start);
+  if (!beforeHeardUs || !beginsUs || *beginsUs - *beforeHeardUs < kDropAheadUs) return false;
+  waitUntil([] { return false; }, *beforeHeardUs / 1000 + 1);
+  return withdrawStartsFromOutput(start);
+}
+
 // A character of the play queued for the output, which may still be taken
 // back if the output has not taken it when a key asks for the box (or the
 // PAUSE menu opens) while an earlier one is heard.
@@ -131,7 +142,7 @@ class QueuedAhead {
     }
     for (std::size_t c = from; c < chars_.size(); ++c) {
       if (chars_[c].at > lastAt) return std::nullopt;
-      if (!withdrawStarts(chars_[c].start)) continue;
+      if (!withdrawStarts(chars_[c].start) && !withdrawFromOutput(chars_[c].start)) continue;
       for (std::size_t k = c; k < chars_.size(); ++k)
         if (chars_[k].show != 0) {
           dropPendingShowsFrom(chars_[k].show);

@@ -243,10 +243,38 @@ std::optional<std::int64_t> startHeardAtUs(std::uint64_t serial) {
   return frameHeardAtUs(start->firstMarkFrame);
 }
 
-bool withdrawStarts(std::uint64_t serial) {
+namespace {
+
+// The widest falling edge goes on for half of its 10 ms after the key-up;
+// a drop before it has died away would cut it [us].
+constexpr std::int64_t kEdgeAfterUs = 10000;
+
+// When the last mark queued before `start` ends at the speaker; now when
+// there was none.
+std::optional<std::int64_t> markBeforeHeardAtUs(const Started& start) {
+  if (start.before.lastMarkEnd < 0) return platform::monotonicUs();
+  return frameHeardAtUs(start.before.lastMarkEnd);
+}
+
+bool withdraw(std::uint64_t serial, Taken taken) {
   SoundService& s = service();
   const Started* start = findStart(serial);
-  const bool withdrawn = start && synthWithdraw(liveSynth(), start->startFrame, start->before);
+  bool withdrawn = false;
+  if (start && taken == Taken::dropped) {
+    // Nothing audible may be in what the device holds: the mark before has
+    // been heard, and this one's first is still far enough off.
+    const std::int64_t nowUs = platform::monotonicUs();
+    const std::optional<std::int64_t> beforeEndsUs = markBeforeHeardAtUs(*start);
+    const std::optional<std::int64_t> beginsUs = frameHeardAtUs(start->firstMarkFrame);
+    withdrawn = s.outputRunning && beforeEndsUs && *beforeEndsUs + kEdgeAfterUs <= nowUs && beginsUs &&
+                *beginsUs >= nowUs + kDropAheadUs &&
+                synthWithdraw(liveSynth(), start->startFrame, start->before, Taken::dropped);
+    // After the synthesizer's queue has been cut: every fill made before
+    // the cut is in the device by the time the drop is made.
+    if (withdrawn) platform::dropQueuedAudio();
+  } else if (start) {
+    withdrawn = synthWithdraw(liveSynth(), start->startFrame, start->before);
+  }
   if (withdrawn) {
     while (!s.starts.empty() && s.starts.back().serial >= serial) s.starts.pop_back();
     s.waiting.clear();
@@ -258,6 +286,20 @@ bool withdrawStarts(std::uint64_t serial) {
   report(call);
   return withdrawn;
 }
+
+}  // namespace
+
+std::optional<std::int64_t> markBeforeStartHeardAtUs(std::uint64_t serial) {
+  const Started* start = findStart(serial);
+  if (!start) return std::nullopt;
+  const std::optional<std::int64_t> endsUs = markBeforeHeardAtUs(*start);
+  if (!endsUs) return std::nullopt;
+  return *endsUs + kEdgeAfterUs;
+}
+
+bool withdrawStarts(std::uint64_t serial) { return withdraw(serial, Taken::refuse); }
+
+bool withdrawStartsFromOutput(std::uint64_t serial) { return withdraw(serial, Taken::dropped); }
 
 void setPlayConditions(const Conditions& conditions) { service().conditions = conditions; }
 

@@ -76,6 +76,18 @@ std::optional<std::int64_t> startHeardAtUs(std::uint64_t start);
 // queued (the queue is stopped; QueueVoiceNote and StartSound begin the
 // next). False, with nothing changed, once the output has taken it.
 bool withdrawStarts(std::uint64_t start);
+// The same once the output has taken some of `start`'s sound, provided none
+// of it can have reached the speaker: the last mark before it has been
+// heard, and its first mark begins at least kDropAheadUs from now. What the
+// device holds is dropped then (only silence and what is taken back), so a
+// deep output buffer does not carry the next character past a key. False,
+// with nothing changed, when that cannot be told or is too late.
+constexpr std::int64_t kDropAheadUs = 40000;  // a fill, and the server's answer to the drop
+bool withdrawStartsFromOutput(std::uint64_t start);
+// From when on that first condition holds: the last mark queued before
+// `start` has been heard, its falling edge included [monotonicUs]; empty when
+// the output cannot tell or the start is no longer known.
+std::optional<std::int64_t> markBeforeStartHeardAtUs(std::uint64_t start);
 
 // --- the conditions of a play -----------------------------------------------------
 // A play that sounds text or questions under the conditions sets them before

@@ -326,10 +326,10 @@ void synthStop(Synth& s, double speakerFrame) {
   cutQueueAfter(s, static_cast<double>(s.nextFrame) + s.drainMarginFrames);
 }
 
-bool synthWithdraw(Synth& s, double startFrame, const QueueMark& before) {
+bool synthWithdraw(Synth& s, double startFrame, const QueueMark& before, Taken taken) {
   std::lock_guard<AudioMutex> hold(s.mutex);
   // The first rising edge begins half an edge before its key-down.
-  if (static_cast<double>(s.nextFrame) > startFrame - s.rampFrames / 2) return false;
+  if (taken == Taken::refuse && static_cast<double>(s.nextFrame) > startFrame - s.rampFrames / 2) return false;
   while (s.count > 0 && noteAt(s, s.count - 1).startFrame >= startFrame) --s.count;
   s.queueEnd = before.queueEnd;
   s.lastMarkEnd = before.lastMarkEnd;

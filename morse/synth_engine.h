@@ -119,7 +119,12 @@ void synthStop(Synth& synth, double speakerFrame);
 // first note's rising edge. What was queued before keeps its own silence, so
 // whatever is queued next follows it as if the notes had never been
 // appended. False, with nothing changed, once the output has taken them.
-bool synthWithdraw(Synth& synth, double startFrame, const QueueMark& before);
+// With `taken` (the output has dropped what it held, see
+// withdrawStartsFromOutput in sound_service.h) the notes are taken back even
+// though the fills have reached them: what was rendered of them is never
+// heard, and the fills from the next on render the queue without them.
+enum class Taken { refuse, dropped };
+bool synthWithdraw(Synth& synth, double startFrame, const QueueMark& before, Taken taken = Taken::refuse);
 
 // Drops every note from the next fill on, those counted as finished too; a
 // mark already sounding is brought down along its edge from the next fill

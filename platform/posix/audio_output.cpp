@@ -240,9 +240,10 @@ void loseDevice(AudioThread& t, const std::string& why) {
 void primeWithSilence(AudioThread& t) {
   std::fill(t.buffer.begin(), t.buffer.end(), 0.0f);
   std::string why;
+  static const std::atomic<bool> whole{false};  // silence is never abandoned
   const int primeFrames = t.device.bufferFrames > 2 * kDeviceBufferFrames ? t.device.bufferFrames : kFillFrames;
   for (int silence = 0; silence < primeFrames; silence += kFillFrames)
-    if (!posix::writeSoundDevice(t.device, t.buffer.data(), kFillFrames, why)) {
+    if (!posix::writeSoundDevice(t.device, t.buffer.data(), kFillFrames, whole, why)) {
       loseDevice(t, why);
       return;
     }
@@ -341,7 +342,7 @@ void noteMargin(std::int64_t nowUs) {
 bool writeFill(AudioThread& t) {
   noteMargin(monotonicUs());
   std::string why;
-  if (posix::writeSoundDevice(t.device, t.buffer.data(), kFillFrames, why)) {
+  if (posix::writeSoundDevice(t.device, t.buffer.data(), kFillFrames, output().dropAsked, why)) {
     t.position += kFillFrames;
     const std::int64_t nowUs = monotonicUs();
     const std::int64_t delayUs = posix::soundDeviceDelayUs(t.device);

@@ -135,7 +135,7 @@ bool openPulse(SoundDevice& device, int sampleRate, int fillFrames, int targetLa
   return true;
 }
 
-bool writePulse(PulseStream& p, const float* samples, int frames, std::string& why) {
+bool writePulse(PulseStream& p, const float* samples, int frames, const std::atomic<bool>& abandon, std::string& why) {
   std::size_t bytes = static_cast<std::size_t>(frames) * sizeof(float);
   std::int64_t takenUs = monotonicUs();  // when the server last took something
   for (;;) {
@@ -143,7 +143,7 @@ bool writePulse(PulseStream& p, const float* samples, int frames, std::string& w
       why = pulseError(p);
       return false;
     }
-    if (bytes == 0) break;
+    if (bytes == 0 || abandon.load()) break;
     const std::size_t room = pa_stream_writable_size(p.stream);
     if (room == static_cast<std::size_t>(-1)) {
       why = pulseError(p);
@@ -251,9 +251,9 @@ bool openAlsa(SoundDevice& device, int sampleRate, int targetLatencyFrames, std:
   return true;
 }
 
-bool writeAlsa(AlsaStream& a, const float* samples, int frames, std::string& why) {
+bool writeAlsa(AlsaStream& a, const float* samples, int frames, const std::atomic<bool>& abandon, std::string& why) {
   std::int64_t takenUs = monotonicUs();  // when the device last took something
-  while (frames > 0) {
+  while (frames > 0 && !abandon.load()) {
     snd_pcm_sframes_t done = snd_pcm_writei(a.pcm, samples, static_cast<snd_pcm_uframes_t>(frames));
     if (done == -EAGAIN) done = 0;
     if (done < 0) done = snd_pcm_recover(a.pcm, static_cast<int>(done), 1);  // an underrun: go on
@@ -294,9 +294,12 @@ bool openSoundDevice(SoundDevice& device, int sampleRate, int fillFrames, int ta
   return false;
 }
 
-bool writeSoundDevice(SoundDevice& device, const float* samples, int frames, std::string& why) {
-  if (device.kind == SoundDevice::Pulse) return writePulse(*static_cast<PulseStream*>(device.handle), samples, frames, why);
-  if (device.kind == SoundDevice::Alsa) return writeAlsa(*static_cast<AlsaStream*>(device.handle), samples, frames, why);
+bool writeSoundDevice(SoundDevice& device, const float* samples, int frames, const std::atomic<bool>& abandon,
+                      std::string& why) {
+  if (device.kind == SoundDevice::Pulse)
+    return writePulse(*static_cast<PulseStream*>(device.handle), samples, frames, abandon, why);
+  if (device.kind == SoundDevice::Alsa)
+    return writeAlsa(*static_cast<AlsaStream*>(device.handle), samples, frames, abandon, why);
   why = "no device";
   return false;
 }

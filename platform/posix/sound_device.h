@@ -5,6 +5,7 @@
 // far take to reach the speaker, which is what the audio clock is made of.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -25,9 +26,11 @@ struct SoundDevice {
 bool openSoundDevice(SoundDevice& device, int sampleRate, int fillFrames, int targetLatencyFrames, bool alsaOnly,
                      std::string& why);
 
-// Blocks until the device has taken all `frames`; false (with the reason)
-// when the device or its server is gone.
-bool writeSoundDevice(SoundDevice& device, const float* samples, int frames, std::string& why);
+// Blocks until the device has taken all `frames`, or until `abandon` is set
+// (what is left of them is not wanted: it would be dropped); false (with the
+// reason) when the device or its server is gone.
+bool writeSoundDevice(SoundDevice& device, const float* samples, int frames, const std::atomic<bool>& abandon,
+                      std::string& why);
 
 // How long until the last frame written is at the speaker [us]; -1 unknown.
 std::int64_t soundDeviceDelayUs(SoundDevice& device);

@@ -108,9 +108,10 @@ TEST_F(DisplayTiming, givenALongLatencyWeShouldShowTheCharacterHeardBeforeThePau
       runMainLoopUntil(60000);
       EXPECT_EQ(pauseBoxes(), std::vector<std::string>{"msgbox PAUSE|Are you ready？|0|0 -> 0"});
       // A quarter of a second of latency: the output had taken B (queued a
-      // buffer and the slack ahead of it) before A began at the speaker, so
-      // the box comes after B, over both, and nothing more sounds before it.
-      EXPECT_EQ(shownWhenBoxOpened, "AB");
+      // buffer and the slack ahead of it) before A began at the speaker; B is
+      // dropped from it once A has been heard, so the box still comes after A.
+      EXPECT_EQ(shownWhenBoxOpened, "A");
+      EXPECT_EQ(fake::audioDrops(), 1);
       EXPECT_EQ(soundedText(), framed("ABC", 1));
     } else {
       // The window closes as B starts to sound, before A has been heard.

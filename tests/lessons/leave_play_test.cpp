@@ -100,7 +100,9 @@ TEST_F(LeavePlay, GivenEscDuringAPlayInEveryModeThatPlaysWeShouldStopItAtOnceAnd
     for (const fake::TimedLine& line : fake::timedLogLines("focus Button1")) idleAgain = idleAgain || line.us >= escUs;
     EXPECT_TRUE(idleAgain);
     for (const fake::TimedLine& line : fake::timedLogLines("text Text10=")) {
-      if (line.us > escUs) EXPECT_EQ(line.line, "text Text10= ") << line.us;
+      if (line.us > escUs) {
+        EXPECT_EQ(line.line, "text Text10= ") << line.us;
+      }
     }
     EXPECT_EQ(fake::control("Text10").text, " ");
     EXPECT_EQ(fake::control("Text2").text, " ");
@@ -108,7 +110,9 @@ TEST_F(LeavePlay, GivenEscDuringAPlayInEveryModeThatPlaysWeShouldStopItAtOnceAnd
     EXPECT_FALSE(soundOpen());
     const bool lessonMode = std::string(c.menu) != "LTXT" && std::string(c.menu) != "LRDM" &&
                             std::string(c.menu) != "LTR" && std::string(c.menu) != "TEST";
-    if (lessonMode) EXPECT_EQ(fake::control("Text1").text, " 1:RECEIVE SENTENCE") << "a lesson left by Esc ends";
+    if (lessonMode) {
+      EXPECT_EQ(fake::control("Text1").text, " 1:RECEIVE SENTENCE") << "a lesson left by Esc ends";
+    }
     EXPECT_TRUE(fake::control("Button1").enabled);
     // The total lesson gives the user's speed and spacing back.
     EXPECT_EQ(settings.tempo, kSlowTempo);

@@ -38,27 +38,35 @@ TEST_F(QueueAhead, givenTheProgramAnsweringADrainWake150MsLateWeShouldAddNoSilen
   }
 }
 
-TEST_F(QueueAhead, givenAKeyTypedWhileACharacterIsHeardWeShouldOpenTheBoxAfterItUnlessTheOutputTookTheNext) {
+TEST_F(QueueAhead, givenAKeyTypedWhileACharacterIsHeardWeShouldOpenTheBoxAfterItUnlessTheNextIsAboutToSound) {
   struct Case {
     const char* name;
     const char* keyDuring;  // the character heard when the key is typed
     int afterStartMs;       // that long after it begins at the speaker
     const char* shown;      // the display when the box opens
     std::size_t marksBeforeBox;
+    int latencyFrames = kLatencyFrames;
+    int drops = 0;  // what the output held dropped for it
   };
   const Case cases[] = {
       {"M heard, O not queued yet", "M", 10, "M", 2},
       {"M heard, O queued, not taken by the output", "M", 250, "M", 2},
       {"O heard, taken by the output", "O", 10, "MO", 5},
+      // O lasts 365 ms; a quarter of a second of latency: T is taken 215 ms
+      // into O, and dropped from the output once O has been heard.
+      {"O heard, T taken by a deep output but not yet heard", "O", 300, "MO", 5, 2000, 1},
+      // In the silence after O, T to begin within the drop's own time: the
+      // box after T, E dropped from the output.
+      {"T taken by a deep output and due too soon", "O", 445, "MOT", 6, 2000, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
-    fake::setAudioFormat({kRate, kBuffer, kLatencyFrames, false});
+    fake::setAudioFormat({kRate, kBuffer, c.latencyFrames, false});
     fake::captureAudio(true);
     settings.tempo = 253;
     lesson.advanceMode = 1;
-    lesson.playText = "MOT";
+    lesson.playText = "MOTE";
     std::string shownAtBox;
     std::size_t soundedAtBox = 0;
     std::int64_t boxUs = 0;
@@ -76,7 +84,8 @@ TEST_F(QueueAhead, givenAKeyTypedWhileACharacterIsHeardWeShouldOpenTheBoxAfterIt
     EXPECT_EQ(pauseBoxes(), std::vector<std::string>{"msgbox PAUSE|Are you ready？|0|0 -> 0"});
     EXPECT_EQ(shownAtBox, c.shown);
     EXPECT_EQ(soundedAtBox, openingSignal(1).size() + std::string(c.shown).size()) << "nothing more was left queued";
-    EXPECT_EQ(soundedText(), framed("MOT", 1));
+    EXPECT_EQ(soundedText(), framed("MOTE", 1));
+    EXPECT_EQ(fake::audioDrops(), c.drops);
 
     // From the recording: the opening signal's marks, then M's two and O's three.
     const Crossings edges = crossingsOf(envelopeOf(fake::audioSamples(), noteHz(settings.toneNote), kRate), 0.25);
@@ -85,7 +94,7 @@ TEST_F(QueueAhead, givenAKeyTypedWhileACharacterIsHeardWeShouldOpenTheBoxAfterIt
       for (const VoiceNote& note : notesOf(s, 1, settings.toneNote)) opening += note.value != 0;
     const std::size_t lastBeforeBox = opening + c.marksBeforeBox - 1;
     ASSERT_GT(edges.up.size(), lastBeforeBox + 1);
-    const auto heardUs = [&](double frame) { return outputStartUs + (frame + kLatencyFrames) * 1e6 / kRate; };
+    const auto heardUs = [&](double frame) { return outputStartUs + (frame + c.latencyFrames) * 1e6 / kRate; };
     EXPECT_LE(heardUs(edges.down[lastBeforeBox]), static_cast<double>(boxUs) + 1000) << "the box after it was heard";
     EXPECT_GE(heardUs(edges.up[lastBeforeBox + 1]), static_cast<double>(boxUs)) << "nothing more before the box";
     const double gapUnits = (edges.up[lastBeforeBox + 1] - edges.down[lastBeforeBox]) / (unitSeconds(253) * kRate);
