@@ -368,7 +368,10 @@ int main(int argc, char** argv) {
         if (keyTypedS > 0 && shownAtPauseBox < 0) {
           // The box of the key: how far the display had come, then on with the play.
           const std::string shown = kl::platform::getText(kl::platform::Control::Display);
-          shownAtPauseBox = static_cast<int>(shown.size());  // the speed test shows every character, blanks too
+          // The speed test shows every character, blanks too; a blank after
+          // the last letter shows nothing (its display write comes with the
+          // letter's), so the count is of what is seen.
+          shownAtPauseBox = static_cast<int>(shown.find_last_not_of(' ') + 1);
           box->accept();
           return;
         }

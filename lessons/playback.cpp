@@ -96,8 +96,7 @@ class PlayKeys {
 // this character, and is dropped, if there is still time to.
 bool withdrawFromOutput(std::uint64_t start) {
   const std::optional<std::int64_t> beforeHeardUs = markBeforeStartHeardAtUs(start);
-  const std::optional<std::int64_t> beginsUs = startHeardAtUs(start);
-  if (!beforeHeardUs || !beginsUs || *beginsUs - *beforeHeardUs < kDropAheadUs) return false;
+  if (!beforeHeardUs) return false;
   waitUntil([] { return false; }, *beforeHeardUs / 1000 + 1);
   return withdrawStartsFromOutput(start);
 }

@@ -23,6 +23,7 @@ struct Started {
   double startFrame = 0;      // the first note's key-down [frames]
   double firstMarkFrame = 0;  // the first mark's (the first note's if none) [frames]
   QueueMark before;
+  bool marked = false;        // holds a mark (a word space holds none)
 };
 constexpr std::size_t kStartsKept = 64;  // far more than are ever queued ahead at once
 
@@ -170,7 +171,8 @@ int StartSound() {
         if (note.note.value != 0) break;
         start.firstMarkFrame += queuedNoteFrames(note, s.format.sampleRate);
       }
-      if (start.firstMarkFrame >= scheduled.endFrame) start.firstMarkFrame = scheduled.startFrame;
+      start.marked = start.firstMarkFrame < scheduled.endFrame;
+      if (!start.marked) start.firstMarkFrame = scheduled.startFrame;
       s.starts.push_back(start);
       if (s.starts.size() > kStartsKept) s.starts.pop_front();
     }
@@ -256,6 +258,18 @@ std::optional<std::int64_t> markBeforeHeardAtUs(const Started& start) {
   return frameHeardAtUs(start.before.lastMarkEnd);
 }
 
+// When the first mark queued from start `serial` on (a word space has none
+// of its own: the next character's) begins at the speaker; empty when none
+// is queued.
+std::optional<std::int64_t> firstMarkFromHeardAtUs(std::uint64_t serial) {
+  for (const Started& start : service().starts)
+    if (start.serial >= serial && start.marked) {
+      const std::optional<std::int64_t> beginsUs = frameHeardAtUs(start.firstMarkFrame);
+      return beginsUs ? beginsUs : std::optional<std::int64_t>(platform::monotonicUs());  // unknown: too soon
+    }
+  return std::nullopt;
+}
+
 bool withdraw(std::uint64_t serial, Taken taken) {
   SoundService& s = service();
   const Started* start = findStart(serial);
@@ -265,9 +279,9 @@ bool withdraw(std::uint64_t serial, Taken taken) {
     // been heard, and this one's first is still far enough off.
     const std::int64_t nowUs = platform::monotonicUs();
     const std::optional<std::int64_t> beforeEndsUs = markBeforeHeardAtUs(*start);
-    const std::optional<std::int64_t> beginsUs = frameHeardAtUs(start->firstMarkFrame);
-    withdrawn = s.outputRunning && beforeEndsUs && *beforeEndsUs + kEdgeAfterUs <= nowUs && beginsUs &&
-                *beginsUs >= nowUs + kDropAheadUs &&
+    const std::optional<std::int64_t> beginsUs = firstMarkFromHeardAtUs(serial);
+    withdrawn = s.outputRunning && beforeEndsUs && *beforeEndsUs + kEdgeAfterUs <= nowUs &&
+                (!beginsUs || *beginsUs >= nowUs + kDropAheadUs) &&
                 synthWithdraw(liveSynth(), start->startFrame, start->before, Taken::dropped);
     // After the synthesizer's queue has been cut: every fill made before
     // the cut is in the device by the time the drop is made.

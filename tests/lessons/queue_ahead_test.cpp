@@ -47,6 +47,7 @@ TEST_F(QueueAhead, givenAKeyTypedWhileACharacterIsHeardWeShouldOpenTheBoxAfterIt
     std::size_t marksBeforeBox;
     int latencyFrames = kLatencyFrames;
     int drops = 0;  // what the output held dropped for it
+    const char* text = "MOTE";
   };
   const Case cases[] = {
       {"M heard, O not queued yet", "M", 10, "M", 2},
@@ -58,6 +59,9 @@ TEST_F(QueueAhead, givenAKeyTypedWhileACharacterIsHeardWeShouldOpenTheBoxAfterIt
       // In the silence after O, T to begin within the drop's own time: the
       // box after T, E dropped from the output.
       {"T taken by a deep output and due too soon", "O", 445, "MOT", 6, 2000, 1},
+      // A word space has no mark of its own: T's first decides. Its display
+      // write, due with O's, has been made by then; it shows nothing.
+      {"O heard, the space and T taken by a deep output", "O", 300, "MO ", 5, 2000, 1, "MO TE"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -66,7 +70,7 @@ TEST_F(QueueAhead, givenAKeyTypedWhileACharacterIsHeardWeShouldOpenTheBoxAfterIt
     fake::captureAudio(true);
     settings.tempo = 253;
     lesson.advanceMode = 1;
-    lesson.playText = "MOTE";
+    lesson.playText = c.text;
     std::string shownAtBox;
     std::size_t soundedAtBox = 0;
     std::int64_t boxUs = 0;
@@ -83,8 +87,10 @@ TEST_F(QueueAhead, givenAKeyTypedWhileACharacterIsHeardWeShouldOpenTheBoxAfterIt
     CWSOUND(2);
     EXPECT_EQ(pauseBoxes(), std::vector<std::string>{"msgbox PAUSE|Are you ready？|0|0 -> 0"});
     EXPECT_EQ(shownAtBox, c.shown);
-    EXPECT_EQ(soundedAtBox, openingSignal(1).size() + std::string(c.shown).size()) << "nothing more was left queued";
-    EXPECT_EQ(soundedText(), framed("MOTE", 1));
+    // A blank shown with the letter before it was taken back unsounded.
+    const std::size_t letters = std::string(c.shown).find_last_not_of(' ') + 1;
+    EXPECT_EQ(soundedAtBox, openingSignal(1).size() + letters) << "nothing more was left queued";
+    EXPECT_EQ(soundedText(), framed(c.text, 1));
     EXPECT_EQ(fake::audioDrops(), c.drops);
 
     // From the recording: the opening signal's marks, then M's two and O's three.
