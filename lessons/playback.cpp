@@ -95,9 +95,14 @@ class PlayKeys {
 // one before it has been heard, what the device holds is only silence and
 // this character, and is dropped, if there is still time to.
 bool withdrawFromOutput(std::uint64_t start) {
-  const std::optional<std::int64_t> beforeHeardUs = markBeforeStartHeardAtUs(start);
-  if (!beforeHeardUs) return false;
-  waitUntil([] { return false; }, *beforeHeardUs / 1000 + 1);
+  // The audio clock's estimate moves by a millisecond or two between
+  // readings (more through a deep stream): wait again until it agrees.
+  for (int wait = 0; wait < 8; ++wait) {
+    const std::optional<std::int64_t> beforeHeardUs = markBeforeStartHeardAtUs(start);
+    if (!beforeHeardUs) return false;
+    if (*beforeHeardUs <= platform::monotonicUs()) break;
+    waitUntil([] { return false; }, *beforeHeardUs / 1000 + 1);
+  }
   return withdrawStartsFromOutput(start);
 }
 
