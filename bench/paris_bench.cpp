@@ -136,6 +136,7 @@ void runOnce(int tempo, bool loaded) {
   const bool silent = kl::soundFormat().silent;
   const int latencyFrames = kl::soundFormat().latencyFrames;
   const double leastHeldMs = static_cast<double>(kl::platform::audioLeastHeldUs()) / 1000;
+  const int underflows = kl::platform::audioServerUnderflows();
   const double loadAvg = kl::live::loadAverage();
   kl::CloseSound();
   kl::platform::stopAudioOutput();  // before its server goes, or it would report a lost device
@@ -163,8 +164,8 @@ void runOnce(int tempo, bool loaded) {
   const double lengthPercent =
       keying.down.empty() ? 0 : ((keying.up.back() - keying.down.front()) / rate / (idealSpan * unit) - 1) * 100;
   if (!whole) {
-    std::printf("RUN tempo=%d marks=%zu/%zu length=%+.4f%% margin=%.1fms load=%.1f DROPOUT\n", tempo,
-                keying.down.size(), ideal.marks.size(), lengthPercent, leastHeldMs, loadAvg);
+    std::printf("RUN tempo=%d marks=%zu/%zu length=%+.4f%% margin=%.1fms underflows=%d load=%.1f DROPOUT\n", tempo,
+                keying.down.size(), ideal.marks.size(), lengthPercent, leastHeldMs, underflows, loadAvg);
     return;
   }
   const size_t marks = keying.down.size();
@@ -211,9 +212,9 @@ void runOnce(int tempo, bool loaded) {
               differenceMs,
               std::fabs(differenceMs) > format.bufferFrames * 1000.0 / format.sampleRate ? "  <-- MORE THAN ONE FILL" : "");
   std::printf("RUN tempo=%d marks=%zu/%zu length=%+.4f%% mark=%.3fms gap=%.3fms added=%+.3f/%+.3fms lag=%+.1f..%+.1fms "
-              "cpu=%.2f%% margin=%.1fms load=%.1f\n",
+              "cpu=%.2f%% margin=%.1fms underflows=%d load=%.1f\n",
               tempo, marks, ideal.marks.size(), lengthPercent, markError.maxAbs, gapError.maxAbs, addedGap.mean(),
-              addedGap.max, lag.min, lag.max, cpu / playS * 100, leastHeldMs, loadAvg);
+              addedGap.max, lag.min, lag.max, cpu / playS * 100, leastHeldMs, underflows, loadAvg);
   std::printf("CPU while playing (%.1f s): KEYLARK %.3f s = %.2f %% of a core (program thread %.3f s), sound server %.3f s = %.2f %%"
               " (the recording alone: %.2f %%)\n",
               playS, cpu, cpu / playS * 100, mainCpu, serverCpu, serverCpu / playS * 100, recordingServerShare * 100);

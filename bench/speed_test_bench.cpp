@@ -191,10 +191,11 @@ void reportSpeedTest(const kl::live::Recorder& recorder, const std::vector<Paint
                 (keyTypedS - startClickedS) * 1000, heard + 1, shownAtPauseBox, shownAtPauseBox - (heard + 1));
   }
   std::printf("RUN tempo=%d length=%+.4f%% added=%+.3f/%+.3fms lag=%+.1f..%+.1fms last=%+.1fms beyond=%d first=%.1fms "
-              "cpu=%.2f%% margin=%.1fms load=%.1f\n",
+              "cpu=%.2f%% margin=%.1fms underflows=%d load=%.1f\n",
               tempo, (keying.up.back() - keying.down.front()) / rate / (993 * unit) * 100 - 100, addedGap.mean(),
               addedGap.max, lag.min, lag.max, lags.empty() ? 0.0 : lags.back(), beyondEar(lags), firstMarkMs,
-              cpuPercent, static_cast<double>(kl::platform::audioLeastHeldUs()) / 1000, kl::live::loadAverage());
+              cpuPercent, static_cast<double>(kl::platform::audioLeastHeldUs()) / 1000,
+              kl::platform::audioServerUnderflows(), kl::live::loadAverage());
 }
 
 void reportAnswers(const kl::live::Recorder& recorder, const std::vector<std::int64_t>& blankUs,

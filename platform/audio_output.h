@@ -91,12 +91,14 @@ void setAudioIdleLimitMs(int ms);
 // For measurements: the device buffer the next opened device is asked for
 // [frames] (0: the output's own), and the underrun margin, the least the
 // device held ahead of the speaker when a fill was handed to it, since the
-// last reset [us] (-1: no fill yet).
+// last reset [us] (-1: no fill yet), with how often the sound server said
+// the stream ran dry since then.
 void setAudioDeviceBufferFrames(int frames);
 // For measurements: whether the next audio thread started asks for priority
 // (true unless told otherwise).
 void setAudioPriorityAsked(bool asked);
 std::int64_t audioLeastHeldUs();
+int audioServerUnderflows();
 void resetAudioLeastHeld();
 
 }  // namespace kl::platform

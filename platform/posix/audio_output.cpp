@@ -478,7 +478,11 @@ void setAudioDeviceBufferFrames(int frames) {
 void setAudioPriorityAsked(bool asked) { priorityAsked.store(asked); }
 
 std::int64_t audioLeastHeldUs() { return output().leastHeldUs.load(); }
-void resetAudioLeastHeld() { output().leastHeldUs.store(-1); }
+int audioServerUnderflows() { return posix::soundServerUnderflows(); }
+void resetAudioLeastHeld() {
+  output().leastHeldUs.store(-1);
+  posix::resetSoundServerUnderflows();
+}
 
 void setAudioIdleLimitMs(int ms) {
   Output& o = output();

@@ -22,6 +22,8 @@ namespace {
 // audio thread runs: a write waits in that loop's poll for the server to ask
 // for more, so each fill costs one wake-up of one thread, and a server that
 // stops answering is noticed by the wait's own time limit.
+std::atomic<int> serverUnderflows{0};
+
 struct PulseStream {
   pa_mainloop* loop = nullptr;
   pa_context* context = nullptr;
@@ -114,9 +116,14 @@ bool openPulse(SoundDevice& device, int sampleRate, int fillFrames, int targetLa
   // last report carried forward on the clock, with no round trip.
   const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_ADJUST_LATENCY |
                                                     PA_STREAM_AUTO_TIMING_UPDATE);
-  if (p->stream)
+  if (p->stream) {
     pa_stream_set_started_callback(
         p->stream, [](pa_stream*, void* self) { static_cast<PulseStream*>(self)->startedUs = monotonicUs(); }, p);
+    // The server's own word that the stream ran dry: what our clock shows as
+    // held may still be on its way to it.
+    pa_stream_set_underflow_callback(
+        p->stream, [](pa_stream*, void*) { serverUnderflows.fetch_add(1, std::memory_order_relaxed); }, nullptr);
+  }
   if (!p->stream || pa_stream_connect_playback(p->stream, nullptr, &attr, flags, nullptr, nullptr) < 0) {
     why = pulseError(*p);
     freePulse(p);
@@ -332,6 +339,10 @@ void flushSoundDevice(SoundDevice& device) {
     snd_pcm_prepare(a.pcm);  // ready for the next write, which starts it again
   }
 }
+
+int soundServerUnderflows() { return serverUnderflows.load(); }
+
+void resetSoundServerUnderflows() { serverUnderflows.store(0); }
 
 void closeSoundDevice(SoundDevice& device) {
   if (device.kind == SoundDevice::Pulse) freePulse(static_cast<PulseStream*>(device.handle));

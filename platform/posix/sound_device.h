@@ -39,6 +39,11 @@ std::int64_t soundDeviceDelayUs(SoundDevice& device);
 // plays what is written next.
 void flushSoundDevice(SoundDevice& device);
 
+// For measurements: how often the sound server said a stream of ours ran
+// dry (PulseAudio's underflow), since the last reset.
+int soundServerUnderflows();
+void resetSoundServerUnderflows();
+
 // Closes the stream without waiting for what is buffered (silence by then).
 void closeSoundDevice(SoundDevice& device);
 
