@@ -240,10 +240,10 @@ void loseDevice(AudioThread& t, const std::string& why) {
 void primeWithSilence(AudioThread& t) {
   std::fill(t.buffer.begin(), t.buffer.end(), 0.0f);
   std::string why;
-  static const std::atomic<bool> whole{false};  // silence is never abandoned
+  static const std::atomic<bool> neverAbandoned{false};  // the silence is written whole
   const int primeFrames = t.device.bufferFrames > 2 * kDeviceBufferFrames ? t.device.bufferFrames : kFillFrames;
   for (int silence = 0; silence < primeFrames; silence += kFillFrames)
-    if (!posix::writeSoundDevice(t.device, t.buffer.data(), kFillFrames, whole, why)) {
+    if (!posix::writeSoundDevice(t.device, t.buffer.data(), kFillFrames, neverAbandoned, why)) {
       loseDevice(t, why);
       return;
     }

@@ -18,12 +18,13 @@
 namespace kl::platform::posix {
 namespace {
 
+// How often the server said a stream of ours ran dry (for measurements).
+std::atomic<int> serverUnderflows{0};
+
 // PulseAudio through its asynchronous API, on a main loop that only the
 // audio thread runs: a write waits in that loop's poll for the server to ask
 // for more, so each fill costs one wake-up of one thread, and a server that
 // stops answering is noticed by the wait's own time limit.
-std::atomic<int> serverUnderflows{0};
-
 struct PulseStream {
   pa_mainloop* loop = nullptr;
   pa_context* context = nullptr;
