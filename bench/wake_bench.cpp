@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // How late this machine wakes a thread that asked to be woken: one thread
 // pinned to each core named, sleeping to an absolute deadline every
-// millisecond and doing nothing else. What a thread that plays or paints on
+// PERIOD_MS and doing nothing else. What a thread that plays or paints on
 // time can at best expect, under whatever load the caller makes
 // (bench/loaded_runs.sh), at real-time priority or at the ordinary one.
 //
-//   keylark_bench_wake SECONDS fifo|other CORE [CORE ...]
+//   keylark_bench_wake SECONDS fifo|other PERIOD_MS CORE [CORE ...]
 //
+// Keep the wakes few (a period of 10 ms, a core or two): in a virtual
+// machine every wake is a timer interrupt the host must deliver, and a
+// wake every millisecond on every core was seen to make the sound server
+// itself stall for a second.
 // fifo: SCHED_FIFO 10 (as the audio thread asks for, granted as root);
 // other: the ordinary policy, as the program thread runs. Per core: the
 // worst wake and how many wakes were more than 5, 10, 20, 40 and 80 ms late.
@@ -25,7 +29,6 @@
 
 namespace {
 
-constexpr long kPeriodNs = 1000000;  // one wake a millisecond [ns]
 constexpr std::array<long, 5> kLateMs = {5, 10, 20, 40, 80};  // [ms]
 
 struct Core {
@@ -38,7 +41,7 @@ struct Core {
 
 long long nanoseconds(const timespec& t) { return t.tv_sec * 1000000000LL + t.tv_nsec; }
 
-void watch(Core& core, bool fifo, double seconds) {
+void watch(Core& core, bool fifo, double seconds, long periodNs) {
   cpu_set_t set;
   CPU_ZERO(&set);
   CPU_SET(core.cpu, &set);
@@ -52,7 +55,7 @@ void watch(Core& core, bool fifo, double seconds) {
   clock_gettime(CLOCK_MONOTONIC, &next);
   const long long endNs = nanoseconds(next) + static_cast<long long>(seconds * 1e9);
   for (;;) {
-    next.tv_nsec += kPeriodNs;
+    next.tv_nsec += periodNs;
     if (next.tv_nsec >= 1000000000) {
       next.tv_nsec -= 1000000000;
       ++next.tv_sec;
@@ -67,7 +70,7 @@ void watch(Core& core, bool fifo, double seconds) {
       if (lateNs > kLateMs[i] * 1000000) ++core.late[i];
     // A late wake is not made up for with a burst of wakes: the next
     // deadline is a period after this one.
-    if (lateNs > kPeriodNs) next = now;
+    if (lateNs > periodNs) next = now;
     if (nanoseconds(now) >= endNs) return;
   }
 }
@@ -75,16 +78,21 @@ void watch(Core& core, bool fifo, double seconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 4 || (std::strcmp(argv[2], "fifo") != 0 && std::strcmp(argv[2], "other") != 0)) {
-    std::fprintf(stderr, "usage: %s SECONDS fifo|other CORE [CORE ...]\n", argv[0]);
+  if (argc < 5 || (std::strcmp(argv[2], "fifo") != 0 && std::strcmp(argv[2], "other") != 0)) {
+    std::fprintf(stderr, "usage: %s SECONDS fifo|other PERIOD_MS CORE [CORE ...]\n", argv[0]);
     return 2;
   }
   const double seconds = std::atof(argv[1]);
   const bool fifo = std::strcmp(argv[2], "fifo") == 0;
-  std::vector<Core> cores(static_cast<std::size_t>(argc - 3));
-  for (std::size_t i = 0; i < cores.size(); ++i) cores[i].cpu = std::atoi(argv[i + 3]);
+  const long periodNs = std::atol(argv[3]) * 1000000L;
+  if (periodNs <= 0) {
+    std::fprintf(stderr, "%s: PERIOD_MS is a whole number of milliseconds above 0\n", argv[0]);
+    return 2;
+  }
+  std::vector<Core> cores(static_cast<std::size_t>(argc - 4));
+  for (std::size_t i = 0; i < cores.size(); ++i) cores[i].cpu = std::atoi(argv[i + 4]);
   std::vector<std::thread> threads;
-  for (Core& core : cores) threads.emplace_back(watch, std::ref(core), fifo, seconds);
+  for (Core& core : cores) threads.emplace_back(watch, std::ref(core), fifo, seconds, periodNs);
   for (std::thread& thread : threads) thread.join();
   long long worstNs = 0;
   for (const Core& core : cores) {
@@ -94,7 +102,7 @@ int main(int argc, char** argv) {
     std::printf("\n");
     if (core.worstNs > worstNs) worstNs = core.worstNs;
   }
-  std::printf("WAKE policy=%s cores=%zu seconds=%.0f worst=%.1fms\n", fifo ? "fifo" : "other", cores.size(), seconds,
-              worstNs / 1e6);
+  std::printf("WAKE policy=%s cores=%zu period=%ldms seconds=%.0f worst=%.1fms\n", fifo ? "fifo" : "other", cores.size(),
+              periodNs / 1000000L, seconds, worstNs / 1e6);
   return 0;
 }
