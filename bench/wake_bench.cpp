@@ -7,22 +7,23 @@
 //
 //   keylark_bench_wake SECONDS fifo|other PERIOD_MS CORE [CORE ...]
 //
+// fifo: SCHED_FIFO 10 (as the audio thread asks for, granted as root);
+// other: the ordinary policy, as the program thread runs. Per core: the
+// worst wake and how many wakes were more than 5, 10, 20, 40 and 80 ms late.
+//
 // Keep the wakes few (a period of 10 ms, a core or two): in a virtual
 // machine every wake is a timer interrupt the host must deliver, and a
 // wake every millisecond on every core was seen to make the sound server
 // itself stall for a second.
-// fifo: SCHED_FIFO 10 (as the audio thread asks for, granted as root);
-// other: the ordinary policy, as the program thread runs. Per core: the
-// worst wake and how many wakes were more than 5, 10, 20, 40 and 80 ms late.
 #include <pthread.h>
 #include <sched.h>
 #include <time.h>
 
 #include <array>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -55,7 +56,8 @@ void watch(Core& core, bool fifo, double seconds, long periodNs) {
   clock_gettime(CLOCK_MONOTONIC, &next);
   const long long endNs = nanoseconds(next) + static_cast<long long>(seconds * 1e9);
   for (;;) {
-    next.tv_nsec += periodNs;
+    next.tv_sec += periodNs / 1000000000;
+    next.tv_nsec += periodNs % 1000000000;
     if (next.tv_nsec >= 1000000000) {
       next.tv_nsec -= 1000000000;
       ++next.tv_sec;
@@ -102,7 +104,7 @@ int main(int argc, char** argv) {
     std::printf("\n");
     if (core.worstNs > worstNs) worstNs = core.worstNs;
   }
-  std::printf("WAKE policy=%s cores=%zu period=%ldms seconds=%.0f worst=%.1fms\n", fifo ? "fifo" : "other", cores.size(),
+  std::printf("WAKE policy=%s cores=%zu period=%ldms seconds=%g worst=%.1fms\n", fifo ? "fifo" : "other", cores.size(),
               periodNs / 1000000L, seconds, worstNs / 1e6);
   return 0;
 }
