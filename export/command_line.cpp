@@ -84,10 +84,14 @@ CLI::Validator hzValidator() {
       "", "hertz");
 }
 
+// A whole number within a range; one that may fall below zero (an SNR, a
+// crash's strength) takes a leading "-".
 CLI::Validator wholeRange(int lowest, int highest, const char* what) {
   return CLI::Validator(
       [=](std::string& text) -> std::string {
-        const std::optional<double> value = numberArgument(text);
+        const bool negative = lowest < 0 && text.starts_with('-');
+        std::optional<double> value = numberArgument(negative ? text.substr(1) : text);
+        if (value && negative) value = -*value;
         if (!value || *value != std::floor(*value)) return text + " is not a whole number";
         if (*value < lowest || *value > highest)
           return text + " is out of range: give " + what + " from " + std::to_string(lowest) + " to " + std::to_string(highest);
