@@ -236,7 +236,8 @@ double agcGain(Band& band, double x) {
 double limited(double x) {
   const double size = std::fabs(x);
   if (size <= kLimiterKnee) return x;
-  const double bent = kLimiterKnee + (1 - kLimiterKnee) * std::tanh((size - kLimiterKnee) / (1 - kLimiterKnee));
+  constexpr double room = kLimiterCeiling - kLimiterKnee;
+  const double bent = kLimiterKnee + room * std::tanh((size - kLimiterKnee) / room);
   return std::copysign(bent, x);
 }
 
@@ -287,11 +288,14 @@ void bandStart(Band& band, const Conditions& conditions, int sampleRate, double 
     startStation(band, band.stations[k]);
     stationPower += band.stations[k].amplitude * band.stations[k].amplitude / 2;
   }
-  // Headroom from the steady power the filter lets through.
+  // Headroom from the power the filter lets through: the steady power, and a
+  // crash at its peak on top of it (behind the AGC a crash is held down to
+  // the tone's level by the AGC itself).
   double low = 0, high = 0;
   bandFilterEdges(toneHz, conditions.filterHz, sampleRate, low, high);
-  const double heardHz = high - low;
-  const double power = tonePower + band.noiseSigma * band.noiseSigma * heardHz / (sampleRate / 2.0) + stationPower;
+  const double heardShare = (high - low) / (sampleRate / 2.0);  // of white noise's power
+  double power = tonePower + band.noiseSigma * band.noiseSigma * heardShare + stationPower;
+  if (!band.agc) power += band.crashPeakSigma * band.crashPeakSigma * heardShare;
   band.gain = std::min(1.0, kBandRmsTarget / std::sqrt(power));
 }
 
@@ -365,8 +369,11 @@ void bandMix(Band& band, float* out, int frames) {
     const double wanted = out[i] * (1 - band.level * (1 - band.fadeGain));
     double heard = wanted + band.level * air;
     if (band.agc) heard *= agcGain(band, heard);
-    // The headroom comes in with the band, so that the tone never steps.
-    const double gain = 1 - band.level * (1 - band.gain);
+    // The headroom holds from a play's first frame (a band starts as a play
+    // opens, before its first mark: a tone that began louder and was turned
+    // down over the fade-in would swell), and goes with the band as it fades
+    // out after the play.
+    const double gain = band.levelTarget > 0 ? band.gain : 1 - band.level * (1 - band.gain);
     out[i] = static_cast<float>(limited(gain * heard));
   }
   if (band.level == 0 && band.levelTarget == 0) band.on = false;

@@ -113,11 +113,15 @@ bool bandSounding(const Band& band);
 // rest through the receiver's filter, and keeps the sum within full scale.
 void bandMix(Band& band, float* out, int frames);
 
-// The headroom: the mix is scaled so that its steady power stays at or below
-// kBandRmsTarget, and above kLimiterKnee of full scale peaks are bent softly
-// so that nothing reaches 1.
+// The headroom: the mix is scaled so that its power stays at or below
+// kBandRmsTarget, counting a static crash at its peak (without the AGC,
+// which holds a crash down itself) as well as the steady power, so that a
+// crash is heard at the strength set. Above kLimiterKnee of full scale the
+// rare peaks of the noise are bent softly towards kLimiterCeiling, so that no
+// sample reaches full scale (32767 in 16 bits) whatever the settings.
 constexpr double kBandRmsTarget = 0.25;
 constexpr double kLimiterKnee = 0.8;
+constexpr double kLimiterCeiling = 0.98;
 
 // The receiver's AGC, on while the band fades: a peak follower on the
 // receiver's output (the wanted tone, noise, other stations and static, after

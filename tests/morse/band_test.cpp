@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The band's receiver: its filter's response, and its AGC holding a fading
-// signal's level.
+// The band's receiver: its filter's response, its AGC holding a fading
+// signal's level, and static crashes heard at their strength without a
+// sample at full scale.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -165,6 +167,109 @@ TEST(Band, GivenFadingWeShouldKeepEveryMarksHalfAmplitudeInstantsThroughTheAgc) 
   // After a word space longer than the hang the gain has risen a little, and
   // the attack takes it back during the rise: about 0.6 ms at worst.
   EXPECT_LT(worst / kRate, 0.001);
+}
+
+// White noise's share of its power that the receiver's filter lets through.
+double filterPowerShare(const Band& band) {
+  double sum = 0;
+  const int steps = band.sampleRate / 2;
+  for (int k = 0; k < steps; ++k) sum += std::pow(10.0, bandFilterGainDb(band, k + 0.5) / 10);
+  return sum / steps;
+}
+
+// Static crashes through the band, under a tone held down throughout
+// (the loudest the wanted signal gets).
+struct Crashes {
+  int count = 0;
+  double deliveredDb = 0;   // the crashes' energy heard over the energy their draws ask for [dB]
+  double strongestDb = 0;   // the strongest crash's peak in 500 Hz over the tone, as heard [dB]
+  double peak = 0;          // the highest sample [full scale]
+};
+
+Crashes crashesThrough(const Conditions& on, int rate, double seconds) {
+  Band band;
+  bandStart(band, on, rate, kTone33Hz, 0.5, 40, 11);
+  const double share = filterPowerShare(band);
+  const double cyclesPerFrame = kTone33Hz / rate;
+  Crashes out;
+  double heard = 0, asked = 0, strongest = 0;
+  double drawn = 0, decay = 1;  // the crash under way: its first sigma and its decay per frame
+  std::int64_t frames = 0;      // of it so far
+  auto endCrash = [&] {
+    if (drawn == 0) return;
+    asked += drawn * drawn * (1 - std::pow(decay, 2.0 * frames)) / (1 - decay * decay);
+    strongest = std::max(strongest, drawn);
+    ++out.count;
+  };
+  const auto total = static_cast<std::int64_t>(seconds * rate);
+  for (std::int64_t i = 0; i < total; ++i) {
+    const double tone = 0.5 * std::sin(2 * std::numbers::pi * cyclesPerFrame * static_cast<double>(i));
+    float sample = static_cast<float>(tone);
+    const double next = band.nextCrashFrame;
+    bandMix(band, &sample, 1);
+    out.peak = std::max(out.peak, static_cast<double>(std::fabs(sample)));
+    if (band.nextCrashFrame != next && i > rate / 10) {  // a crash began at this frame, after the band's fade-in
+      endCrash();
+      decay = band.crashDecay;
+      drawn = band.crashSigma / decay;
+      frames = 0;
+    }
+    if (drawn == 0) continue;
+    ++frames;
+    const double air = sample - band.gain * tone;  // what the band added, as heard
+    heard += air * air;
+  }
+  endCrash();
+  asked *= band.gain * band.gain * share;
+  out.deliveredDb = 10 * std::log10(heard / asked);
+  // A crash's strength is its peak power in 500 Hz of white noise over the
+  // tone's power, both as heard.
+  const double tonePower = 0.5 * 0.5 / 2;
+  out.strongestDb = 10 * std::log10(strongest * strongest * 500 / (rate / 2.0) / tonePower) + out.deliveredDb;
+  return out;
+}
+
+TEST(Band, GivenStaticCrashesWeShouldHearThemAtTheirStrengthAndNeverAtFullScale) {
+  // A sample at full scale in 16 bits rounds to 32767.
+  const double fullScale = 32766.5 / 32767;
+  struct Case {
+    int strengthDb, rate, filterHz;
+  };
+  const Case cases[] = {
+      {-10, 8000, 2400}, {0, 48000, 2400}, {6, 48000, 2400}, {6, 8000, 500}, {10, 48000, 2400},
+      {14, 44100, 500},  {20, 48000, 2400}, {20, 8000, 2400}, {20, 48000, 250}, {20, 192000, 2400},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.strengthDb) + " dB at " + std::to_string(c.rate) + " Hz through " +
+                 std::to_string(c.filterHz) + " Hz");
+    Conditions on;
+    on.qrnPerMinute = 60;
+    on.qrnStrengthDb = c.strengthDb;
+    on.filterHz = c.filterHz;
+    const Crashes heard = crashesThrough(on, c.rate, c.rate > 48000 ? 20 : 60);
+    ASSERT_GT(heard.count, c.rate > 48000 ? 10 : 40);
+    EXPECT_NEAR(heard.deliveredDb, 0, 0.5);
+    EXPECT_NEAR(heard.strongestDb, c.strengthDb, 1.0);
+    EXPECT_LT(heard.peak, fullScale);
+  }
+}
+
+TEST(Band, GivenEveryConditionAtItsStrongestWeShouldNeverReachFullScale) {
+  const double fullScale = 32766.5 / 32767;
+  Conditions on;
+  on.noise = true;
+  on.snrDb = -10;
+  on.qrmStations = 3;
+  on.qrnPerMinute = 60;
+  on.qrnStrengthDb = 20;
+  for (const int depthDb : {0, 30})
+    for (const int filterHz : {250, 2400}) {
+      SCOPED_TRACE(std::to_string(depthDb) + " dB of fading through " + std::to_string(filterHz) + " Hz");
+      on.qsbDepthDb = depthDb;
+      on.qsbPeriodS = 2;
+      on.filterHz = filterHz;
+      EXPECT_LT(crashesThrough(on, 8000, 60).peak, fullScale);
+    }
 }
 
 }  // namespace
