@@ -307,13 +307,12 @@ std::optional<ExportRequest> parseCommandLine(int argc, const char* const* argv,
       std::sscanf(ratioText.c_str(), "%d,%d,%d", &groups.lettersRatio, &groups.numbersRatio, &groups.symbolsRatio);
       groups.spacing = spaceText == "random" ? 10.0f : static_cast<float>(spaceText[0] - '0');
     }
-    if (!request.output.empty()) {
-      // The format and its sample rate are settled before any work.
-      try {
-        formatForPath(request.output, request.sampleRate);
-      } catch (const ExportError& error) {
-        refuse(error.what());
-      }
+    // The format and its sample rate are settled before any work (an empty
+    // name names none).
+    try {
+      formatForPath(request.output, request.sampleRate);
+    } catch (const ExportError& error) {
+      refuse(error.what());
     }
     if (request.toneNote > highestNote(request.sampleRate))
       refuse("a tone of " + std::to_string(shownHz(request.toneNote)) + " Hz needs a higher --rate than " +

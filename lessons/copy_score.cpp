@@ -4,24 +4,51 @@
 #include <vector>
 
 namespace kl {
+namespace {
+
+// A byte that begins a double-byte character, which takes the next byte with it.
+bool doubleByteLead(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+
+// The characters of a CP932 text, each as one code (a double-byte character
+// as lead x 256 + second byte), so that one is never half right.
+std::vector<int> charactersOf(const std::string& text) {
+  std::vector<int> out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (doubleByteLead(text[i]) && i + 1 < text.size()) out.push_back(b * 256 + static_cast<unsigned char>(text[++i]));
+    else out.push_back(b);
+  }
+  return out;
+}
+
+}  // namespace
 
 std::string normalCopy(const std::string& text) {
   std::string out;
   bool blank = false;
-  for (char c : text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
     if (c == ' ' || c == '\t') {
       blank = true;
       continue;
     }
     if (blank && !out.empty()) out += ' ';
     blank = false;
+    if (doubleByteLead(c) && i + 1 < text.size()) {
+      out += c;
+      out += text[++i];  // a second byte in a to z is no letter
+      continue;
+    }
     out += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
   }
   return out;
 }
 
 CopyScore scoreCopy(const std::string& sentText, const std::string& copiedText) {
-  const std::string a = normalCopy(sentText), b = normalCopy(copiedText);
+  const std::vector<int> a = charactersOf(normalCopy(sentText)), b = charactersOf(normalCopy(copiedText));
   const std::size_t n = a.size(), m = b.size();
   // cost[i][j]: the fewest edits from a[0..i) to b[0..j); ties broken towards
   // fewer swaps (a swap and a drop-plus-add are never both the cheapest).

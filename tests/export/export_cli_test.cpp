@@ -384,6 +384,8 @@ TEST(ExportErrors, GivenAWrongCommandWeShouldSayWhyAndWriteNothing) {
       {{"--cram", "ABCDEFGHIJKLMNOPQRSTU", "-o", "out.wav"}, "", 2,
        "keylark-export: --cram: at most 20 characters, as the cram lesson takes"},
       {{"--groups", "in.txt", "-o", "out.wav"}, "", 2, "keylark-export: INPUT excludes --groups"},
+      {{"-o", ""}, "E", 2,
+       "keylark-export: the output's extension does not name an audio format:  (use one of .wav, .flac, .ogg, .mp3)"},
       {{"-o", "."}, "E", 2, "keylark-export: the output's extension does not name an audio format: . (use one of .wav, "
        ".flac, .ogg, .mp3)"},
   };
