@@ -17,8 +17,8 @@ struct CopyScore {
 };
 
 // Both texts are CP932, a double-byte character one character (its second
-// byte never read as a letter); a to z in the copy count as their capitals, runs of
-// blanks as one blank, and blanks at either end are ignored. Of the
+// byte never read as a letter); a to z in the copy count as their capitals,
+// runs of blanks as one blank, and blanks at either end are ignored. Of the
 // alignments with the fewest edits, one with the most right characters, then
 // with the fewest swapped, is taken.
 CopyScore scoreCopy(const std::string& sent, const std::string& copied);
