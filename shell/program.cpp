@@ -14,6 +14,7 @@
 #include "platform/dialogs.h"
 #include "runtime/basic.h"
 #include "runtime/runtime.h"
+#include "runtime/text.h"
 #include "platform/window.h"
 #include "record/recorder.h"
 #include "sentences/dataload.h"
@@ -76,6 +77,10 @@ void startUp() {
   // with the defaults for what could not be used, and says so once.
   std::string conditionsNote;
   step([&conditionsNote] { conditions = readConditionsFile(&conditionsNote); });
+  // Answers an earlier run could not write wait beside the record: they
+  // go in first, before any of this run's.
+  std::string journalNote;
+  step([&journalNote] { journalNote = replayAnswerJournal(); });
   // 7. The window, maximized; from here on commands may run between steps.
   step([] {
     platform::showMaximized(WindowId::MainForm);
@@ -83,6 +88,10 @@ void startUp() {
   });
   if (!conditionsNote.empty())
     step([&conditionsNote] { platform::messageBox(WindowId::MainForm, "CONDITIONS", conditionsNote, 0, 3); });
+  if (!journalNote.empty())
+    step([&journalNote] {
+      platform::messageBox(WindowId::MainForm, sj("Practice record"), cp932FromUtf8(journalNote), 0, 2);
+    });
   // 8. Speed and tone shown and handed to the sound device.
   step([] {
     SPEED();
@@ -119,9 +128,11 @@ int programMain(int argc, char** argv) {
     std::fprintf(stderr, "keylark: %s\n", exception.what());
     exitCode = 1;
   }
-  // However the program ended: answers kept while another program held
-  // the record get one last try.
-  writeUnwrittenAnswers(true);
+  // However the program ended (QUIT, the close box, a failure): answers
+  // kept while another program held the record get one last try, and wait
+  // in the journal beside it for the next start if that fails too.
+  if (const KeptAnswers kept = keepUnwrittenAnswers(); kept.lost > 0)
+    std::fprintf(stderr, "keylark: %s\n", keptAnswersNote(kept).c_str());
   platform::stopPlatform();
   return exitCode;
 }
