@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "lessons/course_record.h"
 
+#include <optional>
 #include <regex>
+#include <vector>
 
 #include "lessons/course_order.h"
 #include "lessons/course_state.h"
@@ -58,6 +60,26 @@ void placeUnwritable(int language, const std::string& reason) {
                        0, 2);
 }
 
+// The course's tables that the record lacks (dropped by hand or by another
+// tool) made again, empty, and said once: what the record still holds of
+// the place goes on from there, and is kept again. True when one was made.
+bool restoreCourseTables(sqlite3* db) {
+  std::vector<std::string> made;
+  try {
+    made = restoreMissingTables(db);
+  } catch (const RecordFailure&) {
+    return false;  // the failure that led here is said instead
+  }
+  if (made.empty()) return false;
+  std::string names;
+  for (const std::string& table : made) names += (names.empty() ? "" : ", ") + table;
+  platform::messageBox(platform::WindowId::MainForm, sj("Practice record"),
+                       sj("keylark.db had lost the course's ") + (made.size() == 1 ? "table " : "tables ") + names +
+                           sj(": made again, empty.\rThe course goes on from what the record still holds."),
+                       0, 2);
+  return true;
+}
+
 // Another program (a second KEYLARK on the same file) wrote the place
 // first: it is read again and taken. Both follow the one order, so the two
 // agree as far as the shorter goes; the longer holds, with the record's
@@ -111,6 +133,7 @@ void writeUnwritten(int language) {
       writePlace(db, language);
     } catch (const RecordFailure& failure) {
       if (failure.locked) return;
+      restoreCourseTables(db);
       std::string why;
       if (!takeStoredPlace(db, language, why)) return placeUnwritable(language, why);
       writePlace(db, language);
@@ -135,26 +158,31 @@ bool loadCourse(int language) {
   std::size_t stored = 0;
   bool held = false;
   if (sqlite3* db = recordDatabase(&held)) {
+    std::optional<StoredCourse> place;
     try {
-      const StoredCourse place = readCourse(db, language);
-      const std::string fault = coursePlaceFault(place, language);
-      if (!fault.empty()) {
-        platform::messageBox(platform::WindowId::MainForm, sj("Practice record"), damagedCourseText(fault), 0, 2);
-      } else {
-        for (const StoredCharacter& c : place.learnt) read.learnt.push_back({c.character, c.addedOn});
-        if (place.gate) read.gate = GateRule{place.gate->accuracyPercent, place.gate->reactionLimitMs};
-        keeps = true;
-        stored = read.learnt.size();
+      try {
+        place = readCourse(db, language);
+      } catch (const RecordFailure& failure) {
+        if (failure.locked || !restoreCourseTables(db)) throw;
+        place = readCourse(db, language);
       }
     } catch (const RecordFailure& failure) {
       if (failure.locked) return false;  // nothing decided: the place is read once the record is free
-      // A course table missing or unreadable: a damaged place, not a
-      // damaged record; the answers are still recorded.
+      // A course table unreadable: a damaged place, not a damaged record;
+      // the answers are still recorded.
       platform::messageBox(platform::WindowId::MainForm, sj("Practice record"),
                            damagedCourseText(sqliteReason(failure)), 0, 2);
-      read = CourseLanguage{};
-      keeps = false;
-      stored = 0;
+    }
+    if (place) {
+      const std::string fault = coursePlaceFault(*place, language);
+      if (!fault.empty()) {
+        platform::messageBox(platform::WindowId::MainForm, sj("Practice record"), damagedCourseText(fault), 0, 2);
+      } else {
+        for (const StoredCharacter& c : place->learnt) read.learnt.push_back({c.character, c.addedOn});
+        if (place->gate) read.gate = GateRule{place->gate->accuracyPercent, place->gate->reactionLimitMs};
+        keeps = true;
+        stored = read.learnt.size();
+      }
     }
     try {
       for (const RecentAnswer& a : recentAnswers(db, language, static_cast<int>(kHistoryAnswers)))

@@ -196,27 +196,36 @@ TEST_F(CoursePlace, GivenASecondProgramThatWroteThePlaceFirstWeShouldTakeItAndGo
   }
 }
 
-TEST_F(CoursePlace, GivenACourseTableDroppedWeShouldSayOnceThatThePlaceIsNotKeptAndRecordEveryAnswer) {
+TEST_F(CoursePlace, GivenACourseTableDroppedOrChangedWeShouldSayItOnceAndRecordEveryAnswer) {
   const struct {
-    const char* table;
+    const char* what;
+    const char* sql;   // done to the record before the run
     const char* note;
+    bool kept;         // the place, the gate and the copy block are found again after a restart
   } cases[] = {
-      {"course_gate",
-       "The course's place in keylark.db cannot be read (no such table: course_gate).\rThe course starts afresh; the "
-       "record is left as it is."},
-      {"course_characters",
-       "The course's place in keylark.db cannot be read (no such table: course_characters).\rThe course starts "
-       "afresh; the record is left as it is."},
-      {"copy_blocks",
-       "The course's place in keylark.db cannot be written (no such table: copy_blocks).\rThe course goes on "
-       "without saving its place; your answers are still recorded."},
+      {"course_gate dropped", "DROP TABLE course_gate",
+       "keylark.db had lost the course's table course_gate: made again, empty.\rThe course goes on from what the "
+       "record still holds.",
+       true},
+      {"course_characters dropped", "DROP TABLE course_characters",
+       "keylark.db had lost the course's table course_characters: made again, empty.\rThe course goes on from what "
+       "the record still holds.",
+       true},
+      {"copy_blocks dropped", "DROP TABLE copy_blocks",
+       "keylark.db had lost the course's table copy_blocks: made again, empty.\rThe course goes on from what the "
+       "record still holds.",
+       true},
+      {"course_gate of another shape", "DROP TABLE course_gate; CREATE TABLE course_gate (language INTEGER)",
+       "The course's place in keylark.db cannot be read (no such column: accuracy_percent).\rThe course starts "
+       "afresh; the record is left as it is.",
+       false},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.table);
+    SCOPED_TRACE(c.what);
     std::filesystem::remove(pathOf("keylark.db"));
     {
       RecordDb db = openRecord(pathOf("keylark.db"));
-      execute(db.get(), (std::string("DROP TABLE ") + c.table).c_str(), "cannot be written");
+      execute(db.get(), c.sql, "cannot be written");
     }
     restart();
     fake::answerMessageBox(0);
@@ -229,6 +238,13 @@ TEST_F(CoursePlace, GivenACourseTableDroppedWeShouldSayOnceThatThePlaceIsNotKept
                                                                  "|0|2 -> 0"});
     EXPECT_FALSE(recorder.off);
     EXPECT_EQ(scalar(pathOf("keylark.db"), "SELECT count(*) FROM answers"), 20);
+
+    restart();
+    fake::answerMessageBox(0);
+    ASSERT_TRUE(loadCourse(1));
+    EXPECT_EQ(courseOf(1).gate.accuracyPercent, c.kept ? 85 : 90);
+    EXPECT_EQ(fake::logLines("msgbox").size(), c.kept ? 0u : 1u);  // only what a restart cannot mend is said again
+    if (c.kept) EXPECT_EQ(scalar(pathOf("keylark.db"), "SELECT count(*) FROM copy_blocks"), 1);
   }
 }
 
