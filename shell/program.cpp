@@ -77,10 +77,6 @@ void startUp() {
   // with the defaults for what could not be used, and says so once.
   std::string conditionsNote;
   step([&conditionsNote] { conditions = readConditionsFile(&conditionsNote); });
-  // Answers an earlier run could not write wait beside the record: they
-  // go in first, before any of this run's.
-  std::string journalNote;
-  step([&journalNote] { journalNote = replayAnswerJournal(); });
   // 7. The window, maximized; from here on commands may run between steps.
   step([] {
     platform::showMaximized(WindowId::MainForm);
@@ -88,10 +84,12 @@ void startUp() {
   });
   if (!conditionsNote.empty())
     step([&conditionsNote] { platform::messageBox(WindowId::MainForm, "CONDITIONS", conditionsNote, 0, 3); });
-  if (!journalNote.empty())
-    step([&journalNote] {
-      platform::messageBox(WindowId::MainForm, sj("Practice record"), cp932FromUtf8(journalNote), 0, 2);
-    });
+  // Answers an earlier run could not write wait beside the record: they go
+  // in before this run's (once the window is shown, which owns any box).
+  step([] {
+    if (const std::string note = replayAnswerJournal(); !note.empty())
+      platform::messageBox(WindowId::MainForm, sj("Practice record"), cp932FromUtf8(note), 0, 2);
+  });
   // 8. Speed and tone shown and handed to the sound device.
   step([] {
     SPEED();
