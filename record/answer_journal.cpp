@@ -198,6 +198,24 @@ JournalFile readAnswerJournal(const std::string& path) {
   return journal;
 }
 
+std::string answerJournalFault(const JournalFile& journal, const std::string& name) {
+  switch (journal.kind) {
+    case JournalFile::None:
+      return "";
+    case JournalFile::NotRegular:
+      return name + " is not a regular file";
+    case JournalFile::TooBig:
+      return name + " is larger than any list of answers";
+    case JournalFile::Unreadable:
+      return journal.reason;
+    case JournalFile::Read:
+      break;
+  }
+  if (journal.text.kind == JournalText::NewerVersion) return name + " was written by a newer version of KEYLARK";
+  if (journal.text.kind == JournalText::NotAJournal) return name + " is not a list of answers";
+  return "";
+}
+
 bool addToAnswerJournal(const std::string& path, const std::vector<Answer>& answers, std::string* reason) {
   if (answers.empty()) return true;
   // A link is followed: the file it names takes the answers, the link stays.
@@ -207,34 +225,14 @@ bool addToAnswerJournal(const std::string& path, const std::vector<Answer>& answ
                                            : std::filesystem::path(path);
   const std::string name = nameOf(path);
   const JournalFile old = readAnswerJournal(target.string());
-  std::string bytes;
-  switch (old.kind) {
-    case JournalFile::None:
-      break;
-    case JournalFile::NotRegular:
-      *reason = name + " is not a regular file";
-      return false;
-    case JournalFile::TooBig:
-      *reason = name + " is larger than any list of answers";
-      return false;
-    case JournalFile::Unreadable:
-      *reason = old.reason;
-      return false;
-    case JournalFile::Read:
-      if (old.text.kind == JournalText::NewerVersion) {
-        *reason = name + " was written by a newer version of KEYLARK";
-        return false;
-      }
-      if (old.text.kind == JournalText::NotAJournal) {
-        *reason = name + " is not a list of answers";
-        return false;
-      }
-      // What it holds stays as it is, a line cut short ended so that the
-      // next one starts on a line of its own.
-      bytes = old.bytes;
-      if (!bytes.empty() && bytes.back() != '\n') bytes += '\n';
-      break;
+  if (const std::string fault = answerJournalFault(old, name); !fault.empty()) {
+    *reason = fault;
+    return false;
   }
+  // What it holds stays as it is, a line cut short ended so that the next
+  // one starts on a line of its own.
+  std::string bytes = old.bytes;
+  if (!bytes.empty() && bytes.back() != '\n') bytes += '\n';
   if (bytes.empty()) bytes = answerJournalHeader();
   for (const Answer& a : answers) bytes += answerJournalLine(a);
   if (bytes.size() > kMostJournalBytes) {

@@ -53,6 +53,10 @@ struct JournalFile {
 // Never blocks: a named pipe, a device or a folder is NotRegular, unopened.
 JournalFile readAnswerJournal(const std::string& path);
 
+// Why the journal read cannot be taken or added to, in UTF-8 and naming
+// it; "" when it can (or there is none).
+std::string answerJournalFault(const JournalFile& journal, const std::string& name);
+
 // Adds `answers` to the journal at `path` (made when there is none), flushed
 // to the disk: the whole file is written beside it and put in its place in
 // one step, so that a failure leaves the journal as it was. False, with the

@@ -64,25 +64,7 @@ namespace {
 
 std::string journalName() { return std::filesystem::path(answerJournalPath(recorder.path)).filename().string(); }
 
-// Why a journal's answers cannot be taken, or "" when they can.
-std::string journalFault(const JournalFile& journal) {
-  const std::string name = journalName();
-  switch (journal.kind) {
-    case JournalFile::None:
-      return "";
-    case JournalFile::NotRegular:
-      return name + " is not a regular file";
-    case JournalFile::TooBig:
-      return name + " is larger than any list of answers";
-    case JournalFile::Unreadable:
-      return journal.reason;
-    case JournalFile::Read:
-      break;
-  }
-  if (journal.text.kind == JournalText::NewerVersion) return name + " was written by a newer version of KEYLARK";
-  if (journal.text.kind == JournalText::NotAJournal) return name + " is not a list of answers";
-  return "";
-}
+std::string journalFault(const JournalFile& journal) { return answerJournalFault(journal, journalName()); }
 
 // The journal's answers into the record, in one transaction, and the
 // journal then removed (kept aside as NAME.damaged when some of its lines

@@ -172,7 +172,9 @@ TEST_F(AnswerJournal, GivenAJournalThatCannotBeTakenWeShouldSaySoOnceAndLeaveItA
     const std::string before = regular ? fileBytes(journal()) : "";
     EXPECT_EQ(replayAnswerJournal(), std::string(c.note) + ": its answers are not recorded, and it is left as it is.");
     EXPECT_FALSE(std::filesystem::exists(pathOf("keylark.db")));  // nothing made for it
-    if (regular) EXPECT_EQ(fileBytes(journal()), before);
+    if (regular) {
+      EXPECT_EQ(fileBytes(journal()), before);
+    }
 
     // Nor does this run's end add to what it cannot read: its answers are said lost.
     OtherProgramsLock lock(recorder.path);
@@ -180,7 +182,9 @@ TEST_F(AnswerJournal, GivenAJournalThatCannotBeTakenWeShouldSaySoOnceAndLeaveItA
     const KeptAnswers kept = keepUnwrittenAnswers();
     EXPECT_EQ(kept.lost, 1u);
     EXPECT_EQ(keptAnswersNote(kept), std::string("1 answer could not be recorded: ") + c.note + ".");
-    if (regular) EXPECT_EQ(fileBytes(journal()), before);
+    if (regular) {
+      EXPECT_EQ(fileBytes(journal()), before);
+    }
   }
 }
 
@@ -206,6 +210,13 @@ TEST_F(AnswerJournal, GivenAnswersAndAJournalWeShouldReadBackWhatWasWrittenAndNo
     EXPECT_EQ(a.replays, answers[i].replays);
     EXPECT_EQ(a.reactionMs, answers[i].reactionMs);
   }
+
+  // A link is followed: the file it names takes the answers, the link stays.
+  std::filesystem::rename(journal(), pathOf("elsewhere"));
+  std::filesystem::create_symlink(pathOf("elsewhere"), journal());
+  ASSERT_TRUE(addToAnswerJournal(journal(), {answers[0]}, &reason)) << reason;
+  EXPECT_TRUE(std::filesystem::is_symlink(journal()));
+  EXPECT_EQ(readAnswerJournal(pathOf("elsewhere")).text.answers.size(), 3u);
 }
 
 }  // namespace

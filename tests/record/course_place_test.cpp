@@ -244,7 +244,9 @@ TEST_F(CoursePlace, GivenACourseTableDroppedOrChangedWeShouldSayItOnceAndRecordE
     ASSERT_TRUE(loadCourse(1));
     EXPECT_EQ(courseOf(1).gate.accuracyPercent, c.kept ? 85 : 90);
     EXPECT_EQ(fake::logLines("msgbox").size(), c.kept ? 0u : 1u);  // only what a restart cannot mend is said again
-    if (c.kept) EXPECT_EQ(scalar(pathOf("keylark.db"), "SELECT count(*) FROM copy_blocks"), 1);
+    if (c.kept) {
+      EXPECT_EQ(scalar(pathOf("keylark.db"), "SELECT count(*) FROM copy_blocks"), 1);
+    }
   }
 }
 
