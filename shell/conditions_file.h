@@ -10,7 +10,9 @@ namespace kl {
 
 // Reads the file. A missing file gives the defaults without a note; a file
 // that cannot be read, or a value that cannot be used, gives the defaults
-// for what could not be used and one note (CP932) in `note`.
+// for what could not be used and one note (CP932) in `note`. Only the first
+// 64 KiB are read: of a longer file, the line cut there is left out with the
+// rest, and the note says so.
 Conditions readConditionsFile(std::string* note);
 
 // Replaces the file atomically: the old one stays whole until the new one is
