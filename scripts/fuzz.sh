@@ -14,6 +14,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 [ $# -gt 0 ] && shift
 targets=${*:-"sentence_file_fuzz cp932_fuzz settings_fuzz export_text_fuzz csv_export_fuzz"}
+[ -n "$*" ] || targets="$targets conditions_fuzz"
 
 CC=clang CXX=clang++ cmake -S fuzz -B build-fuzz -G Ninja >/dev/null
 cmake --build build-fuzz -j8

@@ -21,7 +21,10 @@ std::string shownLine(const std::string& line) {
 }  // namespace
 
 Conditions readConditionsFile(std::string* note) {
-  const platform::FileRead file = platform::readFileStart(conditionsFileName, kMostBytesRead);
+  return conditionsOfFile(platform::readFileStart(conditionsFileName, kMostBytesRead), note);
+}
+
+Conditions conditionsOfFile(const platform::FileRead& file, std::string* note) {
   if (file.error == errFileNotFound) return {};
   if (file.error) {
     if (note) *note = std::string(conditionsFileName) + " could not be read (" + cp932FromUtf8(file.message) +
