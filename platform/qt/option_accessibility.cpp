@@ -126,7 +126,7 @@ class ButtonRowAccessible : public QAccessibleWidget {
   }
 };
 
-QAccessibleInterface* optionButtonFactory(const QString& className, QObject* object) {
+QAccessibleInterface* accessibleFactory(const QString& className, QObject* object) {
   if (!object || !object->isWidgetType()) return nullptr;
   if (className == QLatin1String("QRadioButton")) return new OptionButtonAccessible(static_cast<QRadioButton*>(object));
   if (className == QLatin1String("QDialogButtonBox"))
@@ -141,7 +141,7 @@ QAccessibleInterface* optionButtonFactory(const QString& className, QObject* obj
 
 void installOptionButtonAccessibility() {
   static const bool installed = [] {
-    QAccessible::installFactory(optionButtonFactory);
+    QAccessible::installFactory(accessibleFactory);
     return true;
   }();
   (void)installed;
