@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct sqlite3;
 
@@ -24,6 +25,10 @@ struct Answer {
 
 // Appends one answer in a transaction of its own. Throws RecordFailure.
 void addAnswer(sqlite3* db, const Answer& answer);
+
+// Appends the answers in one transaction: all of them or, on a failure,
+// none. Throws RecordFailure.
+void addAnswers(sqlite3* db, const std::vector<Answer>& answers);
 
 // How many answers the record holds, of every language. Throws RecordFailure.
 int answerCount(sqlite3* db);

@@ -116,7 +116,10 @@ std::vector<RecentAnswer> recentAnswers(sqlite3* db, int language, int most) {
     a.expected = static_cast<std::uint8_t>(sqlite3_column_int(s.stmt, 0));
     a.typed = static_cast<std::uint8_t>(sqlite3_column_int(s.stmt, 1));
     a.right = sqlite3_column_int(s.stmt, 2) != 0;
-    if (sqlite3_column_type(s.stmt, 3) != SQLITE_NULL) a.reactionMs = sqlite3_column_int(s.stmt, 3);
+    // Older versions kept a negative time for a key typed before the mark
+    // ended: no reaction, so the gate and the weights do not read it as fast.
+    if (sqlite3_column_type(s.stmt, 3) != SQLITE_NULL && sqlite3_column_int(s.stmt, 3) >= 0)
+      a.reactionMs = sqlite3_column_int(s.stmt, 3);
     answers.push_back(a);
   }
   if (rc != SQLITE_DONE) failRecord(db, "cannot be read");
