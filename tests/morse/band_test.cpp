@@ -205,13 +205,13 @@ Crashes crashesThrough(const Conditions& on, int rate, double seconds) {
   for (std::int64_t i = 0; i < total; ++i) {
     const double tone = 0.5 * std::sin(2 * std::numbers::pi * cyclesPerFrame * static_cast<double>(i));
     float sample = static_cast<float>(tone);
-    const double next = band.nextCrashFrame;
+    const double next = band.crashes.nextCrashFrame;
     bandMix(band, &sample, 1);
     out.peak = std::max(out.peak, static_cast<double>(std::fabs(sample)));
-    if (band.nextCrashFrame != next && i > rate / 10) {  // a crash began at this frame, after the band's fade-in
+    if (band.crashes.nextCrashFrame != next && i > rate / 10) {  // a crash began at this frame, after the band's fade-in
       endCrash();
-      decay = band.crashDecay;
-      drawn = band.crashSigma / decay;
+      decay = band.crashes.decay;
+      drawn = band.crashes.sigma / decay;
       frames = 0;
     }
     if (drawn == 0) continue;
