@@ -8,7 +8,6 @@
 namespace kl {
 namespace {
 
-constexpr int kFadeBlockFrames = 64;      // the gain is worked out this often, and slides between [frames]
 constexpr double kFadeCycleSpread = 0.4;  // each cycle lasts the period times 1 +- this
 
 void newFadeCycle(BandFading& fading, BandRandom& random) {
@@ -32,19 +31,14 @@ void fadingStart(BandFading& fading, const Conditions& conditions, int sampleRat
   newFadeCycle(fading, random);
 }
 
-double fadingNext(BandFading& fading, BandRandom& random) {
-  if (fading.depthDb <= 0) return 1;
-  if (fading.frame++ % kFadeBlockFrames == 0) {
-    // The gain slides to where the fade will be one block on.
-    fading.phase += fading.step * kFadeBlockFrames;
-    if (fading.phase >= 1) {
-      fading.phase -= 1;
-      newFadeCycle(fading, random);
-    }
-    fading.slope = (fadeGainAt(fading) - fading.gain) / kFadeBlockFrames;
+void fadingBlock(BandFading& fading, BandRandom& random) {
+  // The gain slides to where the fade will be one block on.
+  fading.phase += fading.step * kFadeBlockFrames;
+  if (fading.phase >= 1) {
+    fading.phase -= 1;
+    newFadeCycle(fading, random);
   }
-  fading.gain += fading.slope;
-  return fading.gain;
+  fading.slope = (fadeGainAt(fading) - fading.gain) / kFadeBlockFrames;
 }
 
 bool agcOn(const Conditions& conditions) { return conditions.qsbDepthDb > 0; }
@@ -59,19 +53,6 @@ void agcStart(BandAgc& agc, const Conditions& conditions, int sampleRate, double
   agc.attack = 1 - std::exp(-1.0 / (kAgcAttackSeconds * sampleRate));
   agc.decay = std::pow(10.0, -kAgcDecayDbPerSecond / 20.0 / sampleRate);
   agc.hangFrames = static_cast<int>(std::lround(kAgcHangSeconds * sampleRate));
-}
-
-double agcNext(BandAgc& agc, double x, double level) {
-  const double size = std::fabs(x);
-  if (size > agc.envelope) {
-    agc.envelope += agc.attack * (size - agc.envelope);
-    agc.hangLeft = agc.hangFrames;
-  } else if (agc.hangLeft > 0) {
-    --agc.hangLeft;
-  } else {
-    agc.envelope = std::max(agc.least, agc.envelope * agc.decay);
-  }
-  return 1 - level * (1 - agc.target / agc.envelope);
 }
 
 }  // namespace kl

@@ -3,6 +3,8 @@
 // signal's level, so that what fades is the tone over the noise.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "morse/band_random.h"
@@ -23,8 +25,16 @@ struct BandFading {
   double slope = 0;          // its change per frame within the current block
 };
 void fadingStart(BandFading& fading, const Conditions& conditions, int sampleRate, BandRandom& random);
+constexpr int kFadeBlockFrames = 64;  // the gain is worked out this often, and slides between [frames]
+// The gain's slope over the next block.
+void fadingBlock(BandFading& fading, BandRandom& random);
 // The wanted tone's gain for the next frame.
-double fadingNext(BandFading& fading, BandRandom& random);
+inline double fadingNext(BandFading& fading, BandRandom& random) {
+  if (fading.depthDb <= 0) return 1;
+  if (fading.frame++ % kFadeBlockFrames == 0) fadingBlock(fading, random);
+  fading.gain += fading.slope;
+  return fading.gain;
+}
 
 // The receiver's AGC, on while the band fades: a peak follower on the
 // receiver's output (the wanted tone, noise, other stations and static, after
@@ -50,7 +60,18 @@ struct BandAgc {
 void agcStart(BandAgc& agc, const Conditions& conditions, int sampleRate, double referenceLevel);
 // The gain for the receiver's output `x` now, coming in with the band's
 // `level` (0..1).
-double agcNext(BandAgc& agc, double x, double level);
+inline double agcNext(BandAgc& agc, double x, double level) {
+  const double size = std::fabs(x);
+  if (size > agc.envelope) {
+    agc.envelope += agc.attack * (size - agc.envelope);
+    agc.hangLeft = agc.hangFrames;
+  } else if (agc.hangLeft > 0) {
+    --agc.hangLeft;
+  } else {
+    agc.envelope = std::max(agc.least, agc.envelope * agc.decay);
+  }
+  return 1 - level * (1 - agc.target / agc.envelope);
+}
 
 // True when the receiver's AGC acts under these conditions: when the band
 // fades.

@@ -60,16 +60,6 @@ void filterStart(BandFilter& filter, int widthHz, int sampleRate, double toneHz)
   }
 }
 
-double filterNext(BandFilter& filter, double x) {
-  for (Biquad& q : filter.sections) {
-    const double y = q.b0 * x + q.z1;
-    q.z1 = q.b1 * x - q.a1 * y + q.z2;
-    q.z2 = q.b2 * x - q.a2 * y;
-    x = y;
-  }
-  return x;
-}
-
 double filterGainDb(const BandFilter& filter, double hz) {
   std::complex<double> h = 1;
   for (const Biquad& q : filter.sections) h *= sectionResponse(q, hz, filter.sampleRate);

@@ -22,7 +22,15 @@ struct BandFilter {
 // Designs the filter of `widthHz` about `toneHz`; a filter already running
 // keeps what it holds, so that a retune is heard as a receiver's.
 void filterStart(BandFilter& filter, int widthHz, int sampleRate, double toneHz);
-double filterNext(BandFilter& filter, double x);
+inline double filterNext(BandFilter& filter, double x) {
+  for (Biquad& q : filter.sections) {
+    const double y = q.b0 * x + q.z1;
+    q.z1 = q.b1 * x - q.a1 * y + q.z2;
+    q.z2 = q.b2 * x - q.a2 * y;
+    x = y;
+  }
+  return x;
+}
 // The filter's gain at `hz` [dB], from its sections as set up now.
 double filterGainDb(const BandFilter& filter, double hz);
 

@@ -28,8 +28,6 @@ void noiseStart(BandNoise& noise, const Conditions& conditions, int sampleRate, 
   if (conditions.noise) noise.sigma = sigmaOver(referenceLevel, -conditions.snrDb, sampleRate);
 }
 
-double noiseNext(const BandNoise& noise, BandRandom& random) { return noise.sigma * randomGaussian(random); }
-
 void crashesStart(BandStatic& crashes, const Conditions& conditions, int sampleRate, double referenceLevel,
                   BandRandom& random) {
   crashes = BandStatic{};
@@ -40,17 +38,10 @@ void crashesStart(BandStatic& crashes, const Conditions& conditions, int sampleR
   scheduleCrash(crashes, random);
 }
 
-double crashesNext(BandStatic& crashes, BandRandom& random) {
-  const double t = static_cast<double>(crashes.frame++);
-  if (t >= crashes.nextCrashFrame) {
-    crashes.sigma = crashes.peakSigma * randomUniform(random, 0.5, 1.0);
-    crashes.decay = std::exp(-1.0 / (randomUniform(random, kShortestCrashDecayS, kLongestCrashDecayS) * crashes.sampleRate));
-    scheduleCrash(crashes, random);
-  }
-  if (crashes.sigma <= 1e-9) return 0;
-  const double sample = crashes.sigma * randomGaussian(random);
-  crashes.sigma *= crashes.decay;
-  return sample;
+void crashStart(BandStatic& crashes, BandRandom& random) {
+  crashes.sigma = crashes.peakSigma * randomUniform(random, 0.5, 1.0);
+  crashes.decay = std::exp(-1.0 / (randomUniform(random, kShortestCrashDecayS, kLongestCrashDecayS) * crashes.sampleRate));
+  scheduleCrash(crashes, random);
 }
 
 }  // namespace kl

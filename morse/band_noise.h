@@ -16,7 +16,7 @@ struct BandNoise {
   double sigma = 0;  // per sample, before the filter; 0 off
 };
 void noiseStart(BandNoise& noise, const Conditions& conditions, int sampleRate, double referenceLevel);
-double noiseNext(const BandNoise& noise, BandRandom& random);
+inline double noiseNext(const BandNoise& noise, BandRandom& random) { return noise.sigma * randomGaussian(random); }
 
 // Static: crashes at random (Poisson) moments, each a burst of noise that
 // starts at half to all of the peak and decays exponentially.
@@ -31,6 +31,14 @@ struct BandStatic {
 };
 void crashesStart(BandStatic& crashes, const Conditions& conditions, int sampleRate, double referenceLevel,
                   BandRandom& random);
-double crashesNext(BandStatic& crashes, BandRandom& random);
+// Draws the next crash (its strength and decay, and when the one after comes).
+void crashStart(BandStatic& crashes, BandRandom& random);
+inline double crashesNext(BandStatic& crashes, BandRandom& random) {
+  if (static_cast<double>(crashes.frame++) >= crashes.nextCrashFrame) crashStart(crashes, random);
+  if (crashes.sigma <= 1e-9) return 0;
+  const double sample = crashes.sigma * randomGaussian(random);
+  crashes.sigma *= crashes.decay;
+  return sample;
+}
 
 }  // namespace kl
