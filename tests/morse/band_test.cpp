@@ -612,5 +612,75 @@ TEST(Band, GivenEachConditionWeShouldMeasureOnARenderWhatTheConditionsPageClaims
     }
 }
 
+// --- the effects alone --------------------------------------------------------------------------
+
+TEST(Band, GivenFadingAloneWeShouldSwingTheToneByTheDepthOnceACycleWithoutSteps) {
+  constexpr int kRate = 8000;
+  Conditions on;
+  on.qsbDepthDb = 12;
+  on.qsbPeriodS = 2;
+  BandRandom random{5};
+  BandFading fading;
+  fadingStart(fading, on, kRate, random);
+  double lowest = 0, highest = -100, steepest = 0, before = 0;
+  int troughs = 0;
+  bool deep = false;
+  for (int i = 0; i < 120 * kRate; ++i) {
+    const double gainDb = db(fadingNext(fading, random));
+    lowest = std::min(lowest, gainDb), highest = std::max(highest, gainDb);
+    steepest = std::max(steepest, std::fabs(gainDb - before));
+    before = gainDb;
+    if (!deep && gainDb < -11.5) ++troughs, deep = true;
+    else if (deep && gainDb > -0.5) deep = false;
+  }
+  EXPECT_NEAR(lowest, -12, 0.05);
+  EXPECT_NEAR(highest, 0, 0.05);
+  // 60 cycles of 1.2 to 2.8 s in two minutes; a frame's change far below a
+  // click (the steepest fade is 12 dB x pi / 1.2 s).
+  EXPECT_GE(troughs, 52);
+  EXPECT_LE(troughs, 68);
+  EXPECT_LT(steepest, 0.005);
+}
+
+TEST(Band, GivenTheAgcAloneWeShouldHoldForTheHangThenRiseAtItsRateUpToTheDepthAndSixDecibels) {
+  constexpr int kRate = 8000;
+  constexpr double kLevel = 0.5;
+  Conditions on;
+  on.qsbDepthDb = 10;
+  BandAgc agc;
+  agcStart(agc, on, kRate, kLevel);
+  // A tone at the level for a second, 10 dB down for three, then silence:
+  // the gain each frame [dB].
+  std::vector<double> gainDb;
+  for (int i = 0; i < 6 * kRate; ++i) {
+    const double t = static_cast<double>(i) / kRate;
+    const double peak = t < 1 ? kLevel : t < 4 ? kLevel * std::pow(10.0, -10 / 20.0) : 0;
+    gainDb.push_back(db(agcNext(agc, peak * std::sin(2 * std::numbers::pi * kTone33Hz * t), 1)));
+  }
+  const auto at = [&](double s) { return gainDb[static_cast<std::size_t>(s * kRate)]; };
+  // When the gain, after `from` [s], first passes `held` + `db` [s].
+  const auto passes = [&](double from, double held, double db) {
+    for (auto i = static_cast<std::size_t>(from * kRate); i < gainDb.size(); ++i)
+      if (gainDb[i] > held + db) return static_cast<double>(i) / kRate;
+    return 1e9;
+  };
+  EXPECT_NEAR(at(0.9), 0, 0.01);  // the unfaded tone: no gain
+  for (const double drop : {1.0, 4.0}) {
+    SCOPED_TRACE(drop);
+    const double held = at(drop - 0.05);
+    // Held through the hang after the last peak (which came a little before
+    // the drop, where a sample last reached the followed peak), then rising
+    // at 10 dB/s.
+    const double hang = passes(drop, held, 0.05) - drop;
+    EXPECT_GT(hang, kAgcHangSeconds - 0.1);
+    EXPECT_LT(hang, kAgcHangSeconds + 0.01);
+    EXPECT_NEAR(3.0 / (passes(drop, held, 4) - passes(drop, held, 1)), kAgcDecayDbPerSecond, 0.3);
+  }
+  // The faded tone brought back to the level (its sampled peaks a little
+  // under the sine's), and in the silence the most gain.
+  EXPECT_NEAR(at(3.9), 10, 0.5);
+  EXPECT_NEAR(at(5.9), 10 + kAgcRangeOverDepthDb, 0.01);
+}
+
 }  // namespace
 }  // namespace kl::test
