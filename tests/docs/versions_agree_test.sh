@@ -4,8 +4,8 @@
 # everywhere it is named: the CMake project's (VERSION), debian/changelog's
 # newest entry (VERSION-N), the upstream changelog's newest entry (filled in
 # from the project's), the metainfo's newest release, and keylark --version;
-# and one date: the metainfo's newest release on the day of both changelogs'
-# newest entries. Every older release of the metainfo has its entry, of the
+# and one date: the metainfo's newest release on the day of the upstream
+# changelog's newest entry and of debian/changelog's VERSION-1. Every older release of the metainfo has its entry, of the
 # same day, in the upstream changelog.
 # Usage: versions_agree_test.sh SOURCE_DIR VERSION PROGRAM
 set -u
@@ -46,8 +46,14 @@ if [ -f "$source/debian/changelog" ]; then
     "keylark ($version-"[0-9]*") "*) ;;
     *) fail "debian/changelog's newest entry is not of version $version: $debian_first" ;;
   esac
-  debian_day=$(entry_day "$(grep -m1 '^ -- ' "$source/debian/changelog")")
-  [ "$debian_day" = "$day" ] || fail "debian/changelog's newest entry is of $debian_day, the metainfo's release of $day"
+  # A later Debian revision may come on a later day; the first is the release's.
+  line=$(grep -n "^keylark ($version-1) " "$source/debian/changelog" | cut -d: -f1)
+  if [ -z "$line" ]; then
+    fail "debian/changelog has no entry $version-1"
+  else
+    debian_day=$(entry_day "$(tail -n +"$line" "$source/debian/changelog" | grep -m1 '^ -- ')")
+    [ "$debian_day" = "$day" ] || fail "debian/changelog's entry $version-1 is of $debian_day, the metainfo's release of $day"
+  fi
 else
   echo "no debian/ folder beside the source: debian/changelog not compared"
 fi
