@@ -21,30 +21,30 @@ struct ConditionField {
     BelowLowest,  // "off" is a value of its own one step below the range, written as `offText`
   };
 
-  const char* key;             // in cond.ini
-  int Conditions::*number;     // the member a number is kept in; nullptr for a choice of words
-  bool Conditions::*on;        // the member that says the setting is on (BelowLowest) or which word
-                               // is chosen; nullptr when `number` alone holds it
-  int lowest, highest;         // the range of a number, in the member's unit
-  Off off;
-  const char* offText;         // shown (and for BelowLowest written) when off; "" none
-  std::span<const int> values;        // a choice of these numbers (the filter widths); empty for a range
-  std::span<const char* const> words;  // a choice of these words, the index being `on`; empty otherwise
-  const char* unit;            // shown after a number (" dB")
-  bool upToCharacterSpeed;     // the dialog stops at the character speed, not at `highest`
+  const char* key;                    // in cond.ini
+  int Conditions::*number = nullptr;  // the member a number is kept in; nullptr for a choice of words
+  bool Conditions::*on = nullptr;     // the member that says the setting is on (BelowLowest) or which word
+                                      // is chosen; nullptr when `number` alone holds it
+  int lowest = 0, highest = 0;        // the range of a number, in the member's unit
+  Off off = Off::None;
+  const char* offText = "";                 // shown (and for BelowLowest written) when off; "" none
+  std::span<const int> values = {};         // a choice of these numbers (the filter widths); empty for a range
+  std::span<const char* const> words = {};  // a choice of these words, the index being `on`; empty otherwise
+  const char* unit = "";                    // shown after a number (" dB")
+  bool upToCharacterSpeed = false;          // the dialog stops at the character speed, not at `highest`
 
   // The CONDITIONS dialog.
-  const char* caption;         // with its mnemonic; also what a screen reader says
-  const char* description;     // what a screen reader adds
+  const char* caption = "";      // with its mnemonic; also what a screen reader says
+  const char* description = "";  // what a screen reader adds
 
   // keylark-export's command line; "" when the setting is not on it. Rows
   // side by side may share one option, which then takes their values in
   // their order, separated by commas ("--qsb DEPTH,PERIOD").
-  const char* option;          // "--snr"
-  const char* typeName;        // the value's name in the help ("DB")
-  const char* what;            // the unit its range is given in ("decibels", "a filter width")
-  const char* partName;        // of a row sharing its option: the part's name in a range message ("a depth")
-  const char* help;            // "{range}" and "{default}" are filled in from the row
+  const char* option = "";    // "--snr"
+  const char* typeName = "";  // the value's name in the help ("DB")
+  const char* what = "";      // the unit its range is given in ("decibels", "a filter width")
+  const char* partName = "";  // of a row sharing its option: the part's name in a range message ("a depth")
+  const char* help = "";      // "{range}" and "{default}" are filled in from the row
 };
 
 // The settings in the file's order, which is also the dialog's Tab order and
