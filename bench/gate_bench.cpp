@@ -11,8 +11,10 @@
 //    each question drawn by the course's own weights.
 // 3. A weak older character: the same, with M known at only 84 % and S at
 //    95 %: how often the gate still adds a character, and how much M is asked.
+// 4. A long course: the first 20 characters known at 95 % (or 97 %), the 21st
+//    new at 95 %: how much the older ones' own check slows the course.
 //
-//   keylark_bench_gate [trials]   (default 4000 for 1, a quarter of it for 2 and 3)
+//   keylark_bench_gate [trials]   (default 4000 for 1, a quarter of it for 2 to 4)
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "lessons/course_order.h"
 #include "lessons/course_rules.h"
 #include "lessons/course_state.h"
 #include "runtime/basic.h"
@@ -77,13 +80,14 @@ int newestAlone(double accuracy, const std::function<bool(const kl::AnswerHistor
   return -1;
 }
 
-// Parts 2 and 3: K M U R E learnt, S new, each character known at its own
-// accuracy; questions by the course's weights until the gate adds a
-// character or S has had its answers. Returns S's answers at the pass, or -1;
-// counts the questions asked of each character in `asked`.
+// Parts 2 to 4: the first characters of the order learnt, known at `older`,
+// the next one new, known at `newest`; questions by the course's weights
+// until the gate adds a character or the new one has had its answers.
+// Returns the new one's answers at the pass, or -1; counts the questions
+// asked of each character in `asked`.
 int inTheCourse(const std::vector<double>& older, double newest, std::vector<int>& asked) {
   kl::resetCourse();
-  const std::string learnt = "KMURES";
+  const std::string learnt = kl::courseOrder(1).substr(0, older.size() + 1);
   kl::CourseLanguage& place = kl::courseOf(1);
   for (char c : learnt) place.learnt.push_back({static_cast<std::uint8_t>(c), "2026-12-01"});
   auto accuracyOf = [&](std::uint8_t c) {
@@ -97,7 +101,7 @@ int inTheCourse(const std::vector<double>& older, double newest, std::vector<int
   while (newestAnswers < kMostNewestAnswers) {
     const std::uint8_t c = kl::nextQuestion(1);
     ++asked[learnt.find(static_cast<char>(c))];
-    newestAnswers += c == 'S';
+    newestAnswers += c == static_cast<std::uint8_t>(learnt.back());
     if (kl::courseAnswered(1, answered(c, accuracyOf(c)), "2026-12-02")) return newestAnswers;
   }
   return -1;
@@ -146,6 +150,13 @@ int main(int argc, char** argv) {
     for (int a : asked) all += a;
     std::printf("  %31s questions: K %.0f %%, M %.0f %%, S %.0f %%\n", "", 100.0 * asked[0] / all,
                 100.0 * asked[1] / all, 100.0 * asked[5] / all);
+  }
+  std::printf("\n4. a long course: the first 20 known alike, the 21st new at 95 %%\n");
+  for (double p : {0.93, 0.95, 0.97}) {
+    Tally t;
+    std::vector<int> asked(21, 0);
+    for (int i = 0; i < courseTrials; ++i) t.add(inTheCourse(std::vector<double>(20, p), 0.95, asked));
+    t.print("the first 20 known at", p);
   }
   return 0;
 }

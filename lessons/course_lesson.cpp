@@ -111,9 +111,10 @@ void introduce(std::uint8_t character) {
 void copyBlock(int language) {
   const std::string block = buildCopyBlock(learntText(courseOf(language)), language, kCopyBlockItems);
   platform::setText(Control::Status, sj(" Copy block: listen to the end, then type it.  [Enter] when done"));
+  // The last verdict stays in sight while the block sounds.
+  soundText(block);
   platform::setFontSize(Control::Display, kVerdictPoints);
   platform::setText(Control::Display, "  ");
-  soundText(block);
   std::string copied;
   for (;;) {
     const TypedKey key = waitTypedKey();

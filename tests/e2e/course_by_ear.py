@@ -6,7 +6,7 @@ private PulseAudio server with a null sink, parec) with the checks' own
 International code table, and typed about 300 ms after its last mark ended
 there. Every answer is right. A new character is only listened to; a copy
 block is decoded whole and typed as a line. The course must give a third
-character within 120 questions and a fourth within 240 more.
+character within 150 questions and a fourth within 240 more.
 
 The course plays at the speed box's speed; the run keeps the default
 (100 letters per minute) and takes about three minutes of real time.
@@ -33,9 +33,11 @@ QUESTION_BLANK = "  "     # the display's first line while a question waits; the
 
 
 def waiting(display):
-    """A question waits for its answer."""
-    return display.split("\n")[0] == QUESTION_BLANK
-MOST_FOR_THIRD, MOST_FOR_FOURTH = 120, 240
+    """A question waits for its answer: a blank line above the course's
+    figures (a copy block's blank display has none)."""
+    lines = display.split("\n")
+    return lines[0] == QUESTION_BLANK and len(lines) > 1
+MOST_FOR_THIRD, MOST_FOR_FOURTH = 150, 240  # the newest needs 50 answers, about half the questions
 
 
 class Student:

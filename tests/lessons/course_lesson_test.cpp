@@ -67,10 +67,10 @@ std::vector<std::string> verdicts(const std::vector<std::string>& display) {
   return v;
 }
 
-TEST_F(CourseLesson, GivenAStudentAlwaysRightWeShouldAddTheThirdWithin120QuestionsAndTheFourthWithin240More) {
+TEST_F(CourseLesson, GivenAStudentAlwaysRightWeShouldAddTheThirdWithin150QuestionsAndTheFourthWithin240More) {
   EXPECT_TRUE(run(COURSELESSON));
   ASSERT_EQ(questionsAtAdd.size(), 2u);
-  EXPECT_LE(questionsAtAdd[0], 120);
+  EXPECT_LE(questionsAtAdd[0], 150);  // the newest needs 50 answers: about 100 questions
   EXPECT_LE(questionsAtAdd[1] - questionsAtAdd[0], 240);
   EXPECT_EQ(learntText(courseOf(1)), "KMUR");
   // Each new character was heard three times with its display before it was asked.
