@@ -51,7 +51,7 @@ GateFigures gateFigures(const std::string& learnt, const AnswerHistory& history,
   GateFigures f;
   if (learnt.empty()) return f;
   const std::size_t newest = learnt.size() - 1;
-  std::vector<int> answers(learnt.size(), 0), right(learnt.size(), 0);
+  std::vector<int> answers(learnt.size(), 0), right(learnt.size(), 0), right50(learnt.size(), 0);
   std::vector<int> newestReactions;
   std::size_t full = 0;  // characters with all the answers they are judged over
   for (auto it = history.rbegin(); it != history.rend() && (f.answers < kGateAnswers || full < learnt.size()); ++it) {
@@ -61,22 +61,29 @@ GateFigures gateFigures(const std::string& learnt, const AnswerHistory& history,
       ++f.answers;
       f.right += it->right;
     }
-    const int most = at == newest ? kNewestAnswers : kCharacterAnswers;
-    if (answers[at] == most) continue;
+    if (answers[at] == kNewestAnswers) continue;
     right[at] += it->right;
-    if (++answers[at] == most) ++full;
+    if (++answers[at] == kNewestAnswers) ++full;
+    if (answers[at] == kCharacterAnswers) right50[at] = right[at];
     if (at == newest && it->right && it->reactionMs) newestReactions.push_back(*it->reactionMs);
   }
   f.newestAnswers = answers[newest];
   f.newestRight = right[newest];
   f.newestMedianMs = sortedMedian(std::move(newestReactions));
   for (std::size_t i = 0; i < newest; ++i) {
-    if (answers[i] == 0 || right[i] >= olderRightNeeded(answers[i], rule)) continue;
+    // Over its last 50 answers, and over its last 100 so that a weak one is
+    // not let go in the moment a lucky run lifts its last 50.
+    int n = std::min(answers[i], kCharacterAnswers), r = answers[i] >= kCharacterAnswers ? right50[i] : right[i];
+    if (n == 0) continue;
+    if (r >= olderRightNeeded(n, rule)) {
+      if (answers[i] <= kCharacterAnswers || right[i] >= olderRightNeeded(answers[i], rule)) continue;
+      n = answers[i], r = right[i];
+    }
     // The weakest share first; of equal shares, the one learnt first.
-    if (f.holding && right[i] * f.holdingAnswers >= f.holdingRight * answers[i]) continue;
+    if (f.holding && r * f.holdingAnswers >= f.holdingRight * n) continue;
     f.holding = static_cast<std::uint8_t>(learnt[i]);
-    f.holdingAnswers = answers[i];
-    f.holdingRight = right[i];
+    f.holdingAnswers = n;
+    f.holdingRight = r;
   }
   return f;
 }

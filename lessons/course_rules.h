@@ -54,8 +54,9 @@ struct GateFigures {
   int newestAnswers = 0, newestRight = 0;  // over the newest's last kNewestAnswers
   std::optional<int> newestMedianMs;       // [ms] of those right with a known reaction
   // The weakest older character below the accuracy set over its own last
-  // kCharacterAnswers answers (0: none); it holds the course until it is
-  // known again.
+  // kCharacterAnswers answers, or over its last kNewestAnswers (0: none),
+  // with the answers and right ones of the window it fails; it holds the
+  // course until it is known again.
   std::uint8_t holding = 0;
   int holdingAnswers = 0, holdingRight = 0;
 };

@@ -93,6 +93,8 @@ TEST(CourseGate, GivenAnswersAtTheEdgesWeShouldOpenTheGateOnlyWhenEveryFigureIsM
            Case{"misses before the newest's last 100", {{'K', 50, 50}, {'M', 10, 0}, {'M', 100, 91}}, true},
            Case{"K 45 of its last 50 right", {{'K', 50, 45}, {'M', 50, 50}}, true},
            Case{"K 44 of its last 50 right", {{'K', 50, 44}, {'M', 50, 50}}, false},
+           Case{"K 50 of its last 50, 89 of its last 100", {{'K', 100, 89}, {'M', 50, 50}}, false},
+           Case{"K 50 of its last 50, 90 of its last 100", {{'K', 100, 90}, {'M', 50, 50}}, true},
            Case{"the set 85 of its last 100 right", {{'M', 10, 10}, {'K', 10, 0}, {'K', 50, 45}, {'M', 40, 40}}, false},
            Case{"the newest's median 999 ms", {{'K', 50, 50}, {'M', 50, 50, 999}}, true},
            Case{"the newest's median 1000 ms", {{'K', 50, 50}, {'M', 50, 50, 1000}}, false},
@@ -108,8 +110,9 @@ TEST(CourseGate, GivenAnswersAtTheEdgesWeShouldOpenTheGateOnlyWhenEveryFigureIsM
 
 TEST(CourseGate, GivenAWeakOlderCharacterWeShouldHoldTheCourseAndAskItFirst) {
   const GateRule rule;
-  // M learnt before U is 44 of its last 50 right; K is weaker only before its last 50.
-  const AnswerHistory h = historyOf({{'K', 20, 0}, {'K', 50, 50}, {'M', 50, 44, 500}, {'U', 100, 100, 500}});
+  // M learnt before U is 44 of its last 50 right (54 of its last 60); K is weak only before its last 100.
+  const AnswerHistory h =
+      historyOf({{'K', 20, 0}, {'K', 100, 100}, {'M', 10, 10, 500}, {'M', 50, 44, 500}, {'U', 100, 100, 500}});
   const GateFigures f = gateFigures("KMU", h, rule);
   EXPECT_EQ(std::string(1, static_cast<char>(f.holding)) + " " + std::to_string(f.holdingRight) + " of " +
                 std::to_string(f.holdingAnswers),
@@ -190,23 +193,25 @@ struct SimulatedLearner {
 
 // The gate worked out afresh from every answer given, as a learner would
 // check it by hand: the set's last 100 at least 90 % right, each older
-// character's last 50 at least 90 % right, the newest's last 100 (at least
-// 50) with as many right as its lower bound asks, their median under 1 s.
+// character's last 50 and last 100 at least 90 % right, the newest's last
+// 100 (at least 50) with as many right as its lower bound asks, their
+// median under 1 s.
 bool gateByHand(const std::vector<Outcome>& all, const std::string& learnt) {
   int answers = 0, right = 0;
-  std::map<std::uint8_t, int> count, rightOf;
+  std::map<std::uint8_t, int> count, rightOf, rightOf50;
   std::vector<int> reactions;
   const auto newest = static_cast<std::uint8_t>(learnt.back());
   for (auto it = all.rbegin(); it != all.rend(); ++it) {
     if (learnt.find(static_cast<char>(it->expected)) == std::string::npos) continue;
     if (answers < 100) ++answers, right += it->right;
-    if (count[it->expected] == (it->expected == newest ? 100 : 50)) continue;
+    if (count[it->expected] == 100) continue;
     ++count[it->expected], rightOf[it->expected] += it->right;
+    if (count[it->expected] <= 50) rightOf50[it->expected] += it->right;
     if (it->expected == newest && it->right) reactions.push_back(*it->reactionMs);
   }
   for (char c : learnt.substr(0, learnt.size() - 1)) {
     const auto b = static_cast<std::uint8_t>(c);
-    if (rightOf[b] * 10 < count[b] * 9) return false;
+    if (rightOf50[b] * 10 < std::min(count[b], 50) * 9 || rightOf[b] * 10 < count[b] * 9) return false;
   }
   std::sort(reactions.begin(), reactions.end());
   const std::optional<int> median = medianOf(reactions);
