@@ -11,6 +11,7 @@
 
 #include "lessons/copy_blocks.h"
 #include "lessons/copy_score.h"
+#include "lessons/course_display.h"
 #include "lessons/course_data.h"
 #include "lessons/course_order.h"
 #include "lessons/course_rules.h"
@@ -316,6 +317,32 @@ TEST_F(CourseLearner, GivenANewCharacterAmongManyWeakOnesWeShouldAskItAThirdOfTh
   EXPECT_NEAR(newestShare(), 1.0 / 3, 1e-9);  // still unknown: 49 answers
   remember(h, {newest, newest, true, 400});
   EXPECT_LT(newestShare(), 0.05);  // known: its own weight, at the floor
+}
+
+TEST(CourseDisplay, GivenACourseUnderWayWeShouldShowItsSetTheNewestQuotedAndTheCharacterThatHoldsIt) {
+  struct Case {
+    int language;
+    const char* learnt;  // UTF-8, the newest last
+    std::vector<AnswerRun> runs;
+    const char* shown;   // UTF-8, lines joined by CR
+  };
+  for (const Case& c : {
+           Case{1, "KMURESNAPTLWI.", {{'K', 50, 40}, {'.', 20, 14}},
+                "Learnt: KMURESNAPT LWI.\rNewest \".\": 14 of 20 right, 50 answers needed\r"
+                "Over the set: 70 answers (100 needed)\r\"K\" holds the course: 40 of 50 right"},
+           Case{1, "KM", {{'K', 50, 50}, {'M', 50, 46}}, "Learnt: KM\rNewest \"M\": 46 of 50 right, 47 needed\r"
+                                                      "Over the set: 96 % right (90 % needed)"},
+           Case{1, "KM", {{'K', 50, 50}, {'M', 50, 50, 1200}},
+                "Learnt: KM\rNewest \"M\": 50 of 50 right, median 1200 ms (under 1000 needed)\r"
+                "Over the set: 100 % right (90 % needed)"},
+           Case{2, "ｲﾝ", {{'K', 1, 1}}, "Learnt: イン\rNewest \"ン\": 0 of 0 right, 50 answers needed\r"
+                                       "Over the set: 0 answers (100 needed)"},
+       }) {
+    CourseLanguage place;
+    for (char ch : sj(c.learnt)) place.learnt.push_back({static_cast<std::uint8_t>(ch), "2026-12-01"});
+    place.history = historyOf(c.runs);
+    EXPECT_EQ(utf8FromCp932(courseFiguresText(place, c.language)), c.shown);
+  }
 }
 
 TEST(CopyScore, GivenCopiesOfABlockWeShouldCountDroppedAddedAndSwappedCharactersOnceEach) {
