@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "lessons/course_display.h"
 
+#include <algorithm>
+
 #include "lessons/course_rules.h"
 #include "lessons/shown_form.h"
-#include "runtime/text.h"
 
 namespace kl {
 namespace {

@@ -61,9 +61,10 @@ GateFigures gateFigures(const std::string& learnt, const AnswerHistory& history,
       ++f.answers;
       f.right += it->right;
     }
-    if (answers[at] == kNewestAnswers) continue;
+    const int most = at == newest ? kNewestAnswers : kOlderAnswers;
+    if (answers[at] == most) continue;
     right[at] += it->right;
-    if (++answers[at] == kNewestAnswers) ++full;
+    if (++answers[at] == most) ++full;
     if (answers[at] == kCharacterAnswers) right50[at] = right[at];
     if (at == newest && it->right && it->reactionMs) newestReactions.push_back(*it->reactionMs);
   }
@@ -71,8 +72,8 @@ GateFigures gateFigures(const std::string& learnt, const AnswerHistory& history,
   f.newestRight = right[newest];
   f.newestMedianMs = sortedMedian(std::move(newestReactions));
   for (std::size_t i = 0; i < newest; ++i) {
-    // Over its last 50 answers, and over its last 100 so that a weak one is
-    // not let go in the moment a lucky run lifts its last 50.
+    // Over its last kCharacterAnswers, and over its last kOlderAnswers so
+    // that a weak one is not let go in the moment a lucky run lifts its last 50.
     int n = std::min(answers[i], kCharacterAnswers), r = answers[i] >= kCharacterAnswers ? right50[i] : right[i];
     if (n == 0) continue;
     if (r >= olderRightNeeded(n, rule)) {

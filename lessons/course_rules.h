@@ -42,6 +42,7 @@ constexpr int kHighestReactionLimitMs = 5000;   // [ms]
 constexpr int kGateAnswers = 100;        // answers of the learnt set, at least the rule's share of them right
 constexpr int kNewestAnswers = 100;      // the newest's answers its accuracy is taken over
 constexpr int kNewestLeastAnswers = 50;  // and the fewest it must have
+constexpr int kOlderAnswers = 100;       // an older character is checked over these too, besides kCharacterAnswers
 // The gate's bar lies this far below the accuracy set: a character known at
 // the accuracy set passes, one known ten points worse does not (the
 // simulation in bench/gate_bench.cpp and docs/COURSE.md set both figures).
@@ -54,7 +55,7 @@ struct GateFigures {
   int newestAnswers = 0, newestRight = 0;  // over the newest's last kNewestAnswers
   std::optional<int> newestMedianMs;       // [ms] of those right with a known reaction
   // The weakest older character below the accuracy set over its own last
-  // kCharacterAnswers answers, or over its last kNewestAnswers (0: none),
+  // kCharacterAnswers answers, or over its last kOlderAnswers (0: none),
   // with the answers and right ones of the window it fails; it holds the
   // course until it is known again.
   std::uint8_t holding = 0;
