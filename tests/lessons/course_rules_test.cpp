@@ -376,6 +376,18 @@ TEST(CopyScore, GivenCopiesOfABlockWeShouldCountDroppedAddedAndSwappedCharacters
   EXPECT_EQ(scoreCopy("", "AB").added, 2);
 }
 
+TEST(CopyScore, GivenADoubleByteCharacterCopiedWeShouldScoreAndShowItAsOneCharacter) {
+  // Full-width "Ｂ" is 0x82 0x61: its second byte is no small a to be read as "A".
+  const std::string fullWidthB = "\x82\x61";
+  const CopyScore s = scoreCopy("AB", fullWidthB + "B");
+  EXPECT_EQ(s.right, 1);
+  EXPECT_EQ(s.swapped, 1);
+  EXPECT_EQ(s.added, 0);
+  // Two columns wide on the screen: the line sent and the marks keep in step with it.
+  EXPECT_EQ(copyResultText(alignCopy("AB", fullWidthB + "B")),
+            "Sent:   A B\rCopied: " + fullWidthB + "B\r        ^");
+}
+
 TEST(CopyBlocks, GivenALearntSetWeShouldBuildBlocksOfItsCharactersOnly) {
   seedRandom(7);
   for (int language : {1, 2})
