@@ -12,6 +12,7 @@
 #include <string>
 
 #include "morse/conditions.h"
+#include "morse/speed_units.h"
 #include "morse/synth.h"
 #include "shell/conditions_file.h"
 
@@ -29,7 +30,7 @@ bool inRange(int value, int lowest, int highest) { return value >= lowest && val
 
 bool everyFieldInRange(const kl::Conditions& c) {
   using namespace kl;
-  return (c.effectiveLpm == 0 || inRange(c.effectiveLpm, kLowestEffectiveLpm, 181)) &&
+  return (c.effectiveLpm == 0 || inRange(c.effectiveLpm, kLowestEffectiveLpm, fastestLpm)) &&
          inRange(c.wordSpaceUnits, 0, kMostWordSpaceUnits) && inRange(c.riseMs, kLowestRiseMs, kHighestRiseMs) &&
          inRange(c.snrDb, kLowestSnrDb, kHighestSnrDb) &&
          std::find(std::begin(kFilterWidthsHz), std::end(kFilterWidthsHz), c.filterHz) != std::end(kFilterWidthsHz) &&

@@ -47,7 +47,7 @@ std::string normalCopy(const std::string& text) {
   return out;
 }
 
-CopyScore scoreCopy(const std::string& sentText, const std::string& copiedText) {
+std::vector<CopyColumn> alignCopy(const std::string& sentText, const std::string& copiedText) {
   const std::vector<int> a = charactersOf(normalCopy(sentText)), b = charactersOf(normalCopy(copiedText));
   const std::size_t n = a.size(), m = b.size();
   // cost[i][j]: the fewest edits from a[0..i) to b[0..j); ties broken towards
@@ -69,8 +69,7 @@ CopyScore scoreCopy(const std::string& sentText, const std::string& copiedText) 
       if (add < best) best = add;
       cost[i][j] = best;
     }
-  CopyScore score;
-  score.sent = static_cast<int>(n);
+  std::vector<CopyColumn> columns;
   std::size_t i = n, j = m;
   while (i > 0 || j > 0) {
     const Cell here = cost[i][j];
@@ -78,20 +77,35 @@ CopyScore scoreCopy(const std::string& sentText, const std::string& copiedText) 
       const bool same = a[i - 1] == b[j - 1];
       const Cell& diag = cost[i - 1][j - 1];
       if (diag.edits + (same ? 0 : 1) == here.edits && diag.swaps + (same ? 0 : 1) == here.swaps) {
-        ++(same ? score.right : score.swapped);
         --i, --j;
+        columns.push_back({a[i], b[j]});
         continue;
       }
     }
     if (i > 0 && cost[i - 1][j].edits + 1 == here.edits && cost[i - 1][j].swaps == here.swaps) {
-      ++score.dropped;
       --i;
+      columns.push_back({a[i], 0});
     } else {
-      ++score.added;
       --j;
+      columns.push_back({0, b[j]});
     }
+  }
+  return {columns.rbegin(), columns.rend()};
+}
+
+CopyScore scoreOf(const std::vector<CopyColumn>& columns) {
+  CopyScore score;
+  for (const CopyColumn& c : columns) {
+    const bool sent = c.sent && c.sent != ' ', copied = c.copied && c.copied != ' ';
+    score.sent += sent;
+    // A blank copied for a character sent drops it; a character copied for a blank is added.
+    if (sent && copied) ++(c.sent == c.copied ? score.right : score.swapped);
+    else if (sent) ++score.dropped;
+    else if (copied) ++score.added;
   }
   return score;
 }
+
+CopyScore scoreCopy(const std::string& sent, const std::string& copied) { return scoreOf(alignCopy(sent, copied)); }
 
 }  // namespace kl

@@ -279,30 +279,7 @@ class ProgressDialog : public QDialog {
     }
     courseCharacters_->resizeColumnsToContents();
     courseCharacters_->setToolTip(QStringLiteral("Over each character's last %1 answers").arg(c.characterAnswers));
-    QString state;
-    if (!c.learnt.empty()) {
-      const QString newest = qt::fromCp932(c.learnt.back().character);
-      state = QStringLiteral("%1 characters learnt.  Last %2 answers: %3 of %4 right (%5 needed).\n")
-                  .arg(c.learnt.size())
-                  .arg(c.gateAnswersNeeded)
-                  .arg(c.gateRight)
-                  .arg(c.gateAnswers)
-                  .arg(QString::number(c.accuracyPercent) + QStringLiteral(" %"));
-      state += QStringLiteral("Newest %1: %2 of its last %3 right, median reaction %4 (under %5 needed)%6.\n")
-                   .arg(newest)
-                   .arg(c.newestRight)
-                   .arg(c.newestAnswers)
-                   .arg(reactionText(c.newestMedianMs))
-                   .arg(QString::number(c.reactionLimitMs) + QStringLiteral(" ms"))
-                   .arg(c.newestKnown ? QStringLiteral(": known") : QString());
-      if (c.next.empty())
-        state += QStringLiteral("Every character of the course is learnt.");
-      else if (c.gateHolds)
-        state += QStringLiteral("The gate holds: the next answer adds %1.").arg(qt::fromCp932(c.next));
-      else
-        state += QStringLiteral("Next to learn: %1.").arg(qt::fromCp932(c.next));
-    }
-    gateState_->setText(state);
+    gateState_->setText(qt::withLineBreaks(qt::fromCp932(c.gateState)));
     gateAccuracy_->setRange(c.lowestAccuracyPercent, 100);
     gateReaction_->setRange(c.lowestReactionLimitMs, c.highestReactionLimitMs);
     gateAccuracy_->setValue(c.accuracyPercent);
