@@ -51,8 +51,7 @@ std::string sqliteReason(const RecordFailure& failure) {
 // A place that cannot be written is not a broken record: the answers go on
 // being recorded, and the course goes on in memory. Said once.
 void placeUnwritable(int language, const std::string& reason) {
-  const int at = language == 2 ? 1 : 0;
-  course.keepsPlace[at] = false;
+  courseOf(language).keepsPlace = false;
   std::erase_if(course.unwrittenBlocks, [language](const UnwrittenCopyBlock& b) { return b.language == language; });
   platform::messageBox(platform::WindowId::MainForm, sj("Practice record"),
                        sj("The course's place in keylark.db cannot be written (") + reason +
@@ -96,20 +95,19 @@ bool takeStoredPlace(sqlite3* db, int language, std::string& why) {
     else
       place.learnt.push_back(c);
   }
-  course.writtenLearnt[language == 2 ? 1 : 0] = stored.learnt.size();
+  place.writtenLearnt = stored.learnt.size();
   return true;
 }
 
 // Writes what the record does not hold yet: learnt characters, the gate,
 // copy blocks, in that order. Throws RecordFailure.
 void writePlace(sqlite3* db, int language) {
-  const int at = language == 2 ? 1 : 0;
-  const CourseLanguage& place = courseOf(language);
-  for (std::size_t& p = course.writtenLearnt[at]; p < place.learnt.size(); ++p)
+  CourseLanguage& place = courseOf(language);
+  for (std::size_t& p = place.writtenLearnt; p < place.learnt.size(); ++p)
     addCourseCharacter(db, language, {static_cast<int>(p), place.learnt[p].character, place.learnt[p].addedOn});
-  if (course.gateUnwritten[at]) {
+  if (place.gateUnwritten) {
     writeCourseGate(db, language, {place.gate.accuracyPercent, place.gate.reactionLimitMs});
-    course.gateUnwritten[at] = false;
+    place.gateUnwritten = false;
   }
   std::vector<UnwrittenCopyBlock>& blocks = course.unwrittenBlocks;
   while (!blocks.empty()) {
@@ -124,8 +122,7 @@ void writePlace(sqlite3* db, int language) {
 // another program wrote meanwhile is taken and the rest written after it;
 // any other failure leaves the place unsaved, never the answers unrecorded.
 void writeUnwritten(int language) {
-  const int at = language == 2 ? 1 : 0;
-  if (!course.keepsPlace[at]) return;
+  if (!courseOf(language).keepsPlace) return;
   sqlite3* db = recordDatabase();
   if (!db) return;
   try {
@@ -151,8 +148,7 @@ std::string damagedCourseText(const std::string& reason) {
 }
 
 bool loadCourse(int language) {
-  const int at = language == 2 ? 1 : 0;
-  if (course.loaded[at]) return true;
+  if (courseOf(language).loaded) return true;
   CourseLanguage read;
   bool keeps = false;
   std::size_t stored = 0;
@@ -199,10 +195,10 @@ bool loadCourse(int language) {
   for (const Answer& a : recorder.unwritten)
     if ((a.language == 2 ? 2 : 1) == (language == 2 ? 2 : 1))
       remember(read.history, {a.expected, a.typed, a.right, a.reactionMs});
-  course.loaded[at] = true;
-  course.keepsPlace[at] = keeps;
-  course.writtenLearnt[at] = stored;
-  course.gateUnwritten[at] = false;
+  read.loaded = true;
+  read.keepsPlace = keeps;
+  read.writtenLearnt = stored;
+  read.gateUnwritten = false;
   courseOf(language) = std::move(read);
   if (courseOf(language).learnt.empty()) beginCourse(language, today());
   writeUnwritten(language);
@@ -216,13 +212,14 @@ std::uint8_t courseAnswer(int language, const Outcome& outcome) {
 }
 
 void setCourseGate(int language, const GateRule& gate) {
-  courseOf(language).gate = gate;
-  course.gateUnwritten[language == 2 ? 1 : 0] = true;
+  CourseLanguage& place = courseOf(language);
+  place.gate = gate;
+  place.gateUnwritten = true;
   writeUnwritten(language);
 }
 
 void recordCopyBlock(int language, const std::string& sent, const std::string& copied, const CopyScore& score) {
-  if (!course.keepsPlace[language == 2 ? 1 : 0]) return;
+  if (!courseOf(language).keepsPlace) return;
   course.unwrittenBlocks.push_back({recordTimeText(platform::localNow()), language, settings.tempo, sent, copied,
                                     score});
   writeUnwritten(language);

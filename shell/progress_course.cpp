@@ -80,10 +80,9 @@ platform::ProgressCourse progressCourse(sqlite3* db, int language) {
   view.highestReactionLimitMs = kHighestReactionLimitMs;
 
   CourseLanguage place;
-  const int at = language == 2 ? 1 : 0;
-  if (course.loaded[at]) {
+  if (courseOf(language).loaded) {
     place = courseOf(language);
-    view.gateEditable = course.keepsPlace[at] || recorder.off || recorder.path.empty();  // kept, or only in memory anyway
+    view.gateEditable = place.keepsPlace || recorder.off || recorder.path.empty();  // kept, or only in memory anyway
   } else if (db) {
     const StoredCourse stored = readCourse(db, language);
     if (const std::string fault = coursePlaceFault(stored, language); !fault.empty()) {
