@@ -30,8 +30,8 @@ std::string coursePlaceFault(const StoredCourse& stored, int language) {
   for (std::size_t i = 0; i < stored.learnt.size(); ++i) {
     const StoredCharacter& c = stored.learnt[i];
     if (c.position != static_cast<int>(i)) return "a character is missing";
-    if (c.character != static_cast<std::uint8_t>(order[i])) return "a character out of the course's order";
-    if (!std::regex_match(c.addedOn, date)) return "a date that is no date";
+    if (c.learnt.character != static_cast<std::uint8_t>(order[i])) return "a character out of the course's order";
+    if (!std::regex_match(c.learnt.addedOn, date)) return "a date that is no date";
   }
   if (stored.gate && (stored.gate->accuracyPercent < 1 || stored.gate->accuracyPercent > 100 ||
                       stored.gate->reactionLimitMs < 1))
@@ -52,7 +52,7 @@ std::string sqliteReason(const RecordFailure& failure) {
 // being recorded, and the course goes on in memory. Said once.
 void placeUnwritable(int language, const std::string& reason) {
   courseOf(language).keepsPlace = false;
-  std::erase_if(course.unwrittenBlocks, [language](const UnwrittenCopyBlock& b) { return b.language == language; });
+  std::erase_if(course.unwrittenBlocks, [language](const CopyBlockRow& b) { return b.language == language; });
   platform::messageBox(platform::WindowId::MainForm, sj("Practice record"),
                        sj("The course's place in keylark.db cannot be written (") + reason +
                            sj(").\rThe course goes on without saving its place; your answers are still recorded."),
@@ -89,7 +89,7 @@ bool takeStoredPlace(sqlite3* db, int language, std::string& why) {
   if (!why.empty()) return false;
   CourseLanguage& place = courseOf(language);
   for (std::size_t i = 0; i < stored.learnt.size(); ++i) {
-    const LearntCharacter c{stored.learnt[i].character, stored.learnt[i].addedOn};
+    const LearntCharacter& c = stored.learnt[i].learnt;
     if (i < place.learnt.size())
       place.learnt[i] = c;
     else
@@ -104,16 +104,14 @@ bool takeStoredPlace(sqlite3* db, int language, std::string& why) {
 void writePlace(sqlite3* db, int language) {
   CourseLanguage& place = courseOf(language);
   for (std::size_t& p = place.writtenLearnt; p < place.learnt.size(); ++p)
-    addCourseCharacter(db, language, {static_cast<int>(p), place.learnt[p].character, place.learnt[p].addedOn});
+    addCourseCharacter(db, language, {static_cast<int>(p), place.learnt[p]});
   if (place.gateUnwritten) {
-    writeCourseGate(db, language, {place.gate.accuracyPercent, place.gate.reactionLimitMs});
+    writeCourseGate(db, language, place.gate);
     place.gateUnwritten = false;
   }
-  std::vector<UnwrittenCopyBlock>& blocks = course.unwrittenBlocks;
+  std::vector<CopyBlockRow>& blocks = course.unwrittenBlocks;
   while (!blocks.empty()) {
-    const UnwrittenCopyBlock& b = blocks.front();
-    addCopyBlock(db, {b.copiedAt, b.language, b.tempo, b.sent, b.copied, b.score.right, b.score.dropped,
-                      b.score.added, b.score.swapped});
+    addCopyBlock(db, blocks.front());
     blocks.erase(blocks.begin());
   }
 }
@@ -174,15 +172,14 @@ bool loadCourse(int language) {
       if (!fault.empty()) {
         platform::messageBox(platform::WindowId::MainForm, sj("Practice record"), damagedCourseText(fault), 0, 2);
       } else {
-        for (const StoredCharacter& c : place->learnt) read.learnt.push_back({c.character, c.addedOn});
-        if (place->gate) read.gate = GateRule{place->gate->accuracyPercent, place->gate->reactionLimitMs};
+        for (const StoredCharacter& c : place->learnt) read.learnt.push_back(c.learnt);
+        if (place->gate) read.gate = *place->gate;
         keeps = true;
         stored = read.learnt.size();
       }
     }
     try {
-      for (const RecentAnswer& a : recentAnswers(db, language, static_cast<int>(kHistoryAnswers)))
-        remember(read.history, {a.expected, a.typed, a.right, a.reactionMs});
+      for (const Outcome& a : recentAnswers(db, language, static_cast<int>(kHistoryAnswers))) remember(read.history, a);
     } catch (const RecordFailure& failure) {
       if (failure.locked) return false;
       recordFailed(failure);  // the answers themselves cannot be read
@@ -194,7 +191,7 @@ bool loadCourse(int language) {
   // Answers still waiting for the record are the learner's newest.
   for (const Answer& a : recorder.unwritten)
     if ((a.language == 2 ? 2 : 1) == (language == 2 ? 2 : 1))
-      remember(read.history, {a.expected, a.typed, a.right, a.reactionMs});
+      remember(read.history, a);
   read.loaded = true;
   read.keepsPlace = keeps;
   read.writtenLearnt = stored;

@@ -9,15 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "lessons/copy_score.h"
 #include "lessons/course_rules.h"
+#include "record/course_store.h"
 
 namespace kl {
-
-struct LearntCharacter {
-  std::uint8_t character = 0;  // CP932 byte
-  std::string addedOn;         // local date "YYYY-MM-DD"
-};
 
 // The course of one language: its place, and how the record stands with it.
 struct CourseLanguage {
@@ -32,20 +27,11 @@ struct CourseLanguage {
   bool gateUnwritten = false;           // the gate was changed and not yet written
 };
 
-// A scored copy block not yet in the record (another program held it).
-struct UnwrittenCopyBlock {
-  std::string copiedAt;  // "YYYY-MM-DD HH:MM:SS"
-  int language = 1;
-  int tempo = 0;
-  std::string sent, copied;  // CP932
-  CopyScore score;
-};
-
 struct CourseState {
   CourseLanguage english, japanese;  // courseOf(language) picks one
   std::uint8_t previous = 0;         // the character asked last, 0 before the first question
   // Copy blocks another program's hold kept from being written, oldest first.
-  std::vector<UnwrittenCopyBlock> unwrittenBlocks;
+  std::vector<CopyBlockRow> unwrittenBlocks;
 };
 
 extern CourseState course;

@@ -89,10 +89,9 @@ platform::ProgressCourse progressCourse(sqlite3* db, int language) {
       view.notice = "The course's place in keylark.db cannot be read (" + fault + ")." + "\r" +
                     "\"8:COURSE\" starts afresh; the record is left as it is.";
     } else {
-      for (const StoredCharacter& c : stored.learnt) place.learnt.push_back({c.character, c.addedOn});
-      if (stored.gate) place.gate = GateRule{stored.gate->accuracyPercent, stored.gate->reactionLimitMs};
-      for (const RecentAnswer& a : recentAnswers(db, language, static_cast<int>(kHistoryAnswers)))
-        remember(place.history, {a.expected, a.typed, a.right, a.reactionMs});
+      for (const StoredCharacter& c : stored.learnt) place.learnt.push_back(c.learnt);
+      if (stored.gate) place.gate = *stored.gate;
+      for (const Outcome& a : recentAnswers(db, language, static_cast<int>(kHistoryAnswers))) remember(place.history, a);
       view.gateEditable = !place.learnt.empty();
     }
   }

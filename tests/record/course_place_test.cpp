@@ -114,7 +114,7 @@ TEST_F(CoursePlace, GivenAPlaceOutOfTheCoursesOrderWeShouldStartAfreshWithOneNot
   RecordDb db = openRecord(pathOf("keylark.db"));
   const StoredCourse stored = readCourse(db.get(), 1);
   ASSERT_EQ(stored.learnt.size(), 2u);
-  EXPECT_EQ(stored.learnt[1].character, 'X');
+  EXPECT_EQ(stored.learnt[1].learnt.character, 'X');
 }
 
 TEST_F(CoursePlace, GivenARecordHeldByAnotherProgramAtTheStartWeShouldNotStartAfreshButReadThePlaceOnceItIsFree) {
