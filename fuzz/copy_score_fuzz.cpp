@@ -9,22 +9,14 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "lessons/copy_score.h"
+#include "fuzz/check.h"  // last: its check() is a macro
 
 namespace {
-
-void checkAt(bool ok, int line) {
-  if (ok) return;
-  std::fprintf(stderr, "check failed at line %d\n", line);
-  std::abort();
-}
-#define check(ok) checkAt((ok), __LINE__)
 
 // A block is a few words and a copy one typed line: a few hundred characters
 // each at most. The scorer's table grows with the product of the two.
