@@ -4,22 +4,13 @@
 // read reads back as the same answers, with no line lost or damaged.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "record/answer_journal.h"
+#include "fuzz/check.h"  // last: its check() is a macro
 
 namespace {
-
-// A failed check is a finding: its line is said, then libFuzzer keeps the input.
-void checkAt(bool ok, int line) {
-  if (ok) return;
-  std::fprintf(stderr, "check failed at line %d\n", line);
-  std::abort();
-}
-#define check(ok) checkAt((ok), __LINE__)
 
 bool same(const kl::Answer& a, const kl::Answer& b) {
   return a.answeredAt == b.answeredAt && a.language == b.language && a.tempo == b.tempo &&

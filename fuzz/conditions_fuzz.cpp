@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -15,16 +14,9 @@
 #include "morse/speed_units.h"
 #include "morse/synth.h"
 #include "shell/conditions_file.h"
+#include "fuzz/check.h"  // last: its check() is a macro
 
 namespace {
-
-// A failed check is a finding: its line is said, then libFuzzer keeps the input.
-void checkAt(bool ok, int line) {
-  if (ok) return;
-  std::fprintf(stderr, "check failed at line %d\n", line);
-  std::abort();
-}
-#define check(ok) checkAt((ok), __LINE__)
 
 bool inRange(int value, int lowest, int highest) { return value >= lowest && value <= highest; }
 

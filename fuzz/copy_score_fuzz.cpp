@@ -1,30 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The copy-block scorer fed any two texts (the bytes before the first NUL are
-// the block sent, the rest the line copied): every character sent is right,
-// swapped or dropped, every one copied right, swapped or added; the edits are
-// the fewest (the Levenshtein distance, worked out here apart), and of those
-// alignments one with the most right characters is taken; a copy of the
-// block itself is all right. A double-byte character is one character, its
-// second byte never folded to a capital.
+// the block sent, those up to the next the line copied): the alignment holds
+// both texts whole, in order, with the fewest edits (the Levenshtein
+// distance, worked out here apart) and of those alignments one with the most
+// in place; every character sent is right, swapped or dropped, every one
+// copied right, swapped or added, the blanks aligned like the rest but
+// counted in none; a copy of the block itself is all right. A double-byte
+// character is one character, its second byte never folded to a capital.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "lessons/copy_score.h"
+#include "fuzz/check.h"  // last: its check() is a macro
 
 namespace {
-
-void checkAt(bool ok, int line) {
-  if (ok) return;
-  std::fprintf(stderr, "check failed at line %d\n", line);
-  std::abort();
-}
-#define check(ok) checkAt((ok), __LINE__)
 
 // A block is a few words and a copy one typed line: a few hundred characters
 // each at most. The scorer's table grows with the product of the two.
@@ -76,7 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const std::size_t cut = std::min(bytes.find('\0'), bytes.size());
   const std::string sent(bytes.substr(0, std::min(cut, kMostBytes)));
-  const std::string copied(cut < bytes.size() ? bytes.substr(cut + 1, kMostBytes) : std::string_view());
+  // A typed line holds no NUL.
+  const std::string_view line = cut < bytes.size() ? bytes.substr(cut + 1) : std::string_view();
+  const std::string copied(line.substr(0, std::min(line.find('\0'), kMostBytes)));
 
   // The compared form: capitals, single blanks, none at the ends, the
   // double-byte characters as they were; made again, the same.
@@ -94,14 +89,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(normalWithoutBlanks == withoutBlanks);
 
   const std::vector<int> a = charactersOf(kl::normalCopy(sent)), b = charactersOf(normal);
-  const kl::CopyScore s = kl::scoreCopy(sent, copied);
-  check(s.sent == static_cast<int>(a.size()));
-  check(s.right + s.swapped + s.dropped == s.sent);
-  check(s.right + s.swapped + s.added == static_cast<int>(b.size()));
-  check(s.right >= 0 && s.swapped >= 0 && s.dropped >= 0 && s.added >= 0);
+  const std::vector<kl::CopyColumn> columns = kl::alignCopy(sent, copied);
+  std::vector<int> sentSide, copiedSide;
+  int edits = 0, inPlace = 0;
+  for (const kl::CopyColumn& c : columns) {
+    check(c.sent != 0 || c.copied != 0);
+    if (c.sent) sentSide.push_back(c.sent);
+    if (c.copied) copiedSide.push_back(c.copied);
+    ++(c.sent == c.copied ? inPlace : edits);
+  }
+  check(sentSide == a && copiedSide == b);
   const Best best = levenshtein(a, b);
-  check(s.swapped + s.dropped + s.added == best.edits);
-  check(s.right == best.right);
+  check(edits == best.edits);
+  check(inPlace == best.right);
+
+  const auto letters = [](const std::vector<int>& text) {
+    return static_cast<int>(std::count_if(text.begin(), text.end(), [](int c) { return c != ' '; }));
+  };
+  const kl::CopyScore s = kl::scoreCopy(sent, copied);
+  const kl::CopyScore ofColumns = kl::scoreOf(columns);
+  check(s.sent == ofColumns.sent && s.right == ofColumns.right && s.dropped == ofColumns.dropped &&
+        s.added == ofColumns.added && s.swapped == ofColumns.swapped);
+  check(s.sent == letters(a));
+  check(s.right + s.swapped + s.dropped == s.sent);
+  check(s.right + s.swapped + s.added == letters(b));
+  check(s.right >= 0 && s.swapped >= 0 && s.dropped >= 0 && s.added >= 0);
+  check(s.swapped + s.dropped + s.added <= best.edits);  // a blank's own edits are counted in none
 
   const kl::CopyScore itself = kl::scoreCopy(sent, sent);
   check(itself.right == itself.sent && itself.swapped == 0 && itself.dropped == 0 && itself.added == 0);

@@ -7,22 +7,13 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "runtime/text.h"
+#include "fuzz/check.h"  // last: its check() is a macro
 
 namespace {
-
-// A failed check is a finding: its line is said, then libFuzzer keeps the input.
-void checkAt(bool ok, int line) {
-  if (ok) return;
-  std::fprintf(stderr, "check failed at line %d\n", line);
-  std::abort();
-}
-#define check(ok) checkAt((ok), __LINE__)
 
 // The length of the well-formed UTF-8 character at `i` (no overlong form, no
 // surrogate, at most U+10FFFF), or 0.

@@ -5,8 +5,6 @@
 // options name, and the same arguments give the same answer again.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -16,15 +14,9 @@
 #include "export/command_line.h"
 #include "export/export_error.h"
 #include "morse/synth.h"
+#include "fuzz/check.h"  // last: its check() is a macro
 
 namespace {
-
-void checkAt(bool ok, int line) {
-  if (ok) return;
-  std::fprintf(stderr, "check failed at line %d\n", line);
-  std::abort();
-}
-#define check(ok) checkAt((ok), __LINE__)
 
 constexpr std::size_t kMostArguments = 64;
 

@@ -7,17 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace kl {
+#include "record/course_store.h"  // CopyScore, as a copy block's row keeps it
 
-// Counts of characters: the blanks between words are aligned like the
-// rest but counted in none of them.
-struct CopyScore {
-  int sent = 0;     // characters sent
-  int right = 0;    // sent and copied in place
-  int dropped = 0;  // sent, missing from the copy
-  int added = 0;    // in the copy, never sent
-  int swapped = 0;  // a different character copied in the place of one sent
-};
+namespace kl {
 
 // One column of the alignment: a character sent and the one copied in its
 // place, each as its code (its byte, a double-byte character as lead byte x

@@ -12,15 +12,10 @@
 #include <string>
 #include <vector>
 
-namespace kl {
+#include "record/answers.h"
+#include "record/course_store.h"
 
-// One judged answer, as the rules read it.
-struct Outcome {
-  std::uint8_t expected = 0;      // CP932 byte asked
-  std::uint8_t typed = 0;         // CP932 byte as judged
-  bool right = false;
-  std::optional<int> reactionMs;  // [ms] from the end of the last mark to the key; unknown if empty
-};
+namespace kl {
 
 // The answers of one language, oldest first; only the newest
 // kHistoryAnswers are kept, which is more than any rule looks back.
@@ -30,11 +25,6 @@ constexpr std::size_t kHistoryAnswers = 2000;
 // Appends an answer, dropping the oldest beyond kHistoryAnswers.
 void remember(AnswerHistory& history, const Outcome& outcome);
 
-// When the next character is added. Both figures can be changed by the learner.
-struct GateRule {
-  int accuracyPercent = 90;    // [%] the accuracy a character is to be known at
-  int reactionLimitMs = 1000;  // [ms] the newest's median reaction must be below it
-};
 // What the learner may set the gate to.
 constexpr int kLowestGateAccuracyPercent = 50;  // [%]; the highest is 100
 constexpr int kLowestReactionLimitMs = 200;     // [ms]

@@ -10,7 +10,7 @@ CourseState course;
 
 void resetCourse() { course = CourseState{}; }
 
-CourseLanguage& courseOf(int language) { return course.languages[language == 2 ? 1 : 0]; }
+CourseLanguage& courseOf(int language) { return language == 2 ? course.japanese : course.english; }
 
 std::string learntText(const CourseLanguage& place) {
   std::string text;

@@ -80,20 +80,18 @@ platform::ProgressCourse progressCourse(sqlite3* db, int language) {
   view.highestReactionLimitMs = kHighestReactionLimitMs;
 
   CourseLanguage place;
-  const int at = language == 2 ? 1 : 0;
-  if (course.loaded[at]) {
+  if (courseOf(language).loaded) {
     place = courseOf(language);
-    view.gateEditable = course.keepsPlace[at] || recorder.off || recorder.path.empty();  // kept, or only in memory anyway
+    view.gateEditable = place.keepsPlace || recorder.off || recorder.path.empty();  // kept, or only in memory anyway
   } else if (db) {
     const StoredCourse stored = readCourse(db, language);
     if (const std::string fault = coursePlaceFault(stored, language); !fault.empty()) {
       view.notice = "The course's place in keylark.db cannot be read (" + fault + ")." + "\r" +
                     "\"8:COURSE\" starts afresh; the record is left as it is.";
     } else {
-      for (const StoredCharacter& c : stored.learnt) place.learnt.push_back({c.character, c.addedOn});
-      if (stored.gate) place.gate = GateRule{stored.gate->accuracyPercent, stored.gate->reactionLimitMs};
-      for (const RecentAnswer& a : recentAnswers(db, language, static_cast<int>(kHistoryAnswers)))
-        remember(place.history, {a.expected, a.typed, a.right, a.reactionMs});
+      for (const StoredCharacter& c : stored.learnt) place.learnt.push_back(c.learnt);
+      if (stored.gate) place.gate = *stored.gate;
+      for (const Outcome& a : recentAnswers(db, language, static_cast<int>(kHistoryAnswers))) remember(place.history, a);
       view.gateEditable = !place.learnt.empty();
     }
   }

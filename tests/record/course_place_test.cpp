@@ -114,7 +114,7 @@ TEST_F(CoursePlace, GivenAPlaceOutOfTheCoursesOrderWeShouldStartAfreshWithOneNot
   RecordDb db = openRecord(pathOf("keylark.db"));
   const StoredCourse stored = readCourse(db.get(), 1);
   ASSERT_EQ(stored.learnt.size(), 2u);
-  EXPECT_EQ(stored.learnt[1].character, 'X');
+  EXPECT_EQ(stored.learnt[1].learnt.character, 'X');
 }
 
 TEST_F(CoursePlace, GivenARecordHeldByAnotherProgramAtTheStartWeShouldNotStartAfreshButReadThePlaceOnceItIsFree) {
@@ -126,7 +126,7 @@ TEST_F(CoursePlace, GivenARecordHeldByAnotherProgramAtTheStartWeShouldNotStartAf
     EXPECT_FALSE(loadCourse(1));
     EXPECT_FALSE(loadCourse(1));  // tried again, still held
     EXPECT_TRUE(courseOf(1).learnt.empty());
-    EXPECT_FALSE(course.loaded[0]);
+    EXPECT_FALSE(courseOf(1).loaded);
   }
   ASSERT_TRUE(loadCourse(1));
   EXPECT_EQ(learntText(courseOf(1)), "KMU");
@@ -145,7 +145,7 @@ TEST_F(CoursePlace, GivenARecordHeldWhileTheCourseGoesOnWeShouldKeepItsPlaceAndW
     setCourseGate(1, GateRule{80, 1500});
     recordCopyBlock(1, "KUR MUK", "KUR MK", scoreCopy("KUR MUK", "KUR MK"));
     ASSERT_EQ(learntText(courseOf(1)), "KMU");
-    EXPECT_EQ(course.writtenLearnt[0], 2u);
+    EXPECT_EQ(courseOf(1).writtenLearnt, 2u);
     EXPECT_EQ(course.unwrittenBlocks.size(), 1u);
   }
   courseAnswer(1, {'U', 'U', true, 400});  // the next answer finds the record free
