@@ -35,8 +35,8 @@
 #include "morse/settings.h"
 #include "morse/sound_service.h"
 #include "morse/synth.h"
-#include "platform/app.h"
-#include "platform/clock.h"
+#include "seams/app.h"
+#include "seams/clock.h"
 #include "runtime/runtime.h"
 
 namespace {

@@ -23,8 +23,8 @@
 #include <string>
 
 #include "bench/bench_clock.h"
-#include "platform/app.h"
-#include "platform/window.h"
+#include "seams/app.h"
+#include "seams/window.h"
 #include "sentences/dataload.h"
 #include "sentences/sentence_handlers.h"
 #include "sentences/store.h"

@@ -45,9 +45,9 @@
 #include "morse/settings.h"
 #include "morse/sound_service.h"
 #include "morse/synth.h"
-#include "platform/app.h"
-#include "platform/audio_output.h"
-#include "platform/clock.h"
+#include "seams/app.h"
+#include "seams/audio_output.h"
+#include "seams/clock.h"
 #include "runtime/runtime.h"
 
 namespace {

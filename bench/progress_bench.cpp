@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "bench/record_fill.h"
-#include "platform/app.h"
-#include "platform/progress_window.h"
+#include "seams/app.h"
+#include "seams/progress_window.h"
 #include "runtime/runtime.h"
-#include "platform/window.h"
+#include "seams/window.h"
 #include "record/recorder.h"
 #include "shell/layout.h"
 #include "shell/progress_on.h"

@@ -24,9 +24,9 @@
 #include "morse/signals.h"
 #include "morse/sound_service.h"
 #include "morse/synth.h"
-#include "platform/app.h"
+#include "seams/app.h"
 #include "runtime/basic.h"
-#include "platform/clock.h"
+#include "seams/clock.h"
 #include "runtime/runtime.h"
 #include "record/recorder.h"
 

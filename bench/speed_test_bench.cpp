@@ -57,11 +57,11 @@
 #include "morse/settings.h"
 #include "morse/speed_tone.h"
 #include "morse/synth.h"
-#include "platform/app.h"
-#include "platform/audio_output.h"
-#include "platform/clock.h"
+#include "seams/app.h"
+#include "seams/audio_output.h"
+#include "seams/clock.h"
 #include "runtime/failure.h"
-#include "platform/window.h"
+#include "seams/window.h"
 #include "shell/program.h"
 
 namespace {

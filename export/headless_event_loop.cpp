@@ -5,7 +5,7 @@
 // windowless stand-in for the seam instead of the Qt one.
 #include <stdexcept>
 
-#include "platform/event_loop.h"
+#include "seams/event_loop.h"
 
 namespace kl::platform {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "export/export_error.h"
-#include "platform/files.h"
+#include "seams/files.h"
 #include "sentences/sentence_file.h"
 
 namespace kl::exporter {

@@ -13,7 +13,7 @@
 #include "lessons/typed_key.h"
 #include "morse/settings.h"
 #include "morse/sound_service.h"
-#include "platform/window.h"
+#include "seams/window.h"
 
 namespace kl {
 

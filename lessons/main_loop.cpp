@@ -9,7 +9,7 @@
 #include "morse/sound_service.h"
 #include "runtime/basic.h"
 #include "runtime/runtime.h"
-#include "platform/window.h"
+#include "seams/window.h"
 
 namespace kl {
 

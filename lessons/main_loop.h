@@ -3,7 +3,7 @@
 // interactive lessons.
 #pragma once
 
-#include "platform/window.h"
+#include "seams/window.h"
 
 namespace kl {
 

@@ -2,7 +2,7 @@
 // The MENU commands that choose the lesson mode, and the MODE commands.
 #include "lessons/main_loop.h"
 #include "lessons/lesson_state.h"
-#include "platform/window.h"
+#include "seams/window.h"
 
 namespace kl {
 

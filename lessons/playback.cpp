@@ -19,12 +19,12 @@
 #include "morse/signals.h"
 #include "morse/sound_service.h"
 #include "runtime/basic.h"
-#include "platform/clock.h"
-#include "platform/dialogs.h"
-#include "platform/event_loop.h"
+#include "seams/clock.h"
+#include "seams/dialogs.h"
+#include "seams/event_loop.h"
 #include "runtime/runtime.h"
 #include "runtime/text.h"
-#include "platform/window.h"
+#include "seams/window.h"
 #include "sentences/store.h"
 
 namespace kl {

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "lessons/lesson_state.h"
-#include "platform/window.h"
+#include "seams/window.h"
 
 namespace kl {
 

@@ -16,11 +16,11 @@
 #include "morse/sound_service.h"
 #include "morse/speed_tone.h"
 #include "runtime/basic.h"
-#include "platform/dialogs.h"
-#include "platform/event_loop.h"
+#include "seams/dialogs.h"
+#include "seams/event_loop.h"
 #include "runtime/failure.h"
 #include "runtime/text.h"
-#include "platform/window.h"
+#include "seams/window.h"
 
 namespace kl {
 

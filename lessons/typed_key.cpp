@@ -2,7 +2,7 @@
 #include "lessons/typed_key.h"
 
 #include "runtime/runtime.h"
-#include "platform/window.h"
+#include "seams/window.h"
 
 namespace kl {
 

@@ -19,7 +19,7 @@
 #include "runtime/runtime.h"
 #include "runtime/text.h"
 #include "morse/conditions.h"
-#include "platform/window.h"
+#include "seams/window.h"
 #include "record/recorder.h"
 
 namespace kl {

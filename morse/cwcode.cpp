@@ -10,8 +10,8 @@
 #include "morse/settings.h"
 #include "morse/sound_service.h"
 #include "morse/synth.h"
-#include "platform/clock.h"
-#include "platform/window.h"
+#include "seams/clock.h"
+#include "seams/window.h"
 #include "runtime/runtime.h"
 
 namespace kl {

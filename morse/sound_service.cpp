@@ -11,7 +11,7 @@
 
 #include "morse/synth.h"
 #include "morse/synth_engine.h"
-#include "platform/clock.h"
+#include "seams/clock.h"
 
 namespace kl {
 namespace {

@@ -16,7 +16,7 @@
 
 #include "morse/conditions.h"
 #include "morse/voice_note.h"
-#include "platform/audio_output.h"
+#include "seams/audio_output.h"
 
 namespace kl {
 
@@ -50,7 +50,7 @@ void CloseSound();
 // queued, and what is queued next starts as on an idle output.
 void silenceAtOnce();
 
-// The window's beep (platform/audio_output.h's pitch and length) queued in
+// The window's beep (seams/audio_output.h's pitch and length) queued in
 // turn with the notes, open or closed: it follows what is queued (the
 // previous beep by the beep's gap), and whatever is queued next starts three
 // units (at its own speed) after the beep has died away. So a beep that a

@@ -2,7 +2,7 @@
 // The SPACE menu: how random texts are broken into groups.
 #pragma once
 
-#include "platform/window.h"
+#include "seams/window.h"
 
 namespace kl {
 

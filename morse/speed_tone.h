@@ -3,7 +3,7 @@
 // device's tempo and note value.
 #pragma once
 
-#include "platform/window.h"
+#include "seams/window.h"
 
 namespace kl {
 

@@ -10,7 +10,7 @@
 #include <numbers>
 
 #include "morse/synth_engine.h"
-#include "platform/event_loop.h"
+#include "seams/event_loop.h"
 #include "runtime/key_edge.h"
 
 namespace kl {

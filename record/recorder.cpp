@@ -8,10 +8,10 @@
 #include "morse/settings.h"
 #include "morse/sound_service.h"
 #include "runtime/basic.h"
-#include "platform/dialogs.h"
+#include "seams/dialogs.h"
 #include "runtime/runtime.h"
 #include "runtime/text.h"
-#include "platform/window.h"
+#include "seams/window.h"
 #include "record/answer_journal.h"
 #include "record/answers.h"
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
+#include "seams/clock.h"
 #include "record/answers.h"
 #include "record/record_db.h"
 

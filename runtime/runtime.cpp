@@ -6,8 +6,8 @@
 #include <deque>
 #include <utility>
 
-#include "platform/clock.h"
-#include "platform/event_loop.h"
+#include "seams/clock.h"
+#include "seams/event_loop.h"
 
 namespace kl {
 namespace {

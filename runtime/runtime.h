@@ -21,7 +21,7 @@
 #include <string_view>
 
 #include "runtime/failure.h"
-#include "platform/window.h"
+#include "seams/window.h"
 
 namespace kl {
 

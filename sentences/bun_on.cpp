@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // CHANGE SENTENCES: whether START may choose the built-in sentences.
 #include "runtime/basic.h"
-#include "platform/dialogs.h"
+#include "seams/dialogs.h"
 #include "runtime/text.h"
 #include "sentences/sentence_handlers.h"
 #include "sentences/store.h"

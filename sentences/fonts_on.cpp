@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // FONTS: the user chooses Text10's font.
-#include "platform/dialogs.h"
+#include "seams/dialogs.h"
 #include "sentences/sentence_handlers.h"
 
 namespace kl {

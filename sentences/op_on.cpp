@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // LOAD: appends the sentences of a file the user picks.
 #include "runtime/basic.h"
-#include "platform/dialogs.h"
-#include "platform/files.h"
+#include "seams/dialogs.h"
+#include "seams/files.h"
 #include "runtime/runtime.h"
 #include "runtime/text.h"
 #include "sentences/sentence_file.h"

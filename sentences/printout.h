@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
+#include "seams/clock.h"
 #include "sentences/store.h"
 
 namespace kl {

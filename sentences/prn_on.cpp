@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // PRINT OUT: the whole store, with a dated heading, on the printer.
-#include "platform/clock.h"
-#include "platform/dialogs.h"
+#include "seams/clock.h"
+#include "seams/dialogs.h"
 #include "runtime/failure.h"
-#include "platform/printing.h"
+#include "seams/printing.h"
 #include "runtime/text.h"
 #include "sentences/printout.h"
 #include "sentences/sentence_handlers.h"

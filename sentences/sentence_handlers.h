@@ -3,7 +3,7 @@
 // PRINT OUT and FONTS.
 #pragma once
 
-#include "platform/window.h"
+#include "seams/window.h"
 
 namespace kl {
 

@@ -2,7 +2,7 @@
 // Clicks on the 26ltrs, NUMBERS and SYMBOLS check boxes.
 #pragma once
 
-#include "platform/window.h"
+#include "seams/window.h"
 
 namespace kl {
 

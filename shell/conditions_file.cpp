@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/conditions_file.h"
 
-#include "platform/files.h"
+#include "seams/files.h"
 #include "runtime/failure.h"
 #include "runtime/text.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "morse/conditions.h"
-#include "platform/files.h"
+#include "seams/files.h"
 
 namespace kl {
 

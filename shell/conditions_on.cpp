@@ -9,7 +9,7 @@
 #include "morse/conditions.h"
 #include "morse/settings.h"
 #include "morse/speed_units.h"
-#include "platform/dialogs.h"
+#include "seams/dialogs.h"
 #include "shell/conditions_file.h"
 
 namespace kl {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "morse/conditions.h"
-#include "platform/dialogs.h"
-#include "platform/window.h"
+#include "seams/dialogs.h"
+#include "seams/window.h"
 
 namespace kl {
 

@@ -5,11 +5,11 @@
 
 #include "lessons/lesson_state.h"
 #include "runtime/basic.h"
-#include "platform/event_loop.h"
-#include "platform/clock.h"
+#include "seams/event_loop.h"
+#include "seams/clock.h"
 #include "runtime/runtime.h"
 #include "runtime/text.h"
-#include "platform/window.h"
+#include "seams/window.h"
 #include "shell/shell_state.h"
 
 namespace kl {

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/help_about.h"
 
-#include "platform/dialogs.h"
+#include "seams/dialogs.h"
 #include "runtime/failure.h"
-#include "platform/files.h"
+#include "seams/files.h"
 #include "runtime/runtime.h"
 #include "shell/layout.h"
 #include "shell/shell_state.h"

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/window.h"
+#include "seams/window.h"
 
 namespace kl {
 

@@ -3,7 +3,7 @@
 // JAPANESE option buttons.
 #pragma once
 
-#include "platform/window.h"
+#include "seams/window.h"
 
 namespace kl {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/window.h"
+#include "seams/window.h"
 
 namespace kl {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/progress_window.h"
+#include "seams/progress_window.h"
 
 struct sqlite3;
 

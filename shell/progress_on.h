@@ -2,8 +2,8 @@
 // VER > PROGRESS: the progress window over the practice record.
 #pragma once
 
-#include "platform/progress_window.h"
-#include "platform/window.h"
+#include "seams/progress_window.h"
+#include "seams/window.h"
 
 namespace kl {
 

@@ -2,7 +2,7 @@
 // QUIT: the thank-you box, the settings written, the end of the program.
 #include "lessons/total_lesson.h"
 #include "morse/settings.h"
-#include "platform/dialogs.h"
+#include "seams/dialogs.h"
 #include "record/recorder.h"
 #include "runtime/failure.h"
 #include "runtime/text.h"

@@ -7,7 +7,7 @@
 #include "lessons/lesson_state.h"
 #include "morse/settings.h"
 #include "morse/sound_service.h"
-#include "platform/app.h"
+#include "seams/app.h"
 #include "runtime/basic.h"
 #include "runtime/runtime.h"
 #include "record/recorder.h"

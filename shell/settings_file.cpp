@@ -6,7 +6,7 @@
 
 #include "morse/speed_units.h"
 #include "runtime/basic.h"
-#include "platform/files.h"
+#include "seams/files.h"
 #include "runtime/text.h"
 
 namespace kl {

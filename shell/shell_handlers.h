@@ -2,7 +2,7 @@
 // The shell's own command handlers.
 #pragma once
 
-#include "platform/window.h"
+#include "seams/window.h"
 
 namespace kl {
 

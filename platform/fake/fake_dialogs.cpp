@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The fake's dialogs answer from the script; an unscripted dialog fails the test.
-#include "platform/dialogs.h"
+#include "seams/dialogs.h"
 #include "platform/fake/fake_state.h"
-#include "platform/printing.h"
+#include "seams/printing.h"
 #include "runtime/text.h"
 
 namespace kl::fake {

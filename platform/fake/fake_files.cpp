@@ -4,7 +4,7 @@
 
 #include "runtime/failure.h"
 #include "platform/fake/fake_state.h"
-#include "platform/files.h"
+#include "seams/files.h"
 
 namespace kl::fake {
 

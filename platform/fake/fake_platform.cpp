@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <map>
 
-#include "platform/app.h"
-#include "platform/audio_output.h"
-#include "platform/clock.h"
-#include "platform/event_loop.h"
+#include "seams/app.h"
+#include "seams/audio_output.h"
+#include "seams/clock.h"
+#include "seams/event_loop.h"
 #include "platform/fake/fake_state.h"
 
 namespace kl::fake {

@@ -2,7 +2,7 @@
 // The fake's progress window: keeps every view it is shown, answers from the
 // script, and logs what it does ("progress show ...", "progress close").
 #include "platform/fake/fake_state.h"
-#include "platform/progress_window.h"
+#include "seams/progress_window.h"
 #include "runtime/text.h"
 
 namespace kl::fake {

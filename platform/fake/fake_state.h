@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio_output.h"
+#include "seams/audio_output.h"
 #include "platform/fake/fake_platform.h"
-#include "platform/printing.h"
-#include "platform/progress_window.h"
-#include "platform/window.h"
+#include "seams/printing.h"
+#include "seams/progress_window.h"
+#include "seams/window.h"
 
 namespace kl::fake {
 

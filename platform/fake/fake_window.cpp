@@ -6,7 +6,7 @@
 #include "runtime/failure.h"
 #include "platform/fake/fake_state.h"
 #include "runtime/text.h"
-#include "platform/window.h"
+#include "seams/window.h"
 
 namespace kl::fake {
 namespace {

@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "runtime/audio_mutex.h"
-#include "platform/audio_output.h"
-#include "platform/clock.h"
-#include "platform/event_loop.h"
+#include "seams/audio_output.h"
+#include "seams/clock.h"
+#include "seams/event_loop.h"
 #include "runtime/key_edge.h"
 #include "platform/posix/sound_device.h"
 #include "platform/posix/thread_priority.h"

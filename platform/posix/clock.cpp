@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The real clock.
-#include "platform/clock.h"
+#include "seams/clock.h"
 
 #include <ctime>
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Files on a POSIX file system, shared by the Qt platform.
-#include "platform/files.h"
+#include "seams/files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <mutex>
 
-#include "platform/clock.h"
+#include "seams/clock.h"
 
 namespace kl::platform::posix {
 namespace {

@@ -15,7 +15,7 @@
 #include <cstring>
 
 #include "runtime/failure.h"
-#include "platform/event_loop.h"
+#include "seams/event_loop.h"
 #include "platform/qt/qt_internal.h"
 #include "platform/qt/window_internal.h"
 

@@ -22,7 +22,7 @@
 #include "runtime/failure.h"
 #include "platform/qt/qt_internal.h"
 #include "platform/qt/window_internal.h"
-#include "platform/window.h"
+#include "seams/window.h"
 
 namespace kl::platform {
 namespace qt {

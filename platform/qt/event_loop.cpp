@@ -6,12 +6,12 @@
 #include <QTimer>
 #include <atomic>
 
-#include "platform/app.h"
-#include "platform/audio_output.h"
-#include "platform/clock.h"
-#include "platform/event_loop.h"
+#include "seams/app.h"
+#include "seams/audio_output.h"
+#include "seams/clock.h"
+#include "seams/event_loop.h"
 #include "platform/qt/qt_internal.h"
-#include "platform/window.h"
+#include "seams/window.h"
 
 namespace kl::platform {
 namespace {

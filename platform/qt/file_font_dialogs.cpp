@@ -7,7 +7,7 @@
 #include <QFontDialog>
 #include <QFontInfo>
 
-#include "platform/dialogs.h"
+#include "seams/dialogs.h"
 #include "platform/qt/qt_internal.h"
 
 namespace kl::platform {

@@ -17,7 +17,7 @@
 
 #include "platform/qt/qt_internal.h"
 #include "platform/qt/window_internal.h"
-#include "platform/window.h"
+#include "seams/window.h"
 
 namespace kl::platform::qt {
 namespace {
@@ -71,12 +71,10 @@ QMargins frameMargins(const QWidget* shown) {
 
 }  // namespace
 
-void createForm2(const WindowLayout& layout) {
+void createForm2(QWidget* parent, const WindowLayout& layout) {
   constexpr int kShownLines = 30;  // lines the window asks room for; the rest scrolls
   destroyForm2();  // at most one help window
-  QWidget* main = mainWindowWidget();
-
-  form2 = new HelpWindow(main, Qt::Window);
+  form2 = new HelpWindow(parent, Qt::Window);
   form2->setObjectName(QStringLiteral("Form2"));
   form2->setWindowTitle(QString::fromUtf8(layout.caption));
   form2->setWindowIcon(programIcon());
@@ -122,8 +120,8 @@ void createForm2(const WindowLayout& layout) {
   const QSize wanted(metrics.horizontalAdvance(QLatin1Char('M')) * kColumns + chrome + margins.left() + margins.right(),
                      metrics.lineSpacing() * kShownLines + chrome + column->spacing() + buttons->sizeHint().height() +
                          margins.top() + margins.bottom());
-  QScreen* screen = main ? main->screen() : QGuiApplication::primaryScreen();
-  const QRect place = helpGeometry(wanted, screen->availableGeometry(), frameMargins(main), layout);
+  QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+  const QRect place = helpGeometry(wanted, screen->availableGeometry(), frameMargins(parent), layout);
   form2->resize(place.size());
   form2->move(place.topLeft());
   form2->show();

@@ -13,7 +13,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "platform/dialogs.h"
+#include "seams/dialogs.h"
 #include "platform/qt/qt_internal.h"
 #include "platform/qt/window_internal.h"
 

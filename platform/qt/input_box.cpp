@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "platform/dialogs.h"
+#include "seams/dialogs.h"
 #include "platform/qt/qt_internal.h"
 #include "platform/qt/window_internal.h"
 

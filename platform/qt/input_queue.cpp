@@ -5,8 +5,8 @@
 
 #include "platform/qt/qt_internal.h"
 #include "platform/qt/window_internal.h"
-#include "platform/clock.h"
-#include "platform/window.h"
+#include "seams/clock.h"
+#include "seams/window.h"
 
 namespace kl::platform {
 namespace {

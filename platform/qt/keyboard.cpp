@@ -16,7 +16,7 @@
 
 #include "platform/qt/qt_internal.h"
 #include "platform/qt/window_internal.h"
-#include "platform/window.h"
+#include "seams/window.h"
 #include "runtime/kana.h"
 
 namespace kl::platform {

@@ -18,11 +18,11 @@
 #include <QStatusBar>
 #include <algorithm>
 
-#include "platform/app.h"
-#include "platform/audio_output.h"
+#include "seams/app.h"
+#include "seams/audio_output.h"
 #include "platform/qt/qt_internal.h"
 #include "platform/qt/window_internal.h"
-#include "platform/window.h"
+#include "seams/window.h"
 
 namespace kl::platform {
 namespace qt {
@@ -186,7 +186,7 @@ void createMainWindow(const WindowLayout& layout, const std::vector<MenuEntry>& 
 }
 
 void createAndShowWindow(const WindowLayout& layout) {
-  if (layout.id == WindowId::Form2) qt::createForm2(layout);
+  if (layout.id == WindowId::Form2) qt::createForm2(qt::mainWindowWidget(), layout);
 }
 
 bool windowExists(WindowId window) {

@@ -11,7 +11,7 @@
 
 #include "platform/qt/qt_internal.h"
 #include "platform/qt/window_internal.h"
-#include "platform/window.h"
+#include "seams/window.h"
 
 namespace kl::platform {
 namespace qt {

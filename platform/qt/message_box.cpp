@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/dialogs.h"
+#include "seams/dialogs.h"
 #include "platform/qt/qt_internal.h"
 #include "platform/qt/window_internal.h"
 

@@ -10,7 +10,7 @@
 // PDF and says nothing), so a PDF is written to a new file beside the one it
 // replaces, checked from its end back to its cross-reference table, and only
 // then put in that file's place, as every file of the program is replaced
-// (platform/files.h): a link is followed and stays, a named pipe, a device
+// (seams/files.h): a link is followed and stays, a named pipe, a device
 // or a folder is left alone, and a failure leaves an existing file as it was.
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -31,8 +31,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
-#include "platform/printing.h"
+#include "seams/files.h"
+#include "seams/printing.h"
 #include "platform/qt/qt_internal.h"
 #include "runtime/text.h"
 

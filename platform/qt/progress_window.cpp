@@ -30,7 +30,7 @@
 #include <QVBoxLayout>
 #include <deque>
 
-#include "platform/progress_window.h"
+#include "seams/progress_window.h"
 #include "platform/qt/qt_internal.h"
 #include "platform/qt/window_internal.h"
 

@@ -10,7 +10,7 @@
 #include <QStatusBar>
 #include <atomic>
 
-#include "platform/audio_output.h"
+#include "seams/audio_output.h"
 #include "platform/qt/window_internal.h"
 
 namespace kl::platform::qt {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/qt/qt_internal.h"
-#include "platform/window.h"
+#include "seams/window.h"
 
 class QKeyEvent;
 class QMenuBar;
@@ -92,7 +92,9 @@ void kanaLockChanged();         // the indicator shows the new state
 // The status bar says while the Morse plays silently for want of a sound
 // device (sound_device_status.cpp).
 void watchSoundDevice(QStatusBar* bar);
-void createForm2(const WindowLayout& layout);
+// The help window, a window of its own owned by `parent` (the main window),
+// so that it closes with it and its frame is read off it.
+void createForm2(QWidget* parent, const WindowLayout& layout);
 bool form2Exists();
 void destroyForm2();
 void printIntoForm2(const QString& line);

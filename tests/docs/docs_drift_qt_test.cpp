@@ -22,7 +22,7 @@
 
 #include "runtime/runtime.h"
 #include "runtime/text.h"
-#include "platform/window.h"
+#include "seams/window.h"
 #include "record/recorder.h"
 #include "shell/help_about.h"
 #include "shell/layout.h"

@@ -12,7 +12,7 @@
 
 #include "morse/speed_units.h"
 #include "morse/synth.h"
-#include "platform/audio_output.h"
+#include "seams/audio_output.h"
 #include "record/recorder.h"
 #include "tests/lessons/interactive_lesson_fixture.h"
 

@@ -8,7 +8,7 @@
 
 #include "lessons/total_lesson.h"
 #include "morse/speed_units.h"
-#include "platform/dialogs.h"
+#include "seams/dialogs.h"
 #include "tests/lessons/interactive_lesson_fixture.h"
 
 namespace kl::test {

@@ -10,10 +10,10 @@
 #include "morse/cwcode.h"
 #include "morse/settings.h"
 #include "morse/sound_service.h"
-#include "platform/audio_output.h"
+#include "seams/audio_output.h"
 #include "morse/synth.h"
-#include "platform/clock.h"
-#include "platform/event_loop.h"
+#include "seams/clock.h"
+#include "seams/event_loop.h"
 #include "runtime/runtime.h"
 
 namespace kl {

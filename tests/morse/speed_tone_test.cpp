@@ -4,7 +4,7 @@
 
 #include "morse/spacing.h"
 #include "morse/speed_tone.h"
-#include "platform/window.h"
+#include "seams/window.h"
 #include "shell/layout.h"
 #include "tests/morse/morse_fixture.h"
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/event_loop.h"
+#include "seams/event_loop.h"
 #include "platform/fake/fake_platform.h"
 #include "runtime/runtime.h"
-#include "platform/window.h"
+#include "seams/window.h"
 #include "shell/reset_for_tests.h"
 
 namespace kl {

@@ -12,10 +12,10 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/clock.h"
-#include "platform/event_loop.h"
+#include "seams/clock.h"
+#include "seams/event_loop.h"
 #include "runtime/runtime.h"
-#include "platform/window.h"
+#include "seams/window.h"
 #include "shell/layout.h"
 #include "shell/reset_for_tests.h"
 

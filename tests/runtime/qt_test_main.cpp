@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "platform/app.h"
+#include "seams/app.h"
 
 int main(int argc, char** argv) {
   // No display and no sound card are needed.

@@ -12,7 +12,7 @@
 #include <fstream>
 #include <functional>
 
-#include "platform/dialogs.h"
+#include "seams/dialogs.h"
 #include "tests/runtime/when_open.h"
 #include "shell/reset_for_tests.h"
 

@@ -19,8 +19,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/files.h"
-#include "platform/window.h"
+#include "seams/files.h"
+#include "seams/window.h"
 #include "sentences/dataload.h"
 #include "sentences/sentence_handlers.h"
 #include "sentences/store.h"

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
+#include "seams/clock.h"
 #include "runtime/text.h"
 #include "sentences/dataload.h"
 #include "sentences/printout.h"
@@ -31,7 +31,7 @@
 #include <QSpinBox>
 
 #include "runtime/failure.h"
-#include "platform/printing.h"
+#include "seams/printing.h"
 #include "tests/runtime/when_open.h"
 
 // Qt's keyword macro would swallow the store's member of that name.

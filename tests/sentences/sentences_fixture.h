@@ -7,10 +7,10 @@
 
 #include <string>
 
-#include "platform/dialogs.h"
+#include "seams/dialogs.h"
 #include "platform/fake/fake_platform.h"
 #include "runtime/runtime.h"
-#include "platform/window.h"
+#include "seams/window.h"
 #include "sentences/dataload.h"
 #include "sentences/sentence_handlers.h"
 #include "sentences/store.h"

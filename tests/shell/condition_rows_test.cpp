@@ -9,7 +9,7 @@
 #include "morse/condition_fields.h"
 #include "morse/conditions.h"
 #include "morse/speed_units.h"
-#include "platform/dialogs.h"
+#include "seams/dialogs.h"
 #include "shell/conditions_file.h"
 #include "shell/conditions_on.h"
 #include "tests/shell/program_fixture.h"

@@ -7,7 +7,7 @@
 #include "morse/conditions.h"
 #include "morse/settings.h"
 #include "morse/sound_service.h"
-#include "platform/dialogs.h"
+#include "seams/dialogs.h"
 #include "tests/shell/program_fixture.h"
 
 namespace kl {

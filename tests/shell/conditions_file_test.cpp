@@ -2,7 +2,7 @@
 // The conditions' settings file: read at start-up, its defaults for what
 // cannot be used, one note, and para.ini left alone.
 #include "morse/conditions.h"
-#include "platform/dialogs.h"
+#include "seams/dialogs.h"
 #include "shell/conditions_file.h"
 #include "tests/shell/program_fixture.h"
 

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "platform/dialogs.h"
+#include "seams/dialogs.h"
 #include "runtime/text.h"
 #include "tests/runtime/when_open.h"
 #include "tests/shell/qt_window_fixture.h"

@@ -11,7 +11,7 @@
 #include "morse/settings.h"
 #include "runtime/basic.h"
 #include "runtime/failure.h"
-#include "platform/window.h"
+#include "seams/window.h"
 #include "shell/error_report.h"
 #include "tests/shell/program_fixture.h"
 

@@ -12,7 +12,7 @@
 #include <fstream>
 #include <unistd.h>
 
-#include "platform/app.h"
+#include "seams/app.h"
 #include "shell/help_about.h"
 #include "tests/shell/qt_window_fixture.h"
 

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/window.h"
+#include "seams/window.h"
 #include "shell/help_about.h"
 #include "tests/shell/program_fixture.h"
 

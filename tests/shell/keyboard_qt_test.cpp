@@ -17,7 +17,7 @@
 #include "lessons/course_order.h"
 #include "lessons/pools.h"
 #include "runtime/text.h"
-#include "platform/window.h"
+#include "seams/window.h"
 #include "tests/shell/qt_window_fixture.h"
 
 namespace kl {

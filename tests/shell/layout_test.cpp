@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/window.h"
+#include "seams/window.h"
 #include "shell/layout.h"
 
 namespace kl {

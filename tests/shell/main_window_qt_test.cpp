@@ -21,7 +21,7 @@
 
 #include "runtime/runtime.h"
 #include "runtime/text.h"
-#include "platform/window.h"
+#include "seams/window.h"
 #include "lessons/main_loop.h"
 #include "morse/speed_tone.h"
 #include "shell/help_about.h"

@@ -12,9 +12,9 @@
 #include <map>
 #include <string>
 
-#include "platform/clock.h"
+#include "seams/clock.h"
 #include "runtime/runtime.h"
-#include "platform/window.h"
+#include "seams/window.h"
 #include "tests/shell/qt_window_fixture.h"
 
 namespace kl {

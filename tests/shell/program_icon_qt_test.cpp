@@ -5,7 +5,7 @@
 #include <QIcon>
 #include <QImage>
 
-#include "platform/window.h"
+#include "seams/window.h"
 #include "shell/layout.h"
 #include "tests/shell/qt_window_fixture.h"
 

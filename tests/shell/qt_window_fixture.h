@@ -10,7 +10,7 @@
 #include <QWidget>
 
 #include "runtime/runtime.h"
-#include "platform/window.h"
+#include "seams/window.h"
 #include "shell/layout.h"
 #include "shell/reset_for_tests.h"
 

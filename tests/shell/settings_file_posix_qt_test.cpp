@@ -15,7 +15,7 @@
 #include <functional>
 #include <sstream>
 
-#include "platform/files.h"
+#include "seams/files.h"
 #include "shell/settings_file.h"
 
 namespace kl {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/window.h"
+#include "seams/window.h"
 
 namespace kl::platform {
 

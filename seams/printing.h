@@ -22,7 +22,7 @@ enum class PrintResult { Printed, Cancelled, Failed, FileFailed };
 // stays) and prints the pages and the number of copies chosen there; lines
 // beyond the page end continue on further pages. Cancelled also when none of
 // the chosen pages is in the document. A PDF file is replaced only once the
-// new one is written whole, as replaceFile (platform/files.h) replaces: a
+// new one is written whole, as replaceFile (seams/files.h) replaces: a
 // link is followed, a pipe, a device, a socket or a folder is left alone
 // (FileFailed with the reason). `failure` receives the reason (UTF-8) on Failed
 // and FileFailed; `failedFile` the file's name (native bytes) on FileFailed.
