@@ -12,12 +12,6 @@
 #include "runtime/text.h"
 
 namespace kl::exporter {
-namespace {
-
-constexpr std::int16_t kRandomLettersMode = 2;
-constexpr std::int16_t kCramMode = 6;
-
-}  // namespace
 
 RandomText::RandomText(const GroupsRequest& groups, int tempo, int language)
     : groups_(groups), tempo_(tempo), language_(language) {}
@@ -65,7 +59,7 @@ bool RandomText::next(TextPiece& piece, double unitsSoFar) {
   }
   if (!lineOpen_) {
     const bool cram = !groups_.cram.empty();
-    lesson.lessonMode = cram ? kCramMode : kRandomLettersMode;
+    lesson.lessonMode = cram ? LessonMode::CramLesson : LessonMode::ReceiveRandomLetters;
     if (cram) lesson.playText = groups_.cram;  // the cram lesson's letters, as it hands them over
     CWMAKE();
     ++builds_;

@@ -39,7 +39,6 @@ using platform::Control;
 
 namespace {
 
-constexpr std::int16_t kCourseMode = 8;
 constexpr double kVerdictPoints = 34;     // [pt] of Text10 while a copy is typed
 constexpr double kCoursePoints = 18;      // [pt] of Text10 with a verdict above the course's figures
 constexpr double kNewPoints = 120;        // [pt] of a new character's display
@@ -60,7 +59,7 @@ void soundText(const std::string& text) {
     settings.currentChar = std::string(1, c);
     CWCODE();
   }
-  CWEND(kCourseMode);
+  CWEND(LessonMode::CourseLesson);
   // CWCODE returns well before the last character is heard: the band and
   // what follows wait for the ear.
   waitUntilHeard({});

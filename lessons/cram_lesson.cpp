@@ -21,7 +21,6 @@ using platform::Control;
 
 namespace {
 
-constexpr std::int16_t kCramMode = 6;
 constexpr std::size_t kMostCramLetters = 20;
 
 // A blank or a control key is dropped without a sound in ENGLISH; any other
@@ -61,8 +60,8 @@ void CRAMLESSON() {
   for (;;) {
     OFBTN();
     lesson.playText = enterCramLetters();
-    CWMAKE(kCramMode);  // the drill's letters are the ones in playText
-    if (!CWSOUND(kCramMode)) endLesson();  // Esc in the drill leaves, as it does here
+    CWMAKE(LessonMode::CramLesson);  // the drill's letters are the ones in playText
+    if (!CWSOUND(LessonMode::CramLesson)) endLesson();  // Esc in the drill leaves, as it does here
   }
 }
 

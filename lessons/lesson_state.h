@@ -8,9 +8,30 @@
 
 namespace kl {
 
+// The lessons by their number on the MODE menu, the number lesson.lessonMode
+// holds: the speed test is 9 (shown to the user as 0). The state keeps the
+// plain number, which these convert to without a cast.
+enum LessonMode : std::int16_t {
+  ReceiveSentence = 1,
+  ReceiveRandomLetters = 2,
+  LearnLetters = 3,
+  LearnByTyping = 4,
+  AnswerByTyping = 5,
+  CramLesson = 6,
+  TotalLesson = 7,
+  CourseLesson = 8,
+  SpeedTest = 9,
+};
+
+// How a play moves on: on its own, or after the learner's box.
+enum AdvanceMode : std::int16_t {
+  AutoAdvance = 1,    // AUTO
+  ManualAdvance = 2,  // MANUAL
+};
+
 struct LessonState {
-  std::int16_t lessonMode = 1;     // 1..8 (8 the course), 9 the speed test (shown as 0)
-  std::int16_t advanceMode = 1;    // 1 AUTO, 2 MANUAL
+  std::int16_t lessonMode = LessonMode::ReceiveSentence;  // a LessonMode
+  std::int16_t advanceMode = AdvanceMode::AutoAdvance;    // an AdvanceMode
   std::int16_t lettersRatio = 10;  // RATIO weights 0..10
   std::int16_t numbersRatio = 0;
   std::int16_t symbolsRatio = 0;

@@ -39,8 +39,8 @@ void closeDevice() {
 
 // Steps 1 to 7 of a pass: the controls shown from the settings.
 void refreshControls() {
-  platform::setChecked(Control::Auto, lesson.advanceMode == 1);
-  platform::setChecked(Control::Manual, lesson.advanceMode == 2);
+  platform::setChecked(Control::Auto, lesson.advanceMode == AdvanceMode::AutoAdvance);
+  platform::setChecked(Control::Manual, lesson.advanceMode == AdvanceMode::ManualAdvance);
   platform::setChecked(Control::English, settings.language == 1);
   platform::setChecked(Control::Japanese, settings.language == 2);
   platform::setChecked(Control::Letters, lesson.lettersRatio > 0);
@@ -54,7 +54,7 @@ void refreshControls() {
   platform::setText(Control::Display, " ");
   platform::setText(Control::Elapsed, " ");
   platform::enableMenu(platform::MenuPopup::Pause, false);
-  if (lesson.lessonMode == 3) platform::enableMenu(platform::MenuPopup::Pause, true);
+  if (lesson.lessonMode == LessonMode::LearnLetters) platform::enableMenu(platform::MenuPopup::Pause, true);
 }
 
 // While it lives, lesson.inLesson tells the commands run meanwhile that a
@@ -70,25 +70,25 @@ struct LessonUnderWay {
 bool runInteractiveLesson() {
   const LessonUnderWay underWay;
   switch (lesson.lessonMode) {
-    case 4:
+    case LessonMode::LearnByTyping:
       LBK_ON(kMain);
       LEARNTYPE();
       break;
-    case 5:
+    case LessonMode::AnswerByTyping:
       CHK_ON(kMain);
       ANSWERTYPE();
       break;
-    case 6:
+    case LessonMode::CramLesson:
       KYOUKA_ON(kMain);
       platform::enableMenu(platform::MenuPopup::Pause, true);
       CRAMLESSON();
       break;
-    case 7:
+    case LessonMode::TotalLesson:
       SOUGOU_ON(kMain);
       platform::enableMenu(platform::MenuPopup::Pause, true);
       TOTALLESSON();
       break;
-    case 8:
+    case LessonMode::CourseLesson:
       COURSE_ON(kMain);
       COURSELESSON();
       break;
@@ -103,7 +103,7 @@ bool runInteractiveLesson() {
 // The top of the loop, then its passes until a lesson has ended.
 void runFromTop() {
   platform::setFontSize(Control::Display, lesson.savedFontSize);
-  if (lesson.lessonMode == 9) LTXT_ON(kMain);
+  if (lesson.lessonMode == LessonMode::SpeedTest) LTXT_ON(kMain);
   for (;;) {
     refreshControls();
     if (runInteractiveLesson()) return;

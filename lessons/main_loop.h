@@ -36,7 +36,7 @@ void SOUGOU_ON(platform::WindowId source);  // 7
 void COURSE_ON(platform::WindowId source);  // 8, the course
 void TEST_ON(platform::WindowId source);    // 9, the speed test
 // The MODE commands (and Radio3, Radio4).
-void AUT_ON(platform::WindowId source);     // advanceMode 1
-void MAN_ON(platform::WindowId source);     // advanceMode 2
+void AUT_ON(platform::WindowId source);     // AdvanceMode::AutoAdvance
+void MAN_ON(platform::WindowId source);     // AdvanceMode::ManualAdvance
 
 }  // namespace kl

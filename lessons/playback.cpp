@@ -202,9 +202,9 @@ bool chooseSentence() {
 bool playing() { return lesson.playing; }
 
 bool SET() {
-  if (lesson.lessonMode == 1) return chooseSentence();
+  if (lesson.lessonMode == LessonMode::ReceiveSentence) return chooseSentence();
   CWMAKE(lesson.lessonMode);
-  if (lesson.lessonMode == 9) lesson.playText = kSpeedTestText;
+  if (lesson.lessonMode == LessonMode::SpeedTest) lesson.playText = kSpeedTestText;
   return true;
 }
 
@@ -213,7 +213,7 @@ void BUTTON1_ON(platform::WindowId) {
     platform::beep();
     return;
   }
-  if (lesson.lessonMode == 9) {
+  if (lesson.lessonMode == LessonMode::SpeedTest) {
     settings.language = 1;
     platform::setChecked(Control::English, true);
     platform::setChecked(Control::Japanese, false);
@@ -252,7 +252,7 @@ bool CWSOUND(std::int16_t mode) {
   platform::setText(Control::Display, " ");
   // Every play of text sounds as on the air but the speed test, which
   // measures the code itself; with head copy the text shows only at the end.
-  const bool onTheAir = mode != 9;
+  const bool onTheAir = mode != LessonMode::SpeedTest;
   const bool headCopy = onTheAir && conditions.headCopy;
   if (onTheAir)
     setPlayConditions(conditions);
@@ -324,19 +324,19 @@ bool CWSOUND(std::int16_t mode) {
     i = next;
     if (!closingChar) {
       lesson.shownText += shownForm(character, settings.language);
-      if (mode == 4) lesson.shownText = "    " + lesson.shownText;
+      if (mode == LessonMode::LearnByTyping) lesson.shownText = "    " + lesson.shownText;
       // Shown when it has been heard, which with a deep output buffer comes
       // after the next character has to be queued: the write waits in the
       // display queue, made by whichever wait is running when it comes due.
       // A character not sounded is shown with the one before it.
       if (!headCopy)
         queued.show = showWhenHeard([shown = lesson.shownText, mode] {
-          if (mode == 4) platform::setFontSize(Control::Display, kLearnTypeFontPoints);
+          if (mode == LessonMode::LearnByTyping) platform::setFontSize(Control::Display, kLearnTypeFontPoints);
           platform::setText(Control::Display, shown);
         });
     }
     if (queued.start != 0) ahead.add(queued);
-    if (mode == 3 && !pauseAfterSounded(kLearnLettersPauseSteps, keys.watch())) {
+    if (mode == LessonMode::LearnLetters && !pauseAfterSounded(kLearnLettersPauseSteps, keys.watch())) {
       silenceAtOnce();
       return leavePlay();
     }
@@ -359,7 +359,7 @@ bool CWSOUND(std::int16_t mode) {
   }
   if (headCopy)
     showWhenHeard([shown = lesson.shownText, mode] {
-      if (mode == 4) platform::setFontSize(Control::Display, kLearnTypeFontPoints);
+      if (mode == LessonMode::LearnByTyping) platform::setFontSize(Control::Display, kLearnTypeFontPoints);
       platform::setText(Control::Display, shown);
     });
   waitForPendingShows();
@@ -373,9 +373,10 @@ bool CWSOUND(std::int16_t mode) {
   // display as soon as the play returns: the box holds it there for the
   // learner to check, in AUTO mode too. Mode 4 keeps its display until the
   // next key, and the total lesson's MANUAL question holds it as well.
-  const bool holdToCheck = headCopy && mode != 4 && !(mode == 7 && lesson.advanceMode == 2);
-  if (((lesson.advanceMode == 2 || mode == 9) && mode != 7) || holdToCheck)
-    PAUSE(holdToCheck && lesson.advanceMode != 2 ? 1 : 0);
+  const bool manual = lesson.advanceMode == AdvanceMode::ManualAdvance;
+  const bool holdToCheck = headCopy && mode != LessonMode::LearnByTyping && !(mode == LessonMode::TotalLesson && manual);
+  if (((manual || mode == LessonMode::SpeedTest) && mode != LessonMode::TotalLesson) || holdToCheck)
+    PAUSE(holdToCheck && !manual ? 1 : 0);
   return true;
 }
 

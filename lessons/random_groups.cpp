@@ -34,11 +34,11 @@ void CWMAKE() { CWMAKE(lesson.lessonMode); }
 
 void CWMAKE(std::int16_t mode) {
   if (lesson.lettersRatio == 0 && lesson.numbersRatio == 0 && lesson.symbolsRatio == 0) lesson.lettersRatio = 10;
-  if (mode == 9) return;
+  if (mode == LessonMode::SpeedTest) return;
 
   // Only characters that sound are drawn: a silent one would be a question
   // or a group character the user cannot hear.
-  const bool lessonLetters = mode == 6 || mode == 7;
+  const bool lessonLetters = mode == LessonMode::CramLesson || mode == LessonMode::TotalLesson;
   const int language = settings.language;
   const std::string letterPool = soundingCharacters(lessonLetters ? lesson.playText : languageLetters(language), language);
   const std::string symbolPool = symbolPoolOf(language);
@@ -48,7 +48,7 @@ void CWMAKE(std::int16_t mode) {
 
   std::array<int, kClassSlots + 1> classSlots{};  // 1-based
   const int spacing = static_cast<int>(settings.spacing);
-  const bool separated = mode == 2 || lessonLetters;
+  const bool separated = mode == LessonMode::ReceiveRandomLetters || lessonLetters;
   const double lengthLimit = settings.tempo * 10.0 / 7.0;
   RandomGroupState& last = randomGroups;
   int j = 1;
@@ -98,13 +98,13 @@ void CWMAKE(std::int16_t mode) {
         separator = " ";
       }
     }
-    if (mode == 3 && text.find(character) != std::string::npos) continue;
+    if (mode == LessonMode::LearnLetters && text.find(character) != std::string::npos) continue;
     text += character;
     text += separator;
-    if (mode == 3 && (text.size() == letterPool.size() || holdsEveryReachable(text, letterPool, numberPool, symbolPool)))
+    if (mode == LessonMode::LearnLetters && (text.size() == letterPool.size() || holdsEveryReachable(text, letterPool, numberPool, symbolPool)))
       return;
     ++j;
-    if (mode == 5 && j > kAnswerTypeLimit) return;
+    if (mode == LessonMode::AnswerByTyping && j > kAnswerTypeLimit) return;
     if (!(j < lengthLimit)) return;
   }
 }

@@ -29,7 +29,6 @@ using platform::Control;
 namespace {
 
 constexpr platform::WindowId kMain = platform::WindowId::MainForm;
-constexpr std::int16_t kTotalMode = 7;
 constexpr std::int16_t kLessonTempo = 140;  // 100 letters per minute
 constexpr int kLettersPerLevel = 3;         // a part of level k holds 3 x k characters
 
@@ -122,11 +121,11 @@ bool drillLevel(int level, const std::string& learningOrder, int lastLevel) {
   for (int partStart = 1; partStart <= length; partStart += groupSize) {
     platform::setText(Control::Status, statusLine(level, lastLevel, partStart / groupSize + 1, parts));
     lesson.playText = learningOrder.substr(static_cast<std::size_t>(partStart - 1), static_cast<std::size_t>(groupSize));
-    CWMAKE(kTotalMode);
-    if (!CWSOUND(kTotalMode)) return false;
+    CWMAKE(LessonMode::TotalLesson);
+    if (!CWSOUND(LessonMode::TotalLesson)) return false;
     CloseSound();
     lesson.boxAnswer = 0;
-    if (lesson.advanceMode == 2 && !yesToMoveOn()) return true;
+    if (lesson.advanceMode == AdvanceMode::ManualAdvance && !yesToMoveOn()) return true;
   }
   return true;
 }

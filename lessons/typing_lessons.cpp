@@ -28,8 +28,6 @@ using platform::Control;
 
 namespace {
 
-constexpr std::int16_t kLearnMode = 4;
-constexpr std::int16_t kAnswerMode = 5;
 constexpr double kVerdictPoints = 34;  // [pt] of Text10 while a verdict shows
 
 // Shown after the status line's own text: the repeat key that works
@@ -47,7 +45,7 @@ bool soundQuestion(const std::string& question) {
   SetVoiceAccent(1, settings.tempo, 255, 1, 200);
   settings.currentChar = question;
   bool sounded = CWCODE(takeEscIfNext);
-  if (sounded) CWEND(kAnswerMode);
+  if (sounded) CWEND(LessonMode::AnswerByTyping);
   // The band fades when the sound closes: not before the question is heard.
   if (sounded) sounded = waitUntilHeard(takeEscIfNext);
   CloseSound();
@@ -72,7 +70,7 @@ void answerPass() {
   // The disabled START button held the focus: keys typed (the kana lock
   // among them) while the first question sounds go to the window.
   platform::focusWindow(platform::WindowId::MainForm);
-  CWMAKE(kAnswerMode);
+  CWMAKE(LessonMode::AnswerByTyping);
   const std::string lessonText = lesson.playText;  // the lesson's own copy
   recordPassStart();
   int correctCount = 0;
@@ -140,7 +138,7 @@ void LEARNTYPE() {
     const TypedKey key = waitTypedKey();
     if (key.code == keyEnter) endLesson();
     lesson.playText = key.text;
-    if (!CWSOUND(kLearnMode)) endLesson();  // Esc while it sounded
+    if (!CWSOUND(LessonMode::LearnByTyping)) endLesson();  // Esc while it sounded
   }
 }
 
