@@ -31,10 +31,12 @@ class LeavePlay : public LessonsTest {
     notesAtUs.clear();
     silencedAtUs.clear();
     outputStartUs = -1;
+    playOpenedUs = -1;
     fake::setAudioFormat({kRate, 40, kLatencyFrames, false, 40});
     fake::captureAudio(true);
     onSoundCall = [this](const SoundCall& call) {
       if (call.kind == SoundCall::Open && outputStartUs < 0) outputStartUs = fake::nowUs();  // the output starts here
+      if (call.kind == SoundCall::Open && playOpenedUs < 0 && fake::nowUs() > 0) playOpenedUs = fake::nowUs();
       if (call.kind == SoundCall::Note) notesAtUs.push_back(fake::nowUs());
       if (call.kind == SoundCall::Silence) silencedAtUs.push_back(fake::nowUs());
     };
@@ -56,6 +58,7 @@ class LeavePlay : public LessonsTest {
 
   std::vector<std::int64_t> notesAtUs, silencedAtUs;
   std::int64_t outputStartUs = -1;
+  std::int64_t playOpenedUs = -1;  // [us] the play's OpenSound (after the lesson's own start at 0)
 };
 
 TEST_F(LeavePlay, GivenEscDuringAPlayInEveryModeThatPlaysWeShouldStopItAtOnceAndBeBackInTheMainLoop) {
@@ -86,6 +89,14 @@ TEST_F(LeavePlay, GivenEscDuringAPlayInEveryModeThatPlaysWeShouldStopItAtOnceAnd
 
     ASSERT_FALSE(notesAtUs.empty());
     EXPECT_LT(notesAtUs.front(), escUs) << "the play was under way";
+    // START clicked holds the focus, and a key typed into a control is that
+    // control's: the window takes the keys before the first note sounds.
+    bool focusedBeforeSound = false;
+    const auto firstPlayed = std::find_if(notesAtUs.begin(), notesAtUs.end(), [this](std::int64_t us) { return us >= playOpenedUs; });
+    ASSERT_NE(firstPlayed, notesAtUs.end());
+    for (const fake::TimedLine& line : fake::timedLogLines("focus MainForm"))
+      focusedBeforeSound = focusedBeforeSound || (line.us >= playOpenedUs && line.us <= *firstPlayed);
+    EXPECT_TRUE(focusedBeforeSound);
     EXPECT_LE(notesAtUs.back(), escUs) << "no note is queued after the Esc";
     EXPECT_EQ(silencedAtUs, std::vector<std::int64_t>{escUs}) << "silenced the moment Esc was typed";
     EXPECT_EQ(fake::audioDrops(), 1) << "what the output held is dropped";
