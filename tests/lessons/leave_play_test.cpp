@@ -15,13 +15,15 @@ namespace {
 constexpr int kRate = 8000;             // [Hz] of the fake output
 constexpr int kLatencyFrames = 2000;    // 250 ms: several characters' display writes still due
 constexpr std::int16_t kSlowTempo = 28; // 20 letters per minute: a unit of 300 ms
+constexpr std::int16_t kFastTempo = 253; // 181 letters per minute: a unit of 33 ms
 
 struct Case {
   const char* name;
   const char* menu;             // the mode's MENU item
   std::int16_t advanceMode;     // MANUAL where a box would follow the play's end
   std::function<void()> start;  // what starts the play after the menu item (at 0 ms)
-  std::int64_t escMs;           // [ms] well inside the play
+  std::int64_t escMs;           // [ms] well inside the play at 20 letters per minute
+  std::int64_t escFastMs;       // [ms] the same at 181
 };
 
 class LeavePlay : public LessonsTest {
@@ -40,7 +42,7 @@ class LeavePlay : public LessonsTest {
       if (call.kind == SoundCall::Note) notesAtUs.push_back(fake::nowUs());
       if (call.kind == SoundCall::Silence) silencedAtUs.push_back(fake::nowUs());
     };
-    settings.tempo = kSlowTempo;
+    settings.tempo = tempo;
     SPEED();
     fake::clearLog();
   }
@@ -56,6 +58,7 @@ class LeavePlay : public LessonsTest {
     return sounding;
   }
 
+  std::int16_t tempo = kSlowTempo;
   std::vector<std::int64_t> notesAtUs, silencedAtUs;
   std::int64_t outputStartUs = -1;
   std::int64_t playOpenedUs = -1;  // [us] the play's OpenSound (after the lesson's own start at 0)
@@ -63,18 +66,20 @@ class LeavePlay : public LessonsTest {
 
 TEST_F(LeavePlay, GivenEscDuringAPlayInEveryModeThatPlaysWeShouldStopItAtOnceAndBeBackInTheMainLoop) {
   const Case cases[] = {
-      {"1:RECEIVE SENTENCE, in the text", "LTXT", 2, [] { fake::clickAt(10, "Button1"); }, 20000},
-      {"2:RECEIVE RANDOM LETTERS, in the opening signal", "LRDM", 2, [] { fake::clickAt(10, "Button1"); }, 4000},
-      {"2:RECEIVE RANDOM LETTERS, in the groups", "LRDM", 2, [] { fake::clickAt(10, "Button1"); }, 30000},
-      {"3:LEARN LETTERS", "LTR", 2, [] { fake::clickAt(10, "Button1"); }, 6000},
-      {"4:LEARN by typing, in a key's character", "LBK", 2, [] { fake::keysAt(100, "0"); }, 1000},
-      {"5:ANSWER by typing, in a question", "CHK", 1, [] {}, 150},
-      {"6:CRAM LESSON, in the drill", "KYOUKA", 2, [] { fake::keysAt(100, "ABC\r"); }, 8000},
-      {"7:TOTAL LESSON, in a part", "SOUGOU", 2, [] { fake::answerInputBox("1"); }, 3000},
-      {"0:SPEED TEST", "TEST", 1, [] { fake::clickAt(10, "Button1"); }, 5000},
+      {"1:RECEIVE SENTENCE, in the text", "LTXT", 2, [] { fake::clickAt(10, "Button1"); }, 20000, 2500},
+      {"2:RECEIVE RANDOM LETTERS, in the opening signal", "LRDM", 2, [] { fake::clickAt(10, "Button1"); }, 4000, 500},
+      {"2:RECEIVE RANDOM LETTERS, in the groups", "LRDM", 2, [] { fake::clickAt(10, "Button1"); }, 30000, 4000},
+      {"3:LEARN LETTERS", "LTR", 2, [] { fake::clickAt(10, "Button1"); }, 6000, 1500},
+      {"4:LEARN by typing, in a key's character", "LBK", 2, [] { fake::keysAt(100, "0"); }, 1000, 300},
+      {"5:ANSWER by typing, in a question", "CHK", 1, [] {}, 150, 60},
+      {"6:CRAM LESSON, in the drill", "KYOUKA", 2, [] { fake::keysAt(100, "ABC\r"); }, 8000, 1500},
+      {"7:TOTAL LESSON, in a part", "SOUGOU", 2, [] { fake::answerInputBox("1"); }, 3000, 600},
+      {"0:SPEED TEST", "TEST", 1, [] { fake::clickAt(10, "Button1"); }, 5000, 1000},
   };
+  for (const std::int16_t caseTempo : {kSlowTempo, kFastTempo})
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(std::string(c.name) + (caseTempo == kSlowTempo ? " at 20 letters/min" : " at 181 letters/min"));
+    tempo = caseTempo;
     SetUp();
     sentenceStore.slots[1] = "PARIS PARIS PARIS";
     scriptRandom({0.0});  // mode 1: the first sentence
@@ -82,10 +87,11 @@ TEST_F(LeavePlay, GivenEscDuringAPlayInEveryModeThatPlaysWeShouldStopItAtOnceAnd
     const float userSpacing = settings.spacing;
     fake::menuAt(0, c.menu);
     c.start();
-    const std::int64_t escUs = c.escMs * 1000;
-    fake::keysAt(c.escMs, "\x1b");
+    const std::int64_t escMs = tempo == kSlowTempo ? c.escMs : c.escFastMs;
+    const std::int64_t escUs = escMs * 1000;
+    fake::keysAt(escMs, "\x1b");
     // A box after the play would find no scripted answer and fail the test.
-    runMainLoopUntil(c.escMs + 20000);
+    runMainLoopUntil(escMs + 20000);
 
     ASSERT_FALSE(notesAtUs.empty());
     EXPECT_LT(notesAtUs.front(), escUs) << "the play was under way";
@@ -126,9 +132,9 @@ TEST_F(LeavePlay, GivenEscDuringAPlayInEveryModeThatPlaysWeShouldStopItAtOnceAnd
     }
     EXPECT_TRUE(fake::control("Button1").enabled);
     // The total lesson gives the user's speed and spacing back.
-    EXPECT_EQ(settings.tempo, kSlowTempo);
+    EXPECT_EQ(settings.tempo, tempo);
     EXPECT_EQ(settings.spacing, userSpacing);
-    EXPECT_EQ(fake::control("Edit1").text, "  20");
+    EXPECT_EQ(fake::control("Edit1").text, tempo == kSlowTempo ? "  20" : "  181");
   }
 }
 
@@ -143,6 +149,22 @@ TEST_F(LeavePlay, GivenEscAfterAnotherKeyInOneCharacterWeShouldShowThatKeysBoxTh
   EXPECT_EQ(pauseBoxes(), std::vector<std::string>{"msgbox PAUSE|Are you ready？|0|0 -> 0"});
   EXPECT_EQ(silencedAtUs.size(), 1u) << "the Esc waited behind the box and then left";
   EXPECT_EQ(fake::control("Text10").text, " ");
+}
+
+TEST_F(LeavePlay, GivenEscWhileTheCourseSoundsANewCharacterWeShouldSilenceItAtOnceAndKeepTheKeyForTheAnswer) {
+  fake::menuAt(0, "COURSE");
+  constexpr std::int64_t kEscMs = 1500;  // in the first sounding of the first new character
+  fake::keysAt(kEscMs, "\x1b\r");
+  runMainLoopUntil(60000);
+  ASSERT_FALSE(silencedAtUs.empty());
+  EXPECT_EQ(silencedAtUs.front(), kEscMs * 1000) << "silenced the moment Esc was typed";
+  // Nothing but the fall of the mark that sounded in the second after it.
+  const std::vector<float>& samples = fake::audioSamples();
+  const auto escFrame = static_cast<std::size_t>((kEscMs * 1000 - outputStartUs) * kRate / 1000000 - kLatencyFrames);
+  std::size_t sounding = 0;
+  for (std::size_t i = escFrame; i < std::min(samples.size(), escFrame + kRate); ++i) sounding += std::fabs(samples[i]) > 1e-6f;
+  EXPECT_LE(sounding, static_cast<std::size_t>(std::ceil(rampFrames(kRate))) + 2);
+  EXPECT_EQ(fake::control("Text1").text, " 1:RECEIVE SENTENCE") << "the course was left";
 }
 
 }  // namespace
