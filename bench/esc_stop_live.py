@@ -6,12 +6,13 @@ sound goes on, and how the last mark ends (the time from its last crest at
 90 % of the peak or more to silence: a fade takes most of an edge, a cut
 well under a millisecond).
 
-"2:RECEIVE RANDOM LETTERS" at the speed para.ini is given, START clicked,
-Esc typed RUNS times at a random moment 2 to 14 s into a play (the opening
+A mode (1, 2 or 3: START clicked; 5: chosen from the menu, Esc in its
+questions) at the speed para.ini is given, Esc typed RUNS times at a random
+moment 2 to 14 s into a play (0.3 to 3 s into mode 5's lesson; the opening
 signal lasts about 14 s at 20 letters/min, so some keys fall into it).
 
 Usage: xvfb-run -a -s "-screen 0 1024x768x24" dbus-run-session -- \\
-         /usr/bin/python3 bench/esc_stop_live.py build/keylark [LETTERS_PER_MINUTE] [RUNS]
+         /usr/bin/python3 bench/esc_stop_live.py build/keylark [LETTERS_PER_MINUTE] [RUNS] [MODE]
 """
 import os
 import random
@@ -29,6 +30,8 @@ from desktop_session import RATE, SILENCE, PulseServer, start_bus  # noqa: E402
 from window_smoke import stop_program  # noqa: E402
 
 LISTEN = 3.0  # [s] of the recording after each Esc
+MODES = {"1": ("s", " 1:RECEIVE SENTENCE"), "2": ("r", " 2:RECEIVE RANDOM LETTERS"),
+         "3": ("l", " 3:LEARN LETTERS"), "5": ("a", " 5:ANSWER by typing")}  # the menu's key, the mode shown
 
 
 def ending(after):
@@ -48,6 +51,8 @@ def main():
     program = os.path.abspath(sys.argv[1])
     lpm = int(sys.argv[2]) if len(sys.argv) > 2 else 20
     runs = int(sys.argv[3]) if len(sys.argv) > 3 else 10
+    mode = sys.argv[4] if len(sys.argv) > 4 else "2"
+    menu_key, shown = MODES[mode]
     bus = start_bus()
     pulse = PulseServer()
     workdir = tempfile.mkdtemp(prefix="keylark-esc-")
@@ -62,12 +67,15 @@ def main():
         window_id = lesson.main_window_id()
         subprocess.run(["xdotool", "windowfocus", "--sync", window_id], check=True)
         win = lesson.Window(controls["main display"], controls["status line"])
-        win.key("alt+m", "r")
-        lesson.wait_mode(controls, " 2:RECEIVE RANDOM LETTERS")
         stops, falls = [], []
         for run in range(runs):
-            win.click(controls["start the lesson"])
-            into = 2 + random.random() * 12
+            win.key("alt+m", menu_key)
+            lesson.wait_mode(controls, shown)
+            if mode == "5":
+                into = 0.3 + random.random() * 2.7
+            else:
+                win.click(controls["start the lesson"])
+                into = 2 + random.random() * 12
             time.sleep(into)
             esc_at = time.monotonic()
             subprocess.run(["xdotool", "key", "Escape"], check=True)
@@ -79,7 +87,7 @@ def main():
             print(f"run {run + 1}: Esc {into:.1f} s into the play; the last sound {stop_s * 1000:.0f} ms after it"
                   + (f", falling {fall_ms:.1f} ms from 90 % of its peak" if fall_ms is not None else ""), flush=True)
             time.sleep(0.5)
-        print(f"{lpm} letters/min, {runs} runs: Esc to the last sound {min(stops) * 1000:.0f} .. {max(stops) * 1000:.0f} ms; "
+        print(f"mode {mode}, {lpm} letters/min, {runs} runs: Esc to the last sound {min(stops) * 1000:.0f} .. {max(stops) * 1000:.0f} ms; "
               f"the fall {min(falls, default=0):.1f} .. {max(falls, default=0):.1f} ms ({len(falls)} on a mark)")
         return 0
     finally:
