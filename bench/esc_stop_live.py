@@ -6,8 +6,8 @@ sound goes on, and how the last mark ends (the time from its last crest at
 90 % of the peak or more to silence: a fade takes most of an edge, a cut
 well under a millisecond).
 
-A mode (1, 2 or 3: START clicked; 5: chosen from the menu, Esc in its
-questions) at the speed para.ini is given, Esc typed RUNS times at a random
+A mode (0, 1, 2 or 3: START clicked; 5: chosen from the menu, Esc in its
+questions, where an Esc typed once the question has sounded is an answer) at the speed para.ini is given, Esc typed RUNS times at a random
 moment 2 to 14 s into a play (0.3 to 3 s into mode 5's lesson; the opening
 signal lasts about 14 s at 20 letters/min, so some keys fall into it).
 
@@ -31,7 +31,7 @@ from window_smoke import stop_program  # noqa: E402
 
 LISTEN = 3.0  # [s] of the recording after each Esc
 MODES = {"1": ("s", " 1:RECEIVE SENTENCE"), "2": ("r", " 2:RECEIVE RANDOM LETTERS"),
-         "3": ("l", " 3:LEARN LETTERS"), "5": ("a", " 5:ANSWER by typing")}  # the menu's key, the mode shown
+         "3": ("l", " 3:LEARN LETTERS"), "5": ("a", " 5:ANSWER by typing"), "0": ("p", " 0:SPEED TEST")}  # the menu's key, the mode shown
 
 
 def ending(after):

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <numbers>
 
 #include "morse/speed_tone.h"
 #include "morse/synth.h"
@@ -59,6 +60,28 @@ class LeavePlay : public LessonsTest {
   }
 
   std::int16_t tempo = kSlowTempo;
+  // At the speaker from `us` on: the level there falls along one edge,
+  // never in a step, and nothing sounds in the half second after it.
+  void expectFallFrom(std::int64_t us) const {
+    const std::vector<float>& samples = fake::audioSamples();
+    const auto from = static_cast<std::size_t>(
+        std::max<std::int64_t>(0, (us - outputStartUs) * kRate / 1000000 - kLatencyFrames));
+    const std::size_t cycle = kRate / 600 + 1;  // a period of the tone and a little more
+    if (from < cycle || from >= samples.size()) return;
+    float before = 0;  // the level at the speaker when Esc came, within the tone's period
+    for (std::size_t i = from - cycle; i < from; ++i) before = std::max(before, std::fabs(samples[i]));
+    const double ramp = rampFrames(kRate);
+    float after = 0;
+    for (std::size_t i = from; i < std::min(samples.size(), from + kRate / 2); ++i) {
+      const double t = (static_cast<double>(i - from) - cycle) / ramp;
+      const double bound = t <= 0 ? 1.0 : t >= 1 ? 0.0 : 0.5 + 0.5 * std::cos(std::numbers::pi * t);
+      ASSERT_LE(std::fabs(samples[i]), 1.02 * before * bound + 1e-6) << "frame " << i - from << " after Esc";
+      if (i < from + cycle) after = std::max(after, std::fabs(samples[i]));
+    }
+    // A mark on its top (its peak is 0.5) goes on as loud for a while.
+    if (before >= 0.45f) EXPECT_GE(after, 0.8f * before) << "a step down at the Esc: a click";
+  }
+
   std::vector<std::int64_t> notesAtUs, silencedAtUs;
   std::int64_t outputStartUs = -1;
   std::int64_t playOpenedUs = -1;  // [us] the play's OpenSound (after the lesson's own start at 0)
@@ -109,6 +132,7 @@ TEST_F(LeavePlay, GivenEscDuringAPlayInEveryModeThatPlaysWeShouldStopItAtOnceAnd
     // At the speaker: at most the fall of the mark that was sounding (one
     // 5 ms edge) after the Esc.
     EXPECT_LE(soundingSamplesHeardAfter(escUs), static_cast<std::size_t>(std::ceil(rampFrames(kRate))) + 2);
+    expectFallFrom(escUs);
 
     EXPECT_TRUE(pauseBoxes().empty()) << "no box follows a play left by Esc";
     // The main loop is back: idle, in mode 1 after a lesson, START focused,
@@ -158,12 +182,14 @@ TEST_F(LeavePlay, GivenEscWhileTheCourseSoundsANewCharacterWeShouldSilenceItAtOn
   runMainLoopUntil(60000);
   ASSERT_FALSE(silencedAtUs.empty());
   EXPECT_EQ(silencedAtUs.front(), kEscMs * 1000) << "silenced the moment Esc was typed";
-  // Nothing but the fall of the mark that sounded in the second after it.
+  // Nothing but the fall of the mark that sounded in the half second after
+  // it (the Esc then reaches the answer wait, and what follows is its).
   const std::vector<float>& samples = fake::audioSamples();
   const auto escFrame = static_cast<std::size_t>((kEscMs * 1000 - outputStartUs) * kRate / 1000000 - kLatencyFrames);
   std::size_t sounding = 0;
-  for (std::size_t i = escFrame; i < std::min(samples.size(), escFrame + kRate); ++i) sounding += std::fabs(samples[i]) > 1e-6f;
+  for (std::size_t i = escFrame; i < std::min(samples.size(), escFrame + kRate / 2); ++i) sounding += std::fabs(samples[i]) > 1e-6f;
   EXPECT_LE(sounding, static_cast<std::size_t>(std::ceil(rampFrames(kRate))) + 2);
+  expectFallFrom(kEscMs * 1000);
   EXPECT_EQ(fake::control("Text1").text, " 1:RECEIVE SENTENCE") << "the course was left";
 }
 
