@@ -3,16 +3,23 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <limits>
+#include <memory>
+#include <span>
+#include <string_view>
+#include <vector>
 
 #include "export/audio_file.h"
 #include "export/export_error.h"
 #include "export/text_input.h"
 #include "export/text_notes.h"
 #include "lessons/pools.h"
+#include "morse/condition_fields.h"
 #include "morse/synth.h"
 #include "runtime/basic.h"
 #include "runtime/text.h"
@@ -39,18 +46,15 @@ std::optional<double> numberArgument(const std::string& text) {
   return value;
 }
 
-// The slowest and fastest tempos the speed box keeps: a typed speed is
-// rounded to a tempo, and only the tempos that the box shows again as more
-// than 22 and less than 182 letters per minute (23 to 181) are taken.
-constexpr int kSlowestTempo = 32;   // 22.86 letters per minute
-constexpr int kFastestTempo = 254;  // 181.43 letters per minute
-
+// A typed speed is rounded to a tempo, and only the tempos that the speed
+// box shows again as more than 22 and less than 182 letters per minute (23 to
+// 181) are taken: slowestTempo to fastestTempo.
 CLI::Validator speedValidator() {
   return CLI::Validator(
       [](std::string& text) -> std::string {
         const std::optional<double> lpm = numberArgument(text);
         if (!lpm) return text + " is not a number of letters per minute";
-        if (!typedSpeedAccepted(*lpm) || tempoForSpeed(*lpm) < kSlowestTempo || tempoForSpeed(*lpm) > kFastestTempo)
+        if (!typedSpeedAccepted(*lpm) || tempoForSpeed(*lpm) < slowestTempo || tempoForSpeed(*lpm) > fastestTempo)
           return text + " is out of range: give 22.5 to 181.78 letters per minute (what the speed box sends as 23 to 181)";
         return {};
       },
@@ -84,10 +88,14 @@ CLI::Validator hzValidator() {
       "", "hertz");
 }
 
+// A whole number within a range; one that may fall below zero (an SNR, a
+// crash's strength) takes a leading "-".
 CLI::Validator wholeRange(int lowest, int highest, const char* what) {
   return CLI::Validator(
       [=](std::string& text) -> std::string {
-        const std::optional<double> value = numberArgument(text);
+        const bool negative = lowest < 0 && text.starts_with('-');
+        std::optional<double> value = numberArgument(negative ? text.substr(1) : text);
+        if (value && negative) value = -*value;
         if (!value || *value != std::floor(*value)) return text + " is not a whole number";
         if (*value < lowest || *value > highest)
           return text + " is out of range: give " + what + " from " + std::to_string(lowest) + " to " + std::to_string(highest);
@@ -136,6 +144,124 @@ std::string cramLetters(const std::string& utf8, int language) {
   if (letters.empty()) refuse("--cram: give the characters to cram");
   if (letters.size() > 20) refuse("--cram: at most 20 characters, as the cram lesson takes");
   return letters;
+}
+
+// The help of a setting's row with its range and default filled in.
+std::string conditionHelp(const ConditionField& field) {
+  std::string help = field.help;
+  const Conditions defaults;
+  const std::pair<std::string, std::string> fills[] = {
+      {"{range}", fieldRangeText(field)},
+      {"{lowest}", std::to_string(lowestOnValue(field))},
+      {"{default}", fieldText(field, fieldValue(field, defaults))},
+  };
+  for (const auto& [name, text] : fills)
+    for (std::size_t at = help.find(name); at != std::string::npos; at = help.find(name, at + text.size()))
+      help.replace(at, name.size(), text);
+  return help;
+}
+
+// A choice of numbers taken as written: "250", never "0250".
+CLI::Validator choiceValidator(const ConditionField& field) {
+  return CLI::Validator(
+      [&field](std::string& text) -> std::string {
+        for (int i = 0; i <= highestFieldValue(field); ++i)
+          if (text == fieldText(field, i)) return {};
+        return text + " is not " + field.what + ": give " + fieldRangeText(field);
+      },
+      "", field.key);
+}
+
+// Several settings in one option, "DEPTH,PERIOD": whole numbers without a
+// sign, one for each row, separated by commas.
+std::optional<std::vector<int>> partsOf(const std::string& text, std::size_t count) {
+  if (text.find_first_not_of("0123456789,") != std::string::npos) return std::nullopt;
+  std::vector<int> parts;
+  std::size_t from = 0;
+  while (true) {
+    const std::size_t comma = std::min(text.find(',', from), text.size());
+    if (comma == from) return std::nullopt;
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data() + from, text.data() + comma, value);
+    parts.push_back(error == std::errc() ? value : std::numeric_limits<int>::max());
+    if (comma == text.size()) break;
+    from = comma + 1;
+  }
+  if (parts.size() != count) return std::nullopt;
+  return parts;
+}
+
+CLI::Validator partsValidator(std::span<const ConditionField> rows) {
+  return CLI::Validator(
+      [rows](std::string& text) -> std::string {
+        const std::optional<std::vector<int>> parts = partsOf(text, rows.size());
+        std::string names, whats, ranges;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+          names += (i == 0 ? "" : ",") + std::string(rows[i].typeName);
+          whats += (i == 0 ? "" : ", ") + std::string(rows[i].what);
+          ranges += (i == 0 ? "" : " and ") + std::string(rows[i].partName) + " from " + fieldRangeText(rows[i]) +
+                    rows[i].unit;
+        }
+        if (!parts) return text + " is not " + names + " (" + whats + ")";
+        for (std::size_t i = 0; i < rows.size(); ++i)
+          if ((*parts)[i] < lowestOnValue(rows[i]) || (*parts)[i] > rows[i].highest)
+            return text + " is out of range: give " + ranges;
+        return {};
+      },
+      "", rows.front().key);
+}
+
+// One option of the conditions' rows, and how its value reaches them.
+struct ConditionOption {
+  CLI::Option* option;
+  std::span<const ConditionField> rows;  // one row, or the rows that share the option
+  std::shared_ptr<int> number;           // the value of a one-row option
+  std::shared_ptr<std::string> text;     // the values of a shared one
+
+  void apply(Conditions& conditions) const {
+    if (option->count() == 0) return;
+    if (rows.size() > 1) {
+      const std::vector<int> parts = *partsOf(*text, rows.size());
+      for (std::size_t i = 0; i < rows.size(); ++i) setFieldValue(rows[i], conditions, parts[i]);
+      return;
+    }
+    const ConditionField& field = rows.front();
+    int value = *number;
+    if (!field.values.empty())
+      value = static_cast<int>(std::find(field.values.begin(), field.values.end(), value) - field.values.begin());
+    setFieldValue(field, conditions, value);
+  }
+};
+
+// An option for every row of the conditions that has one, in the rows' order.
+std::vector<ConditionOption> addConditionOptions(CLI::App& app) {
+  std::vector<ConditionOption> options;
+  const std::span<const ConditionField> fields = conditionFields();
+  for (std::size_t first = 0; first < fields.size();) {
+    std::size_t end = first + 1;
+    while (end < fields.size() && std::string_view(fields[end].option) == fields[first].option) ++end;
+    const std::span<const ConditionField> rows = fields.subspan(first, end - first);
+    first = end;
+    const ConditionField& field = rows.front();
+    if (*field.option == '\0') continue;
+    ConditionOption made{nullptr, rows, std::make_shared<int>(0), std::make_shared<std::string>()};
+    if (rows.size() > 1) {
+      std::string help, typeName;
+      for (const ConditionField& row : rows) {
+        help += conditionHelp(row);
+        typeName += (typeName.empty() ? "" : ",") + std::string(row.typeName);
+      }
+      made.option = app.add_option(field.option, *made.text, help)->check(partsValidator(rows))->type_name(typeName);
+    } else {
+      made.option = app.add_option(field.option, *made.number, conditionHelp(field))
+                        ->check(field.values.empty()
+                                    ? wholeRange(lowestOnValue(field), field.highest, field.what)
+                                    : choiceValidator(field))
+                        ->type_name(field.typeName);
+    }
+    options.push_back(made);
+  }
+  return options;
 }
 
 // CLI11 writes the usage line from the options; ours names -o as required.
@@ -227,52 +353,7 @@ std::optional<ExportRequest> parseCommandLine(int argc, const char* const* argv,
                                  "", "minutes"))
                              ->type_name("M");
   Conditions& on = request.conditions;
-  CLI::Option* effective = app.add_option("--effective-lpm", on.effectiveLpm,
-                                          "Effective (Farnsworth) speed: characters at --lpm, the gaps stretched to N letters per minute overall (5 up to --lpm)")
-                               ->check(wholeRange(kLowestEffectiveLpm, 181, "letters per minute"))
-                               ->type_name("N");
-  app.add_option("--word-space", on.wordSpaceUnits, "Extra silence in every word space, 0 to 20 units (a unit is a dit at --lpm)")
-      ->check(wholeRange(0, kMostWordSpaceUnits, "units"))
-      ->type_name("N");
-  app.add_option("--rise-ms", on.riseMs, "Rise and fall time of the marks, 1 to 10 ms (default 5)")
-      ->check(wholeRange(kLowestRiseMs, kHighestRiseMs, "milliseconds"))
-      ->type_name("MS");
-  CLI::Option* snr = app.add_option("--snr", on.snrDb,
-                                    "Band noise: the tone's power over the noise's in 500 Hz around it, -10 to 30 dB")
-                         ->check(wholeRange(kLowestSnrDb, kHighestSnrDb, "decibels"))
-                         ->type_name("DB");
-  app.add_option("--filter", on.filterHz, "The receiver's filter: 250, 500 or 2400 Hz wide (default 2400); shapes noise, static and other stations")
-      ->check(CLI::Validator(
-          [](std::string& text) -> std::string {
-            if (text == "250" || text == "500" || text == "2400") return {};
-            return text + " is not a filter width: give 250, 500 or 2400";
-          },
-          "", "filter"))
-      ->type_name("HZ");
-  std::string qsbText;
-  CLI::Option* qsb = app.add_option("--qsb", qsbText, "Fading: DEPTH dB (1 to 30) every PERIOD seconds or so (2 to 60)")
-                         ->check(CLI::Validator(
-                             [](std::string& text) -> std::string {
-                               int depth = 0, period = 0;
-                               char end = 0;
-                               if (std::sscanf(text.c_str(), "%d,%d%c", &depth, &period, &end) != 2 ||
-                                   text.find_first_not_of("0123456789,") != std::string::npos)
-                                 return text + " is not DEPTH,PERIOD (decibels, seconds)";
-                               if (depth < 1 || depth > kMostQsbDepthDb || period < kLowestQsbPeriodS || period > kHighestQsbPeriodS)
-                                 return text + " is out of range: give a depth from 1 to 30 dB and a period from 2 to 60 s";
-                               return {};
-                             },
-                             "", "qsb"))
-                         ->type_name("DEPTH,PERIOD");
-  CLI::Option* qrm = app.add_option("--qrm", on.qrmStations, "Other stations calling CQ and exchanging reports nearby, 0 to 3")
-                         ->check(wholeRange(0, kMostQrmStations, "stations"))
-                         ->type_name("N");
-  CLI::Option* qrn = app.add_option("--qrn", on.qrnPerMinute, "Static crashes, 1 to 60 a minute")
-                         ->check(wholeRange(1, kMostQrnPerMinute, "crashes a minute"))
-                         ->type_name("RATE");
-  app.add_option("--qrn-strength", on.qrnStrengthDb, "A crash's peak over the tone in the same 500 Hz, -10 to 20 dB (default 6)")
-      ->check(wholeRange(kLowestQrnStrengthDb, kHighestQrnStrengthDb, "decibels"))
-      ->type_name("DB");
+  const std::vector<ConditionOption> conditionOptions = addConditionOptions(app);
   CLI::Option* seed = app.add_option("--seed", groups.seed, "The seed of the random groups and of the band (noise, fading, stations, static), for a file that can be made again")
                           ->check(seedValidator())
                           ->type_name("N");
@@ -286,14 +367,14 @@ std::optional<ExportRequest> parseCommandLine(int argc, const char* const* argv,
     if (!hzText.empty()) request.toneNote = *noteForHz(*numberArgument(hzText));
     request.tempo = tempoForSpeed(request.lpm);
     request.language = japanese ? 2 : 1;
-    on.noise = snr->count() > 0;
-    if (*qsb) std::sscanf(qsbText.c_str(), "%d,%d", &on.qsbDepthDb, &on.qsbPeriodS);
-    const bool band = snr->count() > 0 || qsb->count() > 0 || qrm->count() > 0 || qrn->count() > 0;
+    for (const ConditionOption& option : conditionOptions) option.apply(on);
+    const bool band = std::ranges::any_of(std::initializer_list<const char*>{"--snr", "--qsb", "--qrm", "--qrn"},
+                                          [&](const char* name) { return app.get_option(name)->count() > 0; });
     for (CLI::Option* option : {ratio, space, minutes, answers})
       if (*option && !*groupsFlag && !*cram) refuse(option->get_name() + " needs --groups or --cram");
     if (*seed && !*groupsFlag && !*cram && !band) refuse("--seed needs --groups, --cram or a band condition (--snr, --qsb, --qrm, --qrn)");
     request.seedGiven = seed->count() > 0;
-    if (*effective && on.effectiveLpm >= request.lpm)
+    if (app.get_option("--effective-lpm")->count() > 0 && on.effectiveLpm >= request.lpm)
       refuse("--effective-lpm " + std::to_string(on.effectiveLpm) + " is not below --lpm: the effective speed is slower than the characters'");
     if (*cram) {
       groups.on = true;
@@ -303,13 +384,12 @@ std::optional<ExportRequest> parseCommandLine(int argc, const char* const* argv,
       std::sscanf(ratioText.c_str(), "%d,%d,%d", &groups.lettersRatio, &groups.numbersRatio, &groups.symbolsRatio);
       groups.spacing = spaceText == "random" ? 10.0f : static_cast<float>(spaceText[0] - '0');
     }
-    if (!request.output.empty()) {
-      // The format and its sample rate are settled before any work.
-      try {
-        formatForPath(request.output, request.sampleRate);
-      } catch (const ExportError& error) {
-        refuse(error.what());
-      }
+    // The format and its sample rate are settled before any work (an empty
+    // name names none).
+    try {
+      formatForPath(request.output, request.sampleRate);
+    } catch (const ExportError& error) {
+      refuse(error.what());
     }
     if (request.toneNote > highestNote(request.sampleRate))
       refuse("a tone of " + std::to_string(shownHz(request.toneNote)) + " Hz needs a higher --rate than " +

@@ -40,7 +40,7 @@ void RandomText::restart() {
   shown_.clear();
 }
 
-bool RandomText::enough(std::int64_t unitsSoFar) const {
+bool RandomText::enough(double unitsSoFar) const {
   if (builds_ == 0) return false;
   if (groups_.minutes <= 0) return !lineOpen_;  // one whole build
   return unitsSoFar * unitSeconds(tempo_) >= groups_.minutes * 60;
@@ -52,7 +52,7 @@ void RandomText::show(const std::string& cp932) {
   shown_ += utf8FromCp932(line);
 }
 
-bool RandomText::next(TextPiece& piece, std::int64_t unitsSoFar) {
+bool RandomText::next(TextPiece& piece, double unitsSoFar) {
   if (ended_) return false;
   if (enough(unitsSoFar)) {
     ended_ = true;

@@ -33,8 +33,10 @@ class RandomText {
   // Back to the first build: the same seed gives the same builds.
   void restart();
   // The next group of a build (its blank before it), or false when enough
-  // has been sent; `unitsSoFar` is the length of what has been sent [units].
-  bool next(TextPiece& piece, std::int64_t unitsSoFar);
+  // has been sent; `unitsSoFar` is the length of what has been sent, as it
+  // is heard: the stretched gaps of an effective speed and an extra word
+  // space included [units].
+  bool next(TextPiece& piece, double unitsSoFar);
 
   // Builds begun, the last perhaps cut short.
   int builds() const { return builds_; }
@@ -43,7 +45,7 @@ class RandomText {
   const std::string& shown() const { return shown_; }
 
  private:
-  bool enough(std::int64_t unitsSoFar) const;
+  bool enough(double unitsSoFar) const;
   void show(const std::string& cp932);
 
   GroupsRequest groups_;

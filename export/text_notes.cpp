@@ -49,7 +49,7 @@ void NoteStream::sound(std::string_view character, std::vector<VoiceNote>& notes
   for (const VoiceNote& note : spacedNotesOf(std::string(character), framing_.language, framing_.toneNote,
                                              framing_.tempo, framing_.conditions)) {
     notes.push_back(note);
-    counts_.units += 30 / note.length;
+    counts_.units += 30 / note.length + note.extraUnits;
   }
 }
 

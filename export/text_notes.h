@@ -32,7 +32,7 @@ struct TextCounts {
   std::int64_t skippedCount = 0;      // characters without Morse code, every occurrence
   std::int64_t controls = 0;          // of those, control characters, which no text holds (a tab is a space)
   std::vector<std::string> skipped;   // those characters in UTF-8, each once, in order of first sight
-  std::int64_t units = 0;             // the length of the text's notes [units]
+  double units = 0;                   // the length of the text's notes, stretched gaps included [units]
 };
 
 // The CP932 characters of a text: one byte, or two for a double-byte

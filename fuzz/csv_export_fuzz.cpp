@@ -6,24 +6,15 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "record/answers.h"
 #include "record/csv_export.h"
 #include "record/record_db.h"
+#include "fuzz/check.h"  // last: its check() is a macro
 
 namespace {
-
-// A failed check is a finding: its line is said, then libFuzzer keeps the input.
-void checkAt(bool ok, int line) {
-  if (ok) return;
-  std::fprintf(stderr, "check failed at line %d\n", line);
-  std::abort();
-}
-#define check(ok) checkAt((ok), __LINE__)
 
 // RFC 4180 rows ended by CR LF; a quoted field may hold anything.
 std::vector<std::vector<std::string>> readCsv(const std::string& csv) {

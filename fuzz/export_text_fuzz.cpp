@@ -6,22 +6,13 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "export/text_input.h"
+#include "fuzz/check.h"  // last: its check() is a macro
 
 namespace {
-
-// A failed check is a finding: its line is said, then libFuzzer keeps the input.
-void checkAt(bool ok, int line) {
-  if (ok) return;
-  std::fprintf(stderr, "check failed at line %d\n", line);
-  std::abort();
-}
-#define check(ok) checkAt((ok), __LINE__)
 
 // The whole text's lines, read in blocks of `block` bytes and pieces of
 // about `pieceBytes`.

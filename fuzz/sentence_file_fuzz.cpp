@@ -4,24 +4,11 @@
 // end or a NUL or is longer than a slot, and the text test takes any lines.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string_view>
 
 #include "sentences/sentence_file.h"
 #include "sentences/text_check.h"
-
-namespace {
-
-// A failed check is a finding: its line is said, then libFuzzer keeps the input.
-void checkAt(bool ok, int line) {
-  if (ok) return;
-  std::fprintf(stderr, "check failed at line %d\n", line);
-  std::abort();
-}
-#define check(ok) checkAt((ok), __LINE__)
-
-}  // namespace
+#include "fuzz/check.h"  // last: its check() is a macro
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 3) return 0;

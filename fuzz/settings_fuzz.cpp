@@ -4,24 +4,11 @@
 // values reads back as those values.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string_view>
 
 #include "morse/speed_units.h"
 #include "shell/settings_file.h"
-
-namespace {
-
-// A failed check is a finding: its line is said, then libFuzzer keeps the input.
-void checkAt(bool ok, int line) {
-  if (ok) return;
-  std::fprintf(stderr, "check failed at line %d\n", line);
-  std::abort();
-}
-#define check(ok) checkAt((ok), __LINE__)
-
-}  // namespace
+#include "fuzz/check.h"  // last: its check() is a macro
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const kl::StoredSettings read = kl::parseSettings(std::string_view(reinterpret_cast<const char*>(data), size));

@@ -20,7 +20,7 @@ Judgement judgeAnswer(const std::string& keyIn, unsigned char keyCode, const std
 
 // The keys that sound the question again instead of answering it: "*", and
 // the space bar, which gives a blank whatever the kana lock (with the lock
-// on, Shift+8 gives ｭ). No question is a blank.
+// on, the "*" key gives a kana or "("). No question is a blank.
 bool asksRepeat(const std::string& keyIn);
 
 // a to z (and the four signs after them) become the character 32 lower, so

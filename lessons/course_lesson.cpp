@@ -2,13 +2,16 @@
 // 8: COURSE. One character at a time from the learnt set, answered by
 // typing and judged as in mode 5; the next character added when the gate
 // holds, first sounded three times with its display; every few minutes a
-// copy block heard whole and written down as a line.
+// copy block heard whole and written down as a line. Enter or Esc at any
+// wait for a key leaves; neither is ever an answer.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "lessons/answer_judgement.h"
 #include "lessons/copy_blocks.h"
 #include "lessons/copy_score.h"
+#include "lessons/course_display.h"
 #include "lessons/course_lesson.h"
 #include "lessons/course_record.h"
 #include "lessons/course_state.h"
@@ -37,7 +40,8 @@ using platform::Control;
 namespace {
 
 constexpr std::int16_t kCourseMode = 8;
-constexpr double kVerdictPoints = 34;     // [pt] of Text10 while a verdict shows
+constexpr double kVerdictPoints = 34;     // [pt] of Text10 while a copy is typed
+constexpr double kCoursePoints = 18;      // [pt] of Text10 with a verdict above the course's figures
 constexpr double kNewPoints = 120;        // [pt] of a new character's display
 constexpr int kNewSoundings = 3;          // a new character is heard this often before it is asked
 constexpr int kBetweenSoundingsSteps = 80;  // [10 ms] between them
@@ -65,14 +69,28 @@ void soundText(const std::string& text) {
   clearPlayConditions();
 }
 
-void showVerdict(const std::string& keyIn, const std::string& verdict) {
-  platform::setText(Control::Display, sj("→") + keyIn + verdict);
+// The status line while a question waits.
+void showQuestionStatus() {
+  platform::setText(Control::Status, sj(" [*]REPEAT") + lesson.quitPrompt + sj(kRepeatAnyLock));
+}
+
+// The verdict (or a blank line while a question waits) above the course's
+// own figures, which so stay in sight while the course runs.
+void showCourse(int language, const std::string& firstLine) {
+  platform::setFontSize(Control::Display, kCoursePoints);
+  platform::setText(Control::Display, firstLine + "\r\r" + courseFiguresText(courseOf(language), language));
+}
+
+void showVerdict(int language, const std::string& keyIn, const std::string& verdict) {
+  showCourse(language, sj("→") + keyIn + verdict);
 }
 
 void leave() {
   platform::setFontSize(Control::Display, lesson.savedFontSize);
   endLesson();
 }
+
+bool leaves(const TypedKey& key) { return key.code == keyEnter || key.code == keyEsc; }
 
 void introduce(std::uint8_t character) {
   const std::string c(1, static_cast<char>(character));
@@ -85,43 +103,59 @@ void introduce(std::uint8_t character) {
     pauseAfterSounded(kBetweenSoundingsSteps, {});
   }
   platform::setFontSize(Control::Display, lesson.savedFontSize);
-  platform::setText(Control::Status, sj(" [*]REPEAT") + lesson.quitPrompt + sj(kRepeatAnyLock));
+  showQuestionStatus();
 }
 
-// A block heard whole, then typed as one line: Enter ends the line; Enter
-// on an empty line leaves the course.
+// A block heard whole, then typed as one line and Enter; an empty line is
+// nothing copied, scored and kept as well. The line sent and the line copied
+// are then shown one above the other, held until a key: Space hears the
+// block again, Enter again leaves, any other key goes on with the questions.
 void copyBlock(int language) {
   const std::string block = buildCopyBlock(learntText(courseOf(language)), language, kCopyBlockItems);
   platform::setText(Control::Status, sj(" Copy block: listen to the end, then type it.  [Enter] when done"));
+  // The last verdict stays in sight while the block sounds.
+  soundText(block);
   platform::setFontSize(Control::Display, kVerdictPoints);
   platform::setText(Control::Display, "  ");
-  soundText(block);
   std::string copied;
+  std::vector<std::size_t> typedLengths;  // each key's share of `copied`, so that Backspace takes a whole character
   for (;;) {
     const TypedKey key = waitTypedKey();
-    if (key.code == keyEnter) {
-      if (copied.empty()) leave();
-      break;
-    }
+    if (key.code == keyEsc) leave();
+    if (key.code == keyEnter) break;
     if (key.code == 8) {  // backspace
-      if (!copied.empty()) copied.pop_back();
+      if (!typedLengths.empty()) {
+        copied.resize(copied.size() - typedLengths.back());
+        typedLengths.pop_back();
+      }
     } else if (key.code >= 32) {
-      copied += foldedAnswer(key.text, key.code);
+      const std::string typed = foldedAnswer(key.text, key.code);
+      if (!typed.empty()) {
+        copied += typed;
+        typedLengths.push_back(typed.size());
+      }
     }
     platform::setText(Control::Display, copied.empty() ? std::string("  ") : copied);
   }
-  const CopyScore s = scoreCopy(block, copied);
+  const std::vector<CopyColumn> columns = alignCopy(block, copied);
+  const CopyScore s = scoreOf(columns);
   recordCopyBlock(language, block, copied, s);
-  platform::setText(Control::Display, block);
-  platform::setText(Control::Status, sj(" Copy:") + numberText(s.right) + sj(" of") + numberText(s.sent) +
-                                         sj(" right,") + numberText(s.dropped) + sj(" dropped,") +
-                                         numberText(s.added) + sj(" added,") + numberText(s.swapped) +
-                                         sj(" swapped.  [*]REPEAT") + lesson.quitPrompt);
+  platform::setFontSize(Control::Display, lesson.savedFontSize);
+  platform::setText(Control::Display, copyResultText(columns));
+  platform::setText(Control::Status, copyScoreText(s, normalCopy(copied).empty()) + sj("  [Space]REPEAT") +
+                                         lesson.quitPrompt);
+  for (;;) {
+    const TypedKey key = waitTypedKey();
+    if (leaves(key)) leave();
+    if (!asksRepeat(foldedAnswer(key.text, key.code))) break;
+    soundText(block);
+  }
+  showQuestionStatus();
 }
 
 // While another program holds the record the course's place cannot be
 // read, and a course begun afresh over it would be lost: the course waits,
-// trying again every so often. Enter leaves; other keys are not answers yet.
+// trying again every so often. Enter or Esc leaves; other keys are not answers yet.
 void waitForThePlace(int language) {
   while (!loadCourse(language)) {
     platform::setText(Control::Status,
@@ -129,7 +163,7 @@ void waitForThePlace(int language) {
                           lesson.quitPrompt);
     std::string key;
     waitUntil([&key] { return !(key = nextKey()).empty(); }, platform::monotonicMs() + kPlaceRetryMs);
-    if (key == "\r") leave();
+    if (key == "\r" || key == "\x1b") leave();
   }
 }
 
@@ -141,7 +175,7 @@ void COURSELESSON() {
   const int language = settings.language;
   waitForThePlace(language);
   recordPassStart();
-  platform::setText(Control::Status, sj(" [*]REPEAT") + lesson.quitPrompt + sj(kRepeatAnyLock));
+  showQuestionStatus();
   // A character never answered yet (the first two of a new course) is
   // heard first, as a new one is.
   for (const LearntCharacter& c : courseOf(language).learnt) {
@@ -164,33 +198,32 @@ void COURSELESSON() {
     for (;;) {  // until the question has a verdict
       soundText(question);
       recordSounded();
-      showWhenHeard([] { platform::setText(Control::Display, "  "); });
+      showWhenHeard([language] { showCourse(language, "  "); });
       waitForPendingShows();
       const TypedKey key = waitTypedKey();
-      if (key.code == keyEnter) leave();
+      if (leaves(key)) leave();  // Esc is no answer: nothing judged, nothing recorded
       const std::string keyIn = foldedAnswer(key.text, key.code);
       if (asksRepeat(keyIn)) {
         recordReplay();
         continue;
       }
       const Judgement judgement = judgeAnswer(keyIn, key.code, question);
-      platform::setFontSize(Control::Display, kVerdictPoints);
       if (judgement == kanaLockNeeded || judgement == kanaLockToRelease) {
         platform::beep();
-        showVerdict(keyIn, judgement == kanaLockNeeded ? sj("   かなキーを押してください！") : sj("   かなキーを解除してください"));
+        showVerdict(language, keyIn,
+                    judgement == kanaLockNeeded ? sj("   かなキーを押してください！") : sj("   かなキーを解除してください"));
         continue;
       }
       const bool right = judgement == judgedRight;
-      if (right) {
-        showVerdict(keyIn, sj("        You're right！") + question);
-      } else {
+      if (!right) {
         platform::beep();
         platform::beep();
-        showVerdict(keyIn, sj("      Wrong！ Answer is") + question);
       }
       const std::optional<int> reactionMs = recordAnswer(question, keyIn, right);
       courseAnswer(language, {static_cast<std::uint8_t>(question[0]),
                               static_cast<std::uint8_t>(keyIn.empty() ? 0 : keyIn[0]), right, reactionMs});
+      // The figures shown with the verdict count this answer.
+      showVerdict(language, keyIn, right ? sj("        You're right！") + question : sj("      Wrong！ Answer is") + question);
       break;
     }
   }

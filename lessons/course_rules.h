@@ -12,15 +12,10 @@
 #include <string>
 #include <vector>
 
-namespace kl {
+#include "record/answers.h"
+#include "record/course_store.h"
 
-// One judged answer, as the rules read it.
-struct Outcome {
-  std::uint8_t expected = 0;      // CP932 byte asked
-  std::uint8_t typed = 0;         // CP932 byte as judged
-  bool right = false;
-  std::optional<int> reactionMs;  // [ms] from the end of the last mark to the key; unknown if empty
-};
+namespace kl {
 
 // The answers of one language, oldest first; only the newest
 // kHistoryAnswers are kept, which is more than any rule looks back.
@@ -30,34 +25,58 @@ constexpr std::size_t kHistoryAnswers = 2000;
 // Appends an answer, dropping the oldest beyond kHistoryAnswers.
 void remember(AnswerHistory& history, const Outcome& outcome);
 
-// When the next character is added. Both figures can be changed by the learner.
-struct GateRule {
-  int accuracyPercent = 90;    // [%] right, over the last kGateAnswers and the newest's last kNewestAnswers
-  int reactionLimitMs = 1000;  // [ms] the newest's median reaction must be below it
-};
 // What the learner may set the gate to.
 constexpr int kLowestGateAccuracyPercent = 50;  // [%]; the highest is 100
 constexpr int kLowestReactionLimitMs = 200;     // [ms]
 constexpr int kHighestReactionLimitMs = 5000;   // [ms]
-constexpr int kGateAnswers = 100;   // answers of the learnt set the accuracy is taken over
-constexpr int kNewestAnswers = 20;  // answers of the newest character it must have
+constexpr int kGateAnswers = 100;        // answers of the learnt set, at least the rule's share of them right
+constexpr int kNewestAnswers = 100;      // the newest's answers its accuracy is taken over
+constexpr int kNewestLeastAnswers = 50;  // and the fewest it must have
+constexpr int kOlderAnswers = 100;       // an older character is checked over these too, besides kCharacterAnswers
+// The gate's bar lies this far below the accuracy set: a character known at
+// the accuracy set passes, one known ten points worse does not (the
+// simulation in bench/gate_bench.cpp and docs/COURSE.md set both figures).
+constexpr int kGateMarginPercent = 5;    // [percentage points]
+constexpr double kGateConfidenceZ = 1.645;  // one-sided 95 % for the newest's lower bound
 
-// What the gate looks at, for the rules and for the progress window.
+// What the gate looks at, for the rules, the course's display and the progress window.
 struct GateFigures {
   int answers = 0, right = 0;              // over the last kGateAnswers of the learnt set
   int newestAnswers = 0, newestRight = 0;  // over the newest's last kNewestAnswers
   std::optional<int> newestMedianMs;       // [ms] of those right with a known reaction
+  // The weakest older character below the accuracy set over its own last
+  // kCharacterAnswers answers, or over its last kOlderAnswers (0: none),
+  // with the answers and right ones of the window it fails; it holds the
+  // course until it is known again.
+  std::uint8_t holding = 0;
+  int holdingAnswers = 0, holdingRight = 0;
 };
 
-// `learnt` is the learnt set in the order it was learnt (CP932, newest last).
-GateFigures gateFigures(const std::string& learnt, const AnswerHistory& history);
+// The accuracy the gate's tests compare with [%]: the one set less kGateMarginPercent.
+int gateBarPercent(const GateRule& rule);
 
-// The newest character is known: kNewestAnswers answers, the share right at
-// least the rule's, and a median reaction below its limit.
+// The lower end of the Wilson score interval of `right` out of `answers` at
+// `z` standard deviations (0 for no answers).
+double wilsonLowerBound(int right, int answers, double z);
+
+// The fewest right of the newest's `answers` whose lower bound reaches the
+// bar (answers + 1 when none does).
+int newestRightNeeded(int answers, const GateRule& rule);
+
+// The fewest right of an older character's `answers` that keep it from
+// holding the course: the share set, rounded up.
+int olderRightNeeded(int answers, const GateRule& rule);
+
+// `learnt` is the learnt set in the order it was learnt (CP932, newest last).
+GateFigures gateFigures(const std::string& learnt, const AnswerHistory& history, const GateRule& rule);
+
+// The newest character is known: at least kNewestLeastAnswers answers, as
+// many right as newestRightNeeded asks (so that the bar is the lower bound
+// of its accuracy), and a median reaction below the limit.
 bool newestKnown(const GateFigures& figures, const GateRule& rule);
 
 // The next character may be added: kGateAnswers answers of the learnt set
-// with the share right at least the rule's, and the newest known.
+// with the rule's share right, no older character holding, the newest known.
 bool gateHolds(const GateFigures& figures, const GateRule& rule);
 
 // The weight of each learnt character as the next question, in the order of

@@ -10,7 +10,7 @@ CourseState course;
 
 void resetCourse() { course = CourseState{}; }
 
-CourseLanguage& courseOf(int language) { return course.languages[language == 2 ? 1 : 0]; }
+CourseLanguage& courseOf(int language) { return language == 2 ? course.japanese : course.english; }
 
 std::string learntText(const CourseLanguage& place) {
   std::string text;
@@ -40,7 +40,7 @@ std::uint8_t courseAnswered(int language, const Outcome& outcome, const std::str
   remember(place.history, outcome);
   const std::string& order = courseOrder(language);
   if (place.learnt.size() >= order.size()) return 0;  // the whole order is learnt
-  if (!gateHolds(gateFigures(learntText(place), place.history), place.gate)) return 0;
+  if (!gateHolds(gateFigures(learntText(place), place.history, place.gate), place.gate)) return 0;
   const auto added = static_cast<std::uint8_t>(order[place.learnt.size()]);
   place.learnt.push_back({added, today});
   return added;

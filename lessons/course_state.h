@@ -9,47 +9,36 @@
 #include <string>
 #include <vector>
 
-#include "lessons/copy_score.h"
 #include "lessons/course_rules.h"
+#include "record/course_store.h"
 
 namespace kl {
 
-struct LearntCharacter {
-  std::uint8_t character = 0;  // CP932 byte
-  std::string addedOn;         // local date "YYYY-MM-DD"
-};
-
+// The course of one language: its place, and how the record stands with it.
 struct CourseLanguage {
   std::vector<LearntCharacter> learnt;  // in the course's order; empty before the course was begun
   GateRule gate;
   AnswerHistory history;                // this language's recent answers, oldest first
-};
-
-// A scored copy block not yet in the record (another program held it).
-struct UnwrittenCopyBlock {
-  std::string copiedAt;  // "YYYY-MM-DD HH:MM:SS"
-  int language = 1;
-  int tempo = 0;
-  std::string sent, copied;  // CP932
-  CopyScore score;
+  bool loaded = false;                  // the place was read from the record this run
+  bool keepsPlace = false;              // the place is written to the record (not when it was found damaged)
+  // What another program's hold on the record kept from being written; it
+  // is written, in order, as soon as the record is free again.
+  std::size_t writtenLearnt = 0;        // the learnt characters the record holds
+  bool gateUnwritten = false;           // the gate was changed and not yet written
 };
 
 struct CourseState {
-  CourseLanguage languages[2];  // ENGLISH, JAPANESE
-  std::uint8_t previous = 0;    // the character asked last, 0 before the first question
-  bool loaded[2] = {};          // the place was read from the record this run
-  bool keepsPlace[2] = {};      // the place is written to the record (not when it was found damaged)
-  // What another program's hold on the record kept from being written; it
-  // is written, in order, as soon as the record is free again.
-  std::size_t writtenLearnt[2] = {};  // the learnt characters the record holds
-  bool gateUnwritten[2] = {};         // the gate was changed and not yet written
-  std::vector<UnwrittenCopyBlock> unwrittenBlocks;  // oldest first
+  CourseLanguage english, japanese;  // courseOf(language) picks one
+  std::uint8_t previous = 0;         // the character asked last, 0 before the first question
+  // Copy blocks another program's hold kept from being written, oldest first.
+  std::vector<CopyBlockRow> unwrittenBlocks;
 };
 
 extern CourseState course;
 
 void resetCourse();
 
+// The course of `language` (2 JAPANESE, any other ENGLISH).
 CourseLanguage& courseOf(int language);
 
 // The learnt set as CP932 text, in the order learnt (newest last).

@@ -231,8 +231,8 @@ void BUTTON9_ON(platform::WindowId) {
   CWSOUND();
 }
 
-void PAUSE() {
-  lesson.boxAnswer = static_cast<float>(platform::messageBox(kMain, "PAUSE", sj("Are you ready？"), 0, 0));
+void PAUSE(int icon) {
+  lesson.boxAnswer = static_cast<float>(platform::messageBox(kMain, "PAUSE", sj("Are you ready？"), 0, icon));
 }
 
 bool CWSOUND() { return CWSOUND(lesson.lessonMode); }
@@ -378,7 +378,8 @@ bool CWSOUND(std::int16_t mode) {
   // learner to check, in AUTO mode too. Mode 4 keeps its display until the
   // next key, and the total lesson's MANUAL question holds it as well.
   const bool holdToCheck = headCopy && mode != 4 && !(mode == 7 && lesson.advanceMode == 2);
-  if (((lesson.advanceMode == 2 || mode == 9) && mode != 7) || holdToCheck) PAUSE();
+  if (((lesson.advanceMode == 2 || mode == 9) && mode != 7) || holdToCheck)
+    PAUSE(holdToCheck && lesson.advanceMode != 2 ? 1 : 0);
   return true;
 }
 

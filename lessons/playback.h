@@ -38,8 +38,9 @@ bool CWSOUND(std::int16_t mode);
 // True while CWSOUND plays (START and REPEAT refuse to start a second play).
 bool playing();
 
-// The pause box: "Are you ready？" with OK and the stop-sign icon; its answer
-// goes to lesson.boxAnswer.
-void PAUSE();
+// The pause box: "Are you ready？" with OK and the stop-sign icon (0), or
+// the question mark (1) where it only holds a head copy; its answer goes to
+// lesson.boxAnswer.
+void PAUSE(int icon = 0);
 
 }  // namespace kl

@@ -2,12 +2,11 @@
 // The conditions' rules: the Farnsworth gaps, and the settings file's lines.
 #include "morse/conditions.h"
 
-#include <algorithm>
-#include <cstdlib>
 #include <optional>
 #include <string_view>
 
 #include "morse/code_table.h"
+#include "morse/condition_fields.h"
 #include "morse/synth.h"
 
 namespace kl {
@@ -20,58 +19,20 @@ constexpr double kParisUnits = 50;
 // The character speed in letters per minute, unrounded: tempo x 5 / 7.
 double characterLpm(int tempo) { return effectiveTempo(tempo) * 5.0 / 7.0; }
 
-std::optional<int> wholeNumber(std::string_view text) {
-  std::string s(text);
-  if (s.empty() || s.size() > 6) return std::nullopt;
-  char* end = nullptr;
-  const long value = std::strtol(s.c_str(), &end, 10);
-  if (end != s.c_str() + s.size()) return std::nullopt;
-  return static_cast<int>(value);
-}
-
 std::string_view trimmed(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
   return text;
 }
 
-bool inRange(int value, int lowest, int highest) { return value >= lowest && value <= highest; }
-
-// Sets one field from its text; false when the text is not usable there.
-bool setField(Conditions& c, std::string_view key, std::string_view value) {
-  const std::optional<int> n = wholeNumber(value);
-  auto number = [&](int& field, int lowest, int highest) {
-    if (!n || !inRange(*n, lowest, highest)) return false;
-    field = *n;
+// Sets one setting from its text; false when the text is not usable there.
+bool setField(Conditions& c, std::string_view key, std::string_view text) {
+  for (const ConditionField& field : conditionFields()) {
+    if (key != field.key) continue;
+    const std::optional<int> value = fieldValueOfText(field, text);
+    if (!value) return false;
+    setFieldValue(field, c, *value);
     return true;
-  };
-  if (key == "effective_lpm") {
-    if (value == "off") return c.effectiveLpm = 0, true;
-    return number(c.effectiveLpm, kLowestEffectiveLpm, 181);
-  }
-  if (key == "word_space") return number(c.wordSpaceUnits, 0, kMostWordSpaceUnits);
-  if (key == "rise_ms") return number(c.riseMs, kLowestRiseMs, kHighestRiseMs);
-  if (key == "snr") {
-    if (value == "off") return c.noise = false, true;
-    if (!number(c.snrDb, kLowestSnrDb, kHighestSnrDb)) return false;
-    c.noise = true;
-    return true;
-  }
-  if (key == "filter") {
-    if (!n || std::find(std::begin(kFilterWidthsHz), std::end(kFilterWidthsHz), *n) == std::end(kFilterWidthsHz))
-      return false;
-    c.filterHz = *n;
-    return true;
-  }
-  if (key == "qsb_depth") return number(c.qsbDepthDb, 0, kMostQsbDepthDb);
-  if (key == "qsb_period") return number(c.qsbPeriodS, kLowestQsbPeriodS, kHighestQsbPeriodS);
-  if (key == "qrm") return number(c.qrmStations, 0, kMostQrmStations);
-  if (key == "qrn_rate") return number(c.qrnPerMinute, 0, kMostQrnPerMinute);
-  if (key == "qrn_strength") return number(c.qrnStrengthDb, kLowestQrnStrengthDb, kHighestQrnStrengthDb);
-  if (key == "show_text") {
-    if (value == "as heard") return c.headCopy = false, true;
-    if (value == "after the play") return c.headCopy = true, true;
-    return false;
   }
   return true;  // a key of a later edition: ignored
 }
@@ -135,14 +96,10 @@ ConditionsRead parseConditions(const std::string& bytes) {
 }
 
 std::string conditionsText(const Conditions& c) {
-  auto line = [](const char* key, const std::string& value) { return std::string(key) + "=" + value + "\n"; };
-  return line("effective_lpm", c.effectiveLpm > 0 ? std::to_string(c.effectiveLpm) : "off") +
-         line("word_space", std::to_string(c.wordSpaceUnits)) + line("rise_ms", std::to_string(c.riseMs)) +
-         line("snr", c.noise ? std::to_string(c.snrDb) : "off") + line("filter", std::to_string(c.filterHz)) +
-         line("qsb_depth", std::to_string(c.qsbDepthDb)) + line("qsb_period", std::to_string(c.qsbPeriodS)) +
-         line("qrm", std::to_string(c.qrmStations)) + line("qrn_rate", std::to_string(c.qrnPerMinute)) +
-         line("qrn_strength", std::to_string(c.qrnStrengthDb)) +
-         line("show_text", c.headCopy ? "after the play" : "as heard");
+  std::string text;
+  for (const ConditionField& field : conditionFields())
+    text += std::string(field.key) + "=" + fieldText(field, fieldValue(field, c)) + "\n";
+  return text;
 }
 
 }  // namespace kl

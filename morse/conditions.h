@@ -30,7 +30,8 @@ struct Conditions {
   bool operator==(const Conditions&) const = default;
 };
 
-// Ranges, so that the dialog, the file and the command line agree.
+// Ranges, which the settings' rows (morse/condition_fields.h) give the
+// dialog, the file and the command line.
 constexpr int kLowestEffectiveLpm = 5;
 constexpr int kMostWordSpaceUnits = 20;
 constexpr int kLowestRiseMs = 1, kHighestRiseMs = 10;

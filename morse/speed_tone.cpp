@@ -12,9 +12,6 @@ using platform::Control;
 
 namespace {
 
-constexpr std::int16_t kSlowestArrowTempo = 32;    // 23 letters per minute
-constexpr std::int16_t kFastestArrowTempo = 254;   // 181 letters per minute
-
 void setAccent() { SetVoiceAccent(1, settings.tempo, 255, 1, 200); }
 
 // One click of an arrow: `value` one step (+1 or -1) towards `limit`, which
@@ -58,8 +55,8 @@ void BUTTON4_ON(platform::WindowId) {
   TONE();
 }
 
-void BUTTON5_ON(platform::WindowId) { arrowStep(settings.tempo, +1, kFastestArrowTempo, SPEED); }
-void BUTTON6_ON(platform::WindowId) { arrowStep(settings.tempo, -1, kSlowestArrowTempo, SPEED); }
+void BUTTON5_ON(platform::WindowId) { arrowStep(settings.tempo, +1, fastestTempo, SPEED); }
+void BUTTON6_ON(platform::WindowId) { arrowStep(settings.tempo, -1, slowestTempo, SPEED); }
 void BUTTON7_ON(platform::WindowId) { arrowStep(settings.toneNote, +1, highestToneNote, TONE); }
 void BUTTON8_ON(platform::WindowId) { arrowStep(settings.toneNote, -1, lowestToneNote, TONE); }
 

@@ -12,6 +12,11 @@ inline constexpr std::int16_t defaultTempo = 140;     // 100 letters per minute
 inline constexpr std::int16_t defaultToneNote = 33;   // 698 Hz
 inline constexpr std::int16_t lowestToneNote = 1;     // 110 Hz
 inline constexpr std::int16_t highestToneNote = 80;   // 10548 Hz
+// The slowest and fastest tempos the speed box keeps and its arrows reach,
+// and the fastest speed it shows for them.
+inline constexpr std::int16_t slowestTempo = 32;   // 22.86 letters per minute, shown as 23
+inline constexpr std::int16_t fastestTempo = 254;  // 181.43 letters per minute, shown as 181
+inline constexpr int fastestLpm = 181;             // [letters/min]
 
 // A typed speed is taken when it lies strictly between 22 and 182 letters
 // per minute.

@@ -67,9 +67,10 @@ bool fileExists(const std::string& path);
 FileRead readFileStart(const std::string& path, std::size_t maxBytes);
 
 // Replacing a file safely, in two steps: first the new content goes to a new
-// file of a name of its own in the same folder as `path`, flushed to the disk
-// (0, and its name in `tempPath`; or errBadFile with the reason, leaving
-// nothing behind). Then `replaceFile` puts it in the place of `path` in one
+// file of a name of its own in the same folder as `path`, flushed to the disk,
+// with the permissions of the file it will replace (a new file's where there
+// is none) (0, and its name in `tempPath`; or errBadFile with the reason,
+// leaving nothing behind). Then `replaceFile` puts it in the place of `path` in one
 // step, so that `path` is always either the old file or the new one (0; or
 // errBadFile with the reason, and the new file is removed). A symbolic link
 // is followed to the file it names, which is replaced while the link stays;

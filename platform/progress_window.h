@@ -50,13 +50,17 @@ struct ProgressCourse {
   int characterAnswers = 0;               // the answers of each character its figures are taken over
   std::string next;                       // CP932, as shown: the character the gate adds next; "" at the end
   // The gate: over the last `gateAnswersNeeded` answers of the learnt set,
-  // and the newest character's last `newestAnswersNeeded`.
+  // and the newest character's last answers, at least `newestAnswersNeeded`.
   int gateAnswers = 0, gateRight = 0, gateAnswersNeeded = 0;
   int newestAnswers = 0, newestRight = 0, newestAnswersNeeded = 0;
   std::optional<int> newestMedianMs;      // [ms] of the newest's right answers
   int accuracyPercent = 0;                // [%] the gate asks for
   int reactionLimitMs = 0;                // [ms] the newest's median must be below
   bool newestKnown = false, gateHolds = false;
+  std::string holding;                    // CP932, as shown: an older character that holds the course; "" for none
+  int holdingAnswers = 0, holdingRight = 0;
+  // Where the learner stands at the gate, in words (CP932; CR breaks lines).
+  std::string gateState;
   bool gateEditable = false;              // the learner may set the gate now
   int lowestAccuracyPercent = 0, highestReactionLimitMs = 0, lowestReactionLimitMs = 0;  // what it takes
 };

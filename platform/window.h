@@ -18,44 +18,45 @@ enum class WindowId { MainForm = 1, Form2 = 2 };
 // The controls of the program's windows, one identifier each. The layouts
 // (shell/layout.cpp) give each its routing name ("Text10": the object name a
 // screen reader and the end-to-end tests find it by), kind, caption, place
-// and handler; the program addresses a control only by its identifier.
+// and handler, and are the one place that says which is which; the program
+// addresses a control only by its identifier.
 enum class Control {
   // the main window
-  Start,          // Button1 "START"
-  Quit,           // Button2 "QUIT"
-  English,        // Radio1
-  Japanese,       // Radio2
-  SpeedSet,       // Button3: applies the speed typed into Speed
-  ToneReset,      // Button4: the tone back to its start value
-  Letters,        // Check1 "26ltrs"
-  Numbers,        // Check2
-  Symbols,        // Check3
-  ModeName,       // Text1: the lesson mode
-  Auto,           // Radio3
-  Manual,         // Radio4
-  Speed,          // Edit1 [letters/min]
-  Tone,           // Edit2 [Hz]
-  Elapsed,        // Text2 [s]
-  ModeGroup,      // Group1
-  LanguageGroup,  // Group2
-  LettersGroup,   // Group3
-  TimeCaption,    // Text3 " TIME:"
-  SecondsCaption, // Text4 "SEC."
-  RatioGroup,     // Group4
-  LettersRatio,   // Text5
-  NumbersRatio,   // Text6
-  SymbolsRatio,   // Text7
-  SpaceGroup,     // SPC
-  GroupSize,      // Text8: characters per group
-  Status,         // Text9: the status line
-  Repeat,         // Button9 "REPEAT"
-  Display,        // Text10: the main display
-  SpeedUp,        // Button5
-  SlowDown,       // Button6
-  ToneUp,         // Button7
-  ToneDown,       // Button8
+  Start,
+  Quit,
+  English,
+  Japanese,
+  SpeedSet,        // applies the speed typed into Speed
+  ToneReset,       // the tone back to its start value
+  Letters,
+  Numbers,
+  Symbols,
+  ModeName,        // the lesson mode
+  Auto,
+  Manual,
+  Speed,           // [letters/min]
+  Tone,            // [Hz]
+  Elapsed,         // [s]
+  ModeGroup,
+  LanguageGroup,
+  LettersGroup,
+  TimeCaption,
+  SecondsCaption,
+  RatioGroup,
+  LettersRatio,
+  NumbersRatio,
+  SymbolsRatio,
+  SpaceGroup,
+  GroupSize,       // characters per group
+  Status,          // the status line
+  Repeat,
+  Display,         // the main display
+  SpeedUp,
+  SlowDown,
+  ToneUp,
+  ToneDown,
   // the help window
-  CloseHelp,      // Button10
+  CloseHelp,
 };
 inline constexpr int kControlCount = static_cast<int>(Control::CloseHelp) + 1;  // keep the last one here
 

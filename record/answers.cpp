@@ -43,6 +43,17 @@ void addAnswer(sqlite3* db, const Answer& a) {
   if (sqlite3_step(s.stmt) != SQLITE_DONE) failRecord(db, "cannot be written");
 }
 
+void addAnswers(sqlite3* db, const std::vector<Answer>& answers) {
+  execute(db, "BEGIN IMMEDIATE", "cannot be written");
+  try {
+    for (const Answer& a : answers) addAnswer(db, a);
+    execute(db, "COMMIT", "cannot be written");
+  } catch (...) {
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+}
+
 int answerCount(sqlite3* db) {
   Statement s;
   if (sqlite3_prepare_v2(db, "SELECT count(*) FROM answers", -1, &s.stmt, nullptr) != SQLITE_OK ||

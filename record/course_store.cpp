@@ -38,8 +38,8 @@ StoredCourse readCourse(sqlite3* db, int language) {
   sqlite3_bind_int(s.stmt, 1, language);
   int rc;
   while ((rc = sqlite3_step(s.stmt)) == SQLITE_ROW)
-    course.learnt.push_back({sqlite3_column_int(s.stmt, 0), static_cast<std::uint8_t>(sqlite3_column_int(s.stmt, 1)),
-                             textColumn(s.stmt, 2)});
+    course.learnt.push_back({sqlite3_column_int(s.stmt, 0),
+                             {static_cast<std::uint8_t>(sqlite3_column_int(s.stmt, 1)), textColumn(s.stmt, 2)}});
   if (rc != SQLITE_DONE) failRecord(db, "cannot be read");
 
   Statement g;
@@ -47,7 +47,7 @@ StoredCourse readCourse(sqlite3* db, int language) {
   sqlite3_bind_int(g.stmt, 1, language);
   rc = sqlite3_step(g.stmt);
   if (rc == SQLITE_ROW)
-    course.gate = StoredGate{sqlite3_column_int(g.stmt, 0), sqlite3_column_int(g.stmt, 1)};
+    course.gate = GateRule{sqlite3_column_int(g.stmt, 0), sqlite3_column_int(g.stmt, 1)};
   else if (rc != SQLITE_DONE)
     failRecord(db, "cannot be read");
   return course;
@@ -59,12 +59,12 @@ void addCourseCharacter(sqlite3* db, int language, const StoredCharacter& c) {
           "cannot be written");
   sqlite3_bind_int(s.stmt, 1, language);
   sqlite3_bind_int(s.stmt, 2, c.position);
-  sqlite3_bind_int(s.stmt, 3, c.character);
-  sqlite3_bind_text(s.stmt, 4, c.addedOn.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_int(s.stmt, 3, c.learnt.character);
+  sqlite3_bind_text(s.stmt, 4, c.learnt.addedOn.c_str(), -1, SQLITE_TRANSIENT);
   if (sqlite3_step(s.stmt) != SQLITE_DONE) failRecord(db, "cannot be written");
 }
 
-void writeCourseGate(sqlite3* db, int language, const StoredGate& gate) {
+void writeCourseGate(sqlite3* db, int language, const GateRule& gate) {
   Statement s;
   prepare(db, s,
           "INSERT INTO course_gate (language, accuracy_percent, reaction_limit_ms) VALUES (?, ?, ?)"
@@ -88,10 +88,10 @@ void addCopyBlock(sqlite3* db, const CopyBlockRow& b) {
   sqlite3_bind_int(s.stmt, 3, b.tempo);
   bindBytes(s.stmt, 4, b.sent);
   bindBytes(s.stmt, 5, b.copied);
-  sqlite3_bind_int(s.stmt, 6, b.right);
-  sqlite3_bind_int(s.stmt, 7, b.dropped);
-  sqlite3_bind_int(s.stmt, 8, b.added);
-  sqlite3_bind_int(s.stmt, 9, b.swapped);
+  sqlite3_bind_int(s.stmt, 6, b.score.right);
+  sqlite3_bind_int(s.stmt, 7, b.score.dropped);
+  sqlite3_bind_int(s.stmt, 8, b.score.added);
+  sqlite3_bind_int(s.stmt, 9, b.score.swapped);
   if (sqlite3_step(s.stmt) != SQLITE_DONE) failRecord(db, "cannot be written");
 }
 
@@ -102,8 +102,8 @@ int copyBlockCount(sqlite3* db) {
   return sqlite3_column_int(s.stmt, 0);
 }
 
-std::vector<RecentAnswer> recentAnswers(sqlite3* db, int language, int most) {
-  std::vector<RecentAnswer> answers;
+std::vector<Outcome> recentAnswers(sqlite3* db, int language, int most) {
+  std::vector<Outcome> answers;
   Statement s;
   prepare(db, s,
           "SELECT expected, typed, right, reaction_ms FROM answers WHERE language = ? ORDER BY id DESC LIMIT ?",
@@ -112,11 +112,14 @@ std::vector<RecentAnswer> recentAnswers(sqlite3* db, int language, int most) {
   sqlite3_bind_int(s.stmt, 2, most);
   int rc;
   while ((rc = sqlite3_step(s.stmt)) == SQLITE_ROW) {
-    RecentAnswer a;
+    Outcome a;
     a.expected = static_cast<std::uint8_t>(sqlite3_column_int(s.stmt, 0));
     a.typed = static_cast<std::uint8_t>(sqlite3_column_int(s.stmt, 1));
     a.right = sqlite3_column_int(s.stmt, 2) != 0;
-    if (sqlite3_column_type(s.stmt, 3) != SQLITE_NULL) a.reactionMs = sqlite3_column_int(s.stmt, 3);
+    // Older versions kept a negative time for a key typed before the mark
+    // ended: no reaction, so the gate and the weights do not read it as fast.
+    if (sqlite3_column_type(s.stmt, 3) != SQLITE_NULL && sqlite3_column_int(s.stmt, 3) >= 0)
+      a.reactionMs = sqlite3_column_int(s.stmt, 3);
     answers.push_back(a);
   }
   if (rc != SQLITE_DONE) failRecord(db, "cannot be read");

@@ -10,24 +10,44 @@
 #include <string>
 #include <vector>
 
+#include "record/answers.h"
+
 struct sqlite3;
 
 namespace kl {
 
-struct StoredCharacter {
-  int position = 0;            // 0 the first of the order
+// The rows below are the course's own: it keeps its place in them in memory
+// too, so that a new column is added in one place.
+
+struct LearntCharacter {
   std::uint8_t character = 0;  // CP932 byte
-  std::string addedOn;         // "YYYY-MM-DD"
+  std::string addedOn;         // local date "YYYY-MM-DD"
 };
 
-struct StoredGate {
-  int accuracyPercent = 0;   // [%]
-  int reactionLimitMs = 0;   // [ms]
+struct StoredCharacter {
+  int position = 0;  // 0 the first of the order
+  LearntCharacter learnt;
+};
+
+// When the next character is added. Both figures can be changed by the learner.
+struct GateRule {
+  int accuracyPercent = 90;    // [%] the accuracy a character is to be known at
+  int reactionLimitMs = 1000;  // [ms] the newest's median reaction must be below it
 };
 
 struct StoredCourse {
   std::vector<StoredCharacter> learnt;  // by position
-  std::optional<StoredGate> gate;       // empty: never changed, the defaults hold
+  std::optional<GateRule> gate;         // empty: never changed, the defaults hold
+};
+
+// Counts of characters: the blanks between words are aligned like the
+// rest but counted in none of them.
+struct CopyScore {
+  int sent = 0;     // characters sent
+  int right = 0;    // sent and copied in place
+  int dropped = 0;  // sent, missing from the copy
+  int added = 0;    // in the copy, never sent
+  int swapped = 0;  // a different character copied in the place of one sent
 };
 
 struct CopyBlockRow {
@@ -35,23 +55,18 @@ struct CopyBlockRow {
   int language = 1;
   int tempo = 0;
   std::string sent, copied;  // CP932
-  int right = 0, dropped = 0, added = 0, swapped = 0;
+  CopyScore score;           // all but its characters sent, which the block itself gives
 };
 
 // Each throws RecordFailure.
 StoredCourse readCourse(sqlite3* db, int language);
 void addCourseCharacter(sqlite3* db, int language, const StoredCharacter& character);
-void writeCourseGate(sqlite3* db, int language, const StoredGate& gate);
+void writeCourseGate(sqlite3* db, int language, const GateRule& gate);
 void addCopyBlock(sqlite3* db, const CopyBlockRow& block);
 int copyBlockCount(sqlite3* db);
 
 // The last `most` answers of `language`, oldest first: expected, typed,
 // right and the reaction [ms] if known.
-struct RecentAnswer {
-  std::uint8_t expected = 0, typed = 0;
-  bool right = false;
-  std::optional<int> reactionMs;
-};
-std::vector<RecentAnswer> recentAnswers(sqlite3* db, int language, int most);
+std::vector<Outcome> recentAnswers(sqlite3* db, int language, int most);
 
 }  // namespace kl

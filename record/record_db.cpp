@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 #include <system_error>
 
 namespace kl {
@@ -53,6 +54,23 @@ const char* const kMigrations[kRecordSchemaVersion] = {
     "  right INTEGER NOT NULL, dropped INTEGER NOT NULL, added INTEGER NOT NULL, swapped INTEGER NOT NULL"
     ");",
 };
+
+// The tables each step above creates, so that one missing from a file of
+// this version can be made again by its own step.
+const std::vector<const char*> kStepTables[kRecordSchemaVersion] = {
+    {"answers"},
+    {"course_characters", "course_gate", "copy_blocks"},
+};
+
+// A step's statement that creates only what is not there. Every step so far
+// only creates tables and indexes; one that alters a table must bring a
+// repair of its own.
+std::string ifMissing(std::string sql) {
+  for (const std::string create : {"CREATE TABLE ", "CREATE INDEX "})
+    for (std::size_t at = sql.find(create); at != std::string::npos; at = sql.find(create, at + 1))
+      sql.insert(at + create.size(), "IF NOT EXISTS ");
+  return sql;
+}
 
 std::string fileName(sqlite3* db) {
   const char* name = db ? sqlite3_db_filename(db, "main") : nullptr;
@@ -103,6 +121,36 @@ void failRecord(sqlite3* db, const char* what) {
 
 void execute(sqlite3* db, const char* sql, const char* what) {
   if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) failRecord(db, what);
+}
+
+std::vector<std::string> restoreMissingTables(sqlite3* db) {
+  std::vector<std::string> made;
+  execute(db, "BEGIN IMMEDIATE", "cannot be written");
+  try {
+    for (int v = 0; v < kRecordSchemaVersion; ++v) {
+      std::vector<std::string> missing;
+      for (const char* table : kStepTables[v]) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?", -1, &stmt,
+                               nullptr) != SQLITE_OK)
+          failRecord(db, "cannot be read");
+        sqlite3_bind_text(stmt, 1, table, -1, SQLITE_STATIC);
+        const int step = sqlite3_step(stmt);
+        const int count = step == SQLITE_ROW ? sqlite3_column_int(stmt, 0) : -1;
+        sqlite3_finalize(stmt);
+        if (count < 0) failRecord(db, "cannot be read");
+        if (count == 0) missing.push_back(table);
+      }
+      if (missing.empty()) continue;
+      execute(db, ifMissing(kMigrations[v]).c_str(), "cannot be written");
+      made.insert(made.end(), missing.begin(), missing.end());
+    }
+    execute(db, "COMMIT", "cannot be written");
+  } catch (...) {
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+  return made;
 }
 
 int schemaVersion(sqlite3* db) {

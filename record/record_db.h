@@ -8,6 +8,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 struct sqlite3;
 
@@ -43,6 +44,11 @@ using RecordDb = std::unique_ptr<sqlite3, RecordCloser>;
 // not a regular file, the file is not an SQLite database or not ours, was
 // written by a newer version, or cannot be created.
 RecordDb openRecord(const std::string& path);
+
+// Makes again, empty, the tables of the current schema that a record of this
+// version lacks (dropped by hand, or by another tool). Returns their names,
+// none when nothing was missing. Throws RecordFailure.
+std::vector<std::string> restoreMissingTables(sqlite3* db);
 
 // The schema version stored in the file (0 for a new, empty database).
 int schemaVersion(sqlite3* db);

@@ -62,8 +62,10 @@ ProgressFigures progressFigures(sqlite3* db, int language, Period period, const 
     const int expected = sqlite3_column_int(stmt, 0) & 0xFF;
     const int typed = sqlite3_column_int(stmt, 1) & 0xFF;
     const bool right = sqlite3_column_int(stmt, 2) != 0;
-    const bool timed = sqlite3_column_type(stmt, 3) != SQLITE_NULL;
+    // A negative time, which older versions kept for a key typed before the
+    // mark ended, is no reaction.
     const int reaction = sqlite3_column_int(stmt, 3);
+    const bool timed = sqlite3_column_type(stmt, 3) != SQLITE_NULL && reaction >= 0;
     const unsigned char* dayText = sqlite3_column_text(stmt, 4);
     // "YYYY-MM-DD HH:MM:SS": the day is the first ten characters.
     const std::string_view day = std::string_view(dayText ? reinterpret_cast<const char*>(dayText) : "").substr(0, 10);

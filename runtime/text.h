@@ -10,7 +10,9 @@
 
 namespace kl {
 
-// UTF-8 -> CP932. Characters the code page lacks become "?".
+// UTF-8 -> CP932. Characters the code page lacks become "?", except the
+// invisible tag characters U+E0000 to U+E007F (a language or a flag
+// mark), which are left out as the converter leaves them.
 std::string cp932FromUtf8(std::string_view utf8);
 // CP932 -> UTF-8. Bytes that are not valid CP932 become U+FFFD.
 std::string utf8FromCp932(std::string_view cp932);

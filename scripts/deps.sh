@@ -5,7 +5,7 @@
 set -eu
 
 # (qt6-charts-dev's CMake package looks for Qt6OpenGL, which libqt6opengl6-dev holds;
-# debhelper builds the debian/ package; weston and qt6-wayland run the Wayland check;
+# debhelper builds the debian/ package, autopkgtest runs its installed test; weston and qt6-wayland run the Wayland check;
 # clang and its libFuzzer, libclang-rt-14-dev, build the fuzz targets of scripts/fuzz.sh;
 # sox and multimon-ng, an outside Morse decoder, run bench/outside_decoder.sh.)
 packages="build-essential cmake ninja-build pkg-config
@@ -15,7 +15,7 @@ packages="build-essential cmake ninja-build pkg-config
   xvfb xauth python3 python3-xlib imagemagick poppler-utils python3-pyatspi at-spi2-core dbus-daemon dbus-x11 xdotool
   pulseaudio pulseaudio-utils libasound2-plugins stress-ng
   qt6-svg-dev librsvg2-bin
-  dpkg-dev debhelper lintian desktop-file-utils appstream man-db libglib2.0-bin
+  dpkg-dev debhelper lintian desktop-file-utils appstream man-db libglib2.0-bin autopkgtest
   weston qt6-wayland
   clang libclang-rt-14-dev
   sox multimon-ng"

@@ -8,11 +8,18 @@
 #    fails), that apt can install it here, and that an installed copy started
 #    from its desktop entry runs in the user's own folder; built twice, the
 #    two packages must be byte for byte the same;
-#  - the debian/ package, built by dpkg-buildpackage in a clean copy of the
-#    tree (with its test suite), which lintian --pedantic must pass with no
-#    tag left that has no override (each override with its reason); built
-#    again, it must be byte for byte the same too.
-# Run from the repository's top folder, after scripts/deps.sh.
+#  - the debian/ package, built as an upload is: the upstream tarball made
+#    by scripts/release-tarball.sh, unpacked with the debian/ folder beside
+#    it, and the source and binary packages built from it by
+#    dpkg-buildpackage (with the test suite); lintian --pedantic on the
+#    whole .changes must leave no tag that has no override (each override
+#    with its reason); built again with -b from a clean copy of the tree,
+#    the binary packages must be byte for byte the same; then its
+#    autopkgtest on the built packages (autopkgtest's null runner installs
+#    them here, and they are purged again), or, where that cannot run (not
+#    root), the autopkgtest's script against the unpacked package.
+# Run from the repository's top folder, after scripts/deps.sh; KEYLARK_JOBS=N
+# builds with N jobs at most (default: every core).
 set -eu
 cd "$(dirname "$0")/.."
 top=$(pwd)
@@ -46,7 +53,7 @@ check_hardened() {
 cpack_package() {
   rm -rf "$dir"
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKEYLARK_TESTS=OFF >/dev/null
-  cmake --build "$dir" >/dev/null
+  cmake --build "$dir" ${KEYLARK_JOBS:+-j "$KEYLARK_JOBS"} >/dev/null
   (cd "$dir" && cpack -G DEB >/dev/null)
   set -- "$dir"/keylark_*_*.deb
   [ $# -eq 1 ] && [ -f "$1" ] || fail "cpack made no single keylark_*.deb"
@@ -178,32 +185,50 @@ start_from_menu "$work/home" "$work/data"
   fail "the user's own KLK.DOC was replaced"
 echo "with XDG_DATA_HOME it ran in \$XDG_DATA_HOME/keylark and kept the user's own KLK.DOC"
 
-echo "== the debian/ package, built twice in clean copies of the tree"
+echo "== the debian/ package: the source package from the upstream tarball, then the binaries again from the tree"
 # The tree as git has it (committed or not, untracked files that are not
-# ignored included), without any build folder; dpkg-buildpackage puts the
-# packages beside the copy, and takes their file times from the changelog.
-debian_package() {  # folder, DEB_BUILD_OPTIONS
-  mkdir -p "$1/keylark"
-  git ls-files -co --exclude-standard -z | xargs -0 tar -cf - | tar -xf - -C "$1/keylark"
-  (cd "$1/keylark" && env -u SOURCE_DATE_EPOCH DEB_BUILD_OPTIONS="$2" dpkg-buildpackage -us -uc -b >"$1/build.log" 2>&1) ||
-    { tail -60 "$1/build.log"; fail "dpkg-buildpackage failed (the log: $1/build.log)"; }
-}
+# ignored included), without any build folder: as a tree object of its own,
+# written through an index of its own, so that the tarball holds what the
+# copy below holds. dpkg-buildpackage puts the packages beside the folder it
+# builds in, and takes their file times from the changelog.
+GIT_INDEX_FILE="$work/index" git read-tree HEAD
+GIT_INDEX_FILE="$work/index" git add -A
+tree=$(GIT_INDEX_FILE="$work/index" git write-tree)
 jobs="parallel=${KEYLARK_JOBS:-$(nproc)} terse"
-debian_package "$work/debian1" "$jobs"
-debian_package "$work/debian2" "$jobs nocheck"
+build_in() {  # folder, DEB_BUILD_OPTIONS, dpkg-buildpackage's options...
+  folder=$1 options=$2
+  shift 2
+  (cd "$folder" && env -u SOURCE_DATE_EPOCH DEB_BUILD_OPTIONS="$options" dpkg-buildpackage -us -uc "$@" >"$folder/../build.log" 2>&1) ||
+    { tail -60 "$folder/../build.log"; fail "dpkg-buildpackage failed (the log: $folder/../build.log)"; }
+}
+# As an upload: the upstream tarball, unpacked, the debian/ folder added.
+mkdir -p "$work/debian1"
+tarball=$(scripts/release-tarball.sh "$tree" "$work/debian1")
+tar -xzf "$tarball" -C "$work/debian1"
+set -- "$work"/debian1/keylark-*/
+source_tree=${1%/}
+git archive "$tree" debian | tar -xf - -C "$source_tree"
+build_in "$source_tree" "$jobs"
+# The binaries alone from a plain copy of the tree, without the test suite.
+mkdir -p "$work/debian2/keylark"
+git archive "$tree" | tar -xf - -C "$work/debian2/keylark"
+build_in "$work/debian2/keylark" "$jobs nocheck" -b
+set -- "$work"/debian1/keylark_*.changes
+changes=$1
 set -- "$work"/debian1/keylark_*.deb
 ddeb=$1
+echo "$(basename "$changes"): $(sed -n '/^Files:/,$p' "$changes" | awk 'NR > 1 { print $5 }' | tr '\n' ' ')"
 echo "$(basename "$ddeb"), the test suite run at build time: $(grep -E 'tests passed|tests failed' "$work/debian1/build.log")"
 for built in "$work"/debian1/*.deb; do
   cmp "$built" "$work/debian2/$(basename "$built")" || fail "two builds of $(basename "$built") differ"
 done
-echo "two builds byte for byte the same (with and without the test suite)"
+echo "two builds byte for byte the same (from the tarball with the test suite, from the tree without)"
 
-echo "-- lintian --pedantic: no tag without an override, each override with its reason"
-awk '/^#/ { reason = 1; next } /^[[:space:]]*$/ { reason = 0; next } !reason { print "no reason: " $0; bad = 1 } END { exit bad }' \
-  debian/keylark.lintian-overrides || fail "a lintian override has no reason above it"
+echo "-- lintian --pedantic on the .changes: no tag without an override, each override with its reason"
+awk '/^#/ { reason = 1; next } /^[[:space:]]*$/ { reason = 0; next } !reason { print "no reason: " FILENAME ": " $0; bad = 1 } END { exit bad }' \
+  debian/keylark.lintian-overrides debian/source/lintian-overrides || fail "a lintian override has no reason above it"
 lintian --pedantic --display-info --display-experimental --fail-on error,warning,info,pedantic,experimental \
-  "$work"/debian1/keylark_*.changes >"$work/lintian" 2>&1 || { cat "$work/lintian"; fail "lintian lists tags"; }
+  "$changes" >"$work/lintian" 2>&1 || { cat "$work/lintian"; fail "lintian lists tags"; }
 grep -v 'running with root privileges' "$work/lintian" || true
 echo "lintian: nothing left over"
 
@@ -234,5 +259,22 @@ kill -0 "$launched" 2>/dev/null || { launched=""; fail "the debian/ package's ke
 kill "$launched"
 launched=""
 echo "its keylark runs and its keylark-export writes a WAV"
+
+echo "-- its autopkgtest"
+if [ "$(id -u)" -eq 0 ] && command -v autopkgtest >/dev/null; then
+  # The null runner installs the packages on this machine: they are purged
+  # again afterwards, unless keylark was installed here before.
+  installed_before=$(dpkg-query -W -f='${Status}' keylark 2>/dev/null | grep -c 'install ok installed' || true)
+  status=0
+  autopkgtest --quiet --summary-file "$work/autopkgtest-summary" "$changes" -- null >"$work/autopkgtest" 2>&1 || status=$?
+  if [ "$installed_before" -eq 0 ]; then
+    dpkg --purge keylark-dbgsym keylark >/dev/null 2>&1 || true
+  fi
+  [ $status -eq 0 ] || { cat "$work/autopkgtest"; fail "the autopkgtest failed (exit $status)"; }
+  grep -E '^smoke +PASS' "$work/autopkgtest-summary" || { cat "$work/autopkgtest"; fail "the autopkgtest's smoke test did not pass"; }
+else
+  echo "(not root or no autopkgtest: its script against the unpacked package)"
+  KEYLARK_BINDIR="$work/debroot/usr/bin" debian/tests/smoke || fail "the autopkgtest's script failed"
+fi
 
 echo "package checks passed"

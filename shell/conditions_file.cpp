@@ -9,6 +9,7 @@ namespace kl {
 namespace {
 
 constexpr std::size_t kMostBytesRead = 64 * 1024;  // a file of a dozen short lines; more is not ours
+constexpr std::size_t kMostShownBytes = 60;         // of a line in a note, as parseConditions keeps it
 
 // The line as a box can show it: printable ASCII, the rest as "?".
 std::string shownLine(const std::string& line) {
@@ -20,17 +21,38 @@ std::string shownLine(const std::string& line) {
 }  // namespace
 
 Conditions readConditionsFile(std::string* note) {
-  const platform::FileRead file = platform::readFileStart(conditionsFileName, kMostBytesRead);
+  return conditionsOfFile(platform::readFileStart(conditionsFileName, kMostBytesRead), note);
+}
+
+Conditions conditionsOfFile(const platform::FileRead& file, std::string* note) {
   if (file.error == errFileNotFound) return {};
   if (file.error) {
     if (note) *note = std::string(conditionsFileName) + " could not be read (" + cp932FromUtf8(file.message) +
                       "): the conditions start from their defaults.";
     return {};
   }
-  const ConditionsRead read = parseConditions(file.bytes);
-  if (!read.unusable.empty() && note)
-    *note = std::string(conditionsFileName) + ": \"" + shownLine(read.unusable) +
+  // A file longer than we read ends inside a line or at one's end: the line
+  // the limit cut ("qrn_rate=60" read as "qrn_rate=6") would read as another
+  // value, so it is left out with the rest.
+  std::string bytes = file.bytes;
+  std::string cutLine;
+  if (file.truncated) {
+    const std::size_t lineEnd = bytes.rfind('\n');
+    const std::size_t cutAt = lineEnd == std::string::npos ? 0 : lineEnd + 1;
+    cutLine = bytes.substr(cutAt, kMostShownBytes);
+    bytes.resize(cutAt);
+  }
+  const ConditionsRead read = parseConditions(bytes);
+  std::string said;
+  if (file.truncated)
+    said = std::string(conditionsFileName) + " is longer than " + std::to_string(kMostBytesRead / 1024) +
+           " KiB and was read only that far: " +
+           (cutLine.empty() ? std::string("the rest is ignored.")
+                            : "the line cut there (\"" + shownLine(cutLine) + "\") and the rest are ignored.");
+  if (!read.unusable.empty())
+    said += (said.empty() ? "" : "\r") + std::string(conditionsFileName) + ": \"" + shownLine(read.unusable) +
             "\" could not be used; that value starts from its default.";
+  if (!said.empty() && note) *note = said;
   return read.conditions;
 }
 

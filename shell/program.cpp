@@ -14,6 +14,7 @@
 #include "platform/dialogs.h"
 #include "runtime/basic.h"
 #include "runtime/runtime.h"
+#include "runtime/text.h"
 #include "platform/window.h"
 #include "record/recorder.h"
 #include "sentences/dataload.h"
@@ -83,6 +84,12 @@ void startUp() {
   });
   if (!conditionsNote.empty())
     step([&conditionsNote] { platform::messageBox(WindowId::MainForm, "CONDITIONS", conditionsNote, 0, 3); });
+  // Answers an earlier run could not write wait beside the record: they go
+  // in before this run's (once the window is shown, which owns any box).
+  step([] {
+    if (const std::string note = replayAnswerJournal(); !note.empty())
+      platform::messageBox(WindowId::MainForm, sj("Practice record"), cp932FromUtf8(note), 0, 2);
+  });
   // 8. Speed and tone shown and handed to the sound device.
   step([] {
     SPEED();
@@ -119,9 +126,11 @@ int programMain(int argc, char** argv) {
     std::fprintf(stderr, "keylark: %s\n", exception.what());
     exitCode = 1;
   }
-  // However the program ended: answers kept while another program held
-  // the record get one last try.
-  writeUnwrittenAnswers(true);
+  // However the program ended (QUIT, the close box, a failure): answers
+  // kept while another program held the record get one last try, and wait
+  // in the journal beside it for the next start if that fails too.
+  if (const KeptAnswers kept = keepUnwrittenAnswers(); kept.lost > 0)
+    std::fprintf(stderr, "keylark: %s\n", keptAnswersNote(kept).c_str());
   platform::stopPlatform();
   return exitCode;
 }

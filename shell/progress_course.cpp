@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "lessons/course_display.h"
 #include "lessons/course_order.h"
 #include "lessons/course_record.h"
 #include "lessons/course_rules.h"
@@ -44,32 +45,53 @@ std::string neverBegun(int language) {
          "Choose MENU > \"8:COURSE\": it starts with two characters and adds the next one when you know them.";
 }
 
+std::string reactionText(const std::optional<int>& ms) { return ms ? std::to_string(*ms) + " ms" : std::string("-"); }
+
+// The learnt set, the newest and the older character that holds the course
+// against the gate, and what comes next.
+std::string gateStateText(const platform::ProgressCourse& c, const GateRule& rule, const std::string& newest) {
+  std::string text = std::to_string(c.learnt.size()) + " characters learnt.  Last " + std::to_string(kGateAnswers) +
+                     " answers: " + std::to_string(c.gateRight) + " of " + std::to_string(c.gateAnswers) + " right (" +
+                     std::to_string(c.accuracyPercent) + " % needed).\r";
+  const std::string needed = c.newestAnswers < kNewestLeastAnswers
+                                 ? std::to_string(kNewestLeastAnswers) + " answers needed"
+                                 : std::to_string(newestRightNeeded(c.newestAnswers, rule)) + " needed";
+  text += "Newest " + newest + ": " + std::to_string(c.newestRight) + " of its last " + std::to_string(c.newestAnswers) +
+          " right (" + needed + "), median reaction " + reactionText(c.newestMedianMs) + " (under " +
+          std::to_string(c.reactionLimitMs) + " ms needed)" + (c.newestKnown ? ": known" : "") + ".\r";
+  if (!c.holding.empty())
+    text += "\"" + c.holding + "\" holds the course: " + std::to_string(c.holdingRight) + " of its last " +
+            std::to_string(c.holdingAnswers) + " right (" + std::to_string(olderRightNeeded(c.holdingAnswers, rule)) +
+            " needed); it is asked more until then.\r";
+  if (c.next.empty()) return text + "Every character of the course is learnt.";
+  if (c.gateHolds) return text + "The gate holds: the next answer adds " + c.next + ".";
+  return text + "Next to learn: " + c.next + ".";
+}
+
 }  // namespace
 
 platform::ProgressCourse progressCourse(sqlite3* db, int language) {
   platform::ProgressCourse view;
   view.characterAnswers = kCharacterAnswers;
   view.gateAnswersNeeded = kGateAnswers;
-  view.newestAnswersNeeded = kNewestAnswers;
+  view.newestAnswersNeeded = kNewestLeastAnswers;
   view.lowestAccuracyPercent = kLowestGateAccuracyPercent;
   view.lowestReactionLimitMs = kLowestReactionLimitMs;
   view.highestReactionLimitMs = kHighestReactionLimitMs;
 
   CourseLanguage place;
-  const int at = language == 2 ? 1 : 0;
-  if (course.loaded[at]) {
+  if (courseOf(language).loaded) {
     place = courseOf(language);
-    view.gateEditable = course.keepsPlace[at] || recorder.off || recorder.path.empty();  // kept, or only in memory anyway
+    view.gateEditable = place.keepsPlace || recorder.off || recorder.path.empty();  // kept, or only in memory anyway
   } else if (db) {
     const StoredCourse stored = readCourse(db, language);
     if (const std::string fault = coursePlaceFault(stored, language); !fault.empty()) {
       view.notice = "The course's place in keylark.db cannot be read (" + fault + ")." + "\r" +
                     "\"8:COURSE\" starts afresh; the record is left as it is.";
     } else {
-      for (const StoredCharacter& c : stored.learnt) place.learnt.push_back({c.character, c.addedOn});
-      if (stored.gate) place.gate = GateRule{stored.gate->accuracyPercent, stored.gate->reactionLimitMs};
-      for (const RecentAnswer& a : recentAnswers(db, language, static_cast<int>(kHistoryAnswers)))
-        remember(place.history, {a.expected, a.typed, a.right, a.reactionMs});
+      for (const StoredCharacter& c : stored.learnt) place.learnt.push_back(c.learnt);
+      if (stored.gate) place.gate = *stored.gate;
+      for (const Outcome& a : recentAnswers(db, language, static_cast<int>(kHistoryAnswers))) remember(place.history, a);
       view.gateEditable = !place.learnt.empty();
     }
   }
@@ -82,7 +104,7 @@ platform::ProgressCourse progressCourse(sqlite3* db, int language) {
   for (const LearntCharacter& c : place.learnt) view.learnt.push_back(rowOf(c, place.history, language));
   const std::string& order = courseOrder(language);
   if (place.learnt.size() < order.size()) view.next = shown(static_cast<std::uint8_t>(order[place.learnt.size()]), language);
-  const GateFigures figures = gateFigures(learntText(place), place.history);
+  const GateFigures figures = gateFigures(learntText(place), place.history, place.gate);
   view.gateAnswers = figures.answers;
   view.gateRight = figures.right;
   view.newestAnswers = figures.newestAnswers;
@@ -90,6 +112,10 @@ platform::ProgressCourse progressCourse(sqlite3* db, int language) {
   view.newestMedianMs = figures.newestMedianMs;
   view.newestKnown = newestKnown(figures, place.gate);
   view.gateHolds = gateHolds(figures, place.gate);
+  if (figures.holding) view.holding = shown(figures.holding, language);
+  view.holdingAnswers = figures.holdingAnswers;
+  view.holdingRight = figures.holdingRight;
+  view.gateState = gateStateText(view, place.gate, quotedCharacter(place.learnt.back().character, language));
   return view;
 }
 

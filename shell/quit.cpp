@@ -3,6 +3,7 @@
 #include "lessons/total_lesson.h"
 #include "morse/settings.h"
 #include "platform/dialogs.h"
+#include "record/recorder.h"
 #include "runtime/failure.h"
 #include "runtime/text.h"
 #include "shell/settings_file.h"
@@ -13,7 +14,11 @@ namespace kl {
 
 void BUTTON2_ON(platform::WindowId source) {
   const std::string caption = shell.productTitle + "JAPANESE Version";
-  platform::messageBox(source, caption, shell.quitText, 0, 4);
+  // Answers that another program's hold kept from the record wait for the
+  // next start; the box says how many, after its own text.
+  const std::string kept = keptAnswersNote(keepUnwrittenAnswers());
+  platform::messageBox(source, caption, kept.empty() ? shell.quitText : shell.quitText + "\r\r" + cp932FromUtf8(kept),
+                       0, 4);
   std::string reason;
   if (!writeSettingsFile(userTempo(), settings.toneNote, &reason)) {
     // The settings are not lost silently: the user hears why, and can QUIT

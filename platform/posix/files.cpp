@@ -270,10 +270,16 @@ int createFileBeside(const std::string& named, const std::string& bytes, std::st
     if (message) *message = std::strerror(errno);
     return errBadFile;
   }
-  // mkostemp makes the file private; give it the mode a new file gets.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
+  // mkostemp makes the file private; give it the mode of the file it
+  // replaces (a read-only file stays read-only), else the mode a new file gets.
+  struct stat replaced {};
+  if (::stat(path.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode)) {
+    ::fchmod(fd, replaced.st_mode & 07777);
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+  }
   if (!writeAll(fd, bytes) || ::fsync(fd) != 0) {
     if (message) *message = std::strerror(errno);
     ::close(fd);

@@ -86,12 +86,13 @@ std::optional<std::vector<int>> formDialog(WindowId owner, const FormRequest& re
   column->addWidget(help);
   column->addWidget(buttons);
   dialog.setMinimumWidth(480);
-  // The Tab order is the fields' order, then OK and Cancel.
-  for (std::size_t i = 1; i < fields.size(); ++i) QWidget::setTabOrder(fields[i - 1], fields[i]);
-  if (!fields.empty()) {
-    QWidget::setTabOrder(fields.back(), buttons);
-    fields.front()->setFocus();
-  }
+  // The Tab order is the fields' order, then OK and Cancel (the buttons
+  // themselves, whatever order the platform lays them out in).
+  std::vector<QWidget*> order = fields;
+  order.push_back(buttons->button(QDialogButtonBox::Ok));
+  order.push_back(buttons->button(QDialogButtonBox::Cancel));
+  for (std::size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
+  if (!fields.empty()) fields.front()->setFocus();
 
   const int answer = dialog.exec();
   qt::endIfCloseRequested();  // the box was closed by the main window's close box

@@ -25,10 +25,21 @@ namespace {
 
 bool kanaLock = false;
 
-// One key of the JIS kana layout: where it is (the Linux input key code, the
-// same whatever the keyboard layout), what a JIS keyboard prints on it
-// unshifted and shifted (for platforms that report no key position), and the
-// kana it gives, plain and with Shift (small kana and the Japanese marks).
+// One key of the kana lock: where it is (the Linux input key code, the same
+// whatever the keyboard layout), what a JIS keyboard prints on it unshifted
+// and shifted (for platforms that report no key position; 0 for a key a JIS
+// keyboard has not), and what it gives, plain and with Shift.
+//
+// The JIS kana layout, with what Wabun needs besides: every character the
+// Japanese lessons ask is typed with the lock on, on a JIS keyboard and on a
+// US one.
+//   - "(" and ")" are Shift+8 and Shift+9, where a JIS keyboard prints them,
+//     in place of the small yu and yo, which Wabun never sends.
+//   - A US keyboard has neither the yen key (ｰ) nor the ro key (ﾛ): ｰ is also
+//     Shift+minus and ﾛ the key left of 1, where Japanese input methods put
+//     them on a US keyboard. On a JIS keyboard that key is Zenkaku/Hankaku,
+//     which stays an input-mode key (it reports itself as such).
+//   - Digits are the keypad's (Num Lock on), as on a JIS keyboard.
 struct KanaKey {
   int position;       // Linux input key code (KEY_*)
   int plain, shifted; // Qt::Key of the JIS legends
@@ -38,12 +49,13 @@ struct KanaKey {
 
 // clang-format off
 const KanaKey kKanaLayout[] = {
+    {41, 0, 0, "ﾛ", ""},  // a US keyboard's ` key
     {2, Qt::Key_1, Qt::Key_Exclam, "ﾇ", ""},           {3, Qt::Key_2, Qt::Key_QuoteDbl, "ﾌ", ""},
     {4, Qt::Key_3, Qt::Key_NumberSign, "ｱ", "ｧ"},      {5, Qt::Key_4, Qt::Key_Dollar, "ｳ", "ｩ"},
     {6, Qt::Key_5, Qt::Key_Percent, "ｴ", "ｪ"},         {7, Qt::Key_6, Qt::Key_Ampersand, "ｵ", "ｫ"},
-    {8, Qt::Key_7, Qt::Key_Apostrophe, "ﾔ", "ｬ"},      {9, Qt::Key_8, Qt::Key_ParenLeft, "ﾕ", "ｭ"},
-    {10, Qt::Key_9, Qt::Key_ParenRight, "ﾖ", "ｮ"},     {11, Qt::Key_0, Qt::Key_0, "ﾜ", "ｦ"},
-    {12, Qt::Key_Minus, Qt::Key_Equal, "ﾎ", ""},       {13, Qt::Key_AsciiCircum, Qt::Key_AsciiTilde, "ﾍ", ""},
+    {8, Qt::Key_7, Qt::Key_Apostrophe, "ﾔ", "ｬ"},      {9, Qt::Key_8, Qt::Key_ParenLeft, "ﾕ", "("},
+    {10, Qt::Key_9, Qt::Key_ParenRight, "ﾖ", ")"},     {11, Qt::Key_0, Qt::Key_0, "ﾜ", "ｦ"},
+    {12, Qt::Key_Minus, Qt::Key_Equal, "ﾎ", "ｰ"},       {13, Qt::Key_AsciiCircum, Qt::Key_AsciiTilde, "ﾍ", ""},
     {124, Qt::Key_yen, Qt::Key_Bar, "ｰ", ""},
     {16, Qt::Key_Q, Qt::Key_Q, "ﾀ", ""},  {17, Qt::Key_W, Qt::Key_W, "ﾃ", ""},  {18, Qt::Key_E, Qt::Key_E, "ｲ", "ｨ"},
     {19, Qt::Key_R, Qt::Key_R, "ｽ", ""},  {20, Qt::Key_T, Qt::Key_T, "ｶ", ""},  {21, Qt::Key_Y, Qt::Key_Y, "ﾝ", ""},
@@ -80,13 +92,25 @@ const KanaKey* kanaKeyFor(const QKeyEvent& event) {
     return nullptr;
   }
   for (const KanaKey& k : kKanaLayout)
-    if (event.key() == k.plain || event.key() == k.shifted) return &k;
+    if (k.plain && (event.key() == k.plain || event.key() == k.shifted)) return &k;
   return nullptr;
+}
+
+// The keys with which a Japanese keyboard switches an input method.
+bool isInputModeKey(const QKeyEvent& event) {
+  switch (event.key()) {
+    case Qt::Key_Zenkaku_Hankaku:
+    case Qt::Key_Zenkaku:
+    case Qt::Key_Hankaku:
+    case Qt::Key_Kanji: return true;
+    default: return false;
+  }
 }
 
 std::string kanaLockBytes(const QKeyEvent& event) {
   const Qt::KeyboardModifiers mods = event.modifiers();
   if (mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier | Qt::KeypadModifier)) return {};
+  if (isInputModeKey(event)) return {};
   const KanaKey* k = kanaKeyFor(event);
   if (!k) return {};
   const bool shifted = (mods & Qt::ShiftModifier) && k->shiftedKana[0];

@@ -84,8 +84,6 @@ std::string native(const QString& path) { return QFile::encodeName(path).toStdSt
 std::string temporaryBeside(const std::string& target, std::string& reason) {
   std::string name;
   if (createFileBeside(target, {}, &name, &reason) != 0) return {};
-  struct stat old {};
-  if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::chmod(name.c_str(), old.st_mode & 07777);
   return name;
 }
 

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFont>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -70,6 +71,8 @@ QString reactionText(const std::optional<int>& ms) {
   return ms ? QString::number(*ms) + QStringLiteral(" ms") : QStringLiteral("–");
 }
 
+constexpr int kLeastChartHeight = 220;  // [px]
+
 class ProgressDialog : public QDialog {
  public:
   explicit ProgressDialog(QWidget* owner) : QDialog(owner) {
@@ -115,7 +118,7 @@ class ProgressDialog : public QDialog {
     chart_ = new QChartView(this);
     chart_->setObjectName(QStringLiteral("ProgressChart"));
     chart_->setRenderHint(QPainter::Antialiasing);
-    chart_->setMinimumHeight(220);
+    chart_->setMinimumHeight(kLeastChartHeight);
 
     auto* tables = new QSplitter(Qt::Horizontal, this);
     auto* left = new QWidget(tables);
@@ -276,30 +279,7 @@ class ProgressDialog : public QDialog {
     }
     courseCharacters_->resizeColumnsToContents();
     courseCharacters_->setToolTip(QStringLiteral("Over each character's last %1 answers").arg(c.characterAnswers));
-    QString state;
-    if (!c.learnt.empty()) {
-      const QString newest = qt::fromCp932(c.learnt.back().character);
-      state = QStringLiteral("%1 characters learnt.  Last %2 answers: %3 of %4 right (%5 needed).\n")
-                  .arg(c.learnt.size())
-                  .arg(c.gateAnswersNeeded)
-                  .arg(c.gateRight)
-                  .arg(c.gateAnswers)
-                  .arg(QString::number(c.accuracyPercent) + QStringLiteral(" %"));
-      state += QStringLiteral("Newest %1: %2 of its last %3 right, median reaction %4 (under %5 needed)%6.\n")
-                   .arg(newest)
-                   .arg(c.newestRight)
-                   .arg(c.newestAnswers)
-                   .arg(reactionText(c.newestMedianMs))
-                   .arg(QString::number(c.reactionLimitMs) + QStringLiteral(" ms"))
-                   .arg(c.newestKnown ? QStringLiteral(": known") : QString());
-      if (c.next.empty())
-        state += QStringLiteral("Every character of the course is learnt.");
-      else if (c.gateHolds)
-        state += QStringLiteral("The gate holds: the next answer adds %1.").arg(qt::fromCp932(c.next));
-      else
-        state += QStringLiteral("Next to learn: %1.").arg(qt::fromCp932(c.next));
-    }
-    gateState_->setText(state);
+    gateState_->setText(qt::withLineBreaks(qt::fromCp932(c.gateState)));
     gateAccuracy_->setRange(c.lowestAccuracyPercent, 100);
     gateReaction_->setRange(c.lowestReactionLimitMs, c.highestReactionLimitMs);
     gateAccuracy_->setValue(c.accuracyPercent);
@@ -400,6 +380,16 @@ class ProgressDialog : public QDialog {
     ms->setTickCount(5);
     ms->setTitleText(QStringLiteral("reaction [ms]"));
     ms->setLabelFormat(QStringLiteral("%d"));
+    // The value axes' titles are written up the plot's sides and cut to the
+    // plot's height ("accur..."): the legend goes beside the plot, not over
+    // it, and the chart stays tall enough for a plot that holds the longer
+    // title whole with the chart's title, the day axis and the margins
+    // around it (together about one and a half titles long at any font size).
+    chart->legend()->setAlignment(Qt::AlignRight);
+    const QFontMetrics titleMetrics(percent->titleFont());
+    const int titleLength = std::max(titleMetrics.horizontalAdvance(percent->titleText()),
+                                     titleMetrics.horizontalAdvance(ms->titleText()));  // [px]
+    chart_->setMinimumHeight(std::max(kLeastChartHeight, 3 * titleLength));
     chart->addAxis(days, Qt::AlignBottom);
     chart->addAxis(percent, Qt::AlignLeft);
     chart->addAxis(ms, Qt::AlignRight);

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The documents a user reads against the programs they describe, so the two
-// cannot drift apart: keylark-export's --help against its manual page, the
-// files the trainer keeps against keylark.1's FILES, and the captions of the
-// real menu bar against the user guide that VER > HELP shows.
+// cannot drift apart: keylark-export's and keylark's --help against their
+// manual pages, the files the trainer keeps against keylark.1's FILES, and
+// the captions of the real menu bar against the user guide that VER > HELP
+// shows and against keylark.1.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -150,24 +151,47 @@ void collectCaptions(const QList<QAction*>& actions, std::vector<std::string>& c
   }
 }
 
-TEST(UserGuide, GivenTheRealMenuBarWeShouldFindEveryPopupAndItemInKlkDoc) {
+// The captions of every popup and item of the real menu bar, as built.
+std::vector<std::string> menuCaptions() {
   resetForTests();
   platform::createMainWindow(mainFormLayout(), formMenu());
   QMainWindow* window = nullptr;
   for (QWidget* w : QApplication::topLevelWidgets())
     if (auto* main = qobject_cast<QMainWindow*>(w)) window = main;
-  ASSERT_NE(window, nullptr);
+  EXPECT_NE(window, nullptr);
   std::vector<std::string> captions;
-  collectCaptions(window->menuBar()->actions(), captions);
-  ASSERT_GE(captions.size(), 10u) << "the menu bar is (nearly) empty";
+  if (window) collectCaptions(window->menuBar()->actions(), captions);
+  EXPECT_GE(captions.size(), 10u) << "the menu bar is (nearly) empty";
+  return captions;
+}
 
-  const std::string guide = utf8FromCp932(sourceFile("run/KLK.DOC"));
+// The captions that `text` never mentions, each in quotes.
+std::string unmentioned(const std::vector<std::string>& captions, const std::string& text) {
   std::set<std::string> missing;
   for (const std::string& caption : captions)
-    if (!hasWord(guide, caption)) missing.insert(caption);
+    if (!hasWord(text, caption)) missing.insert(caption);
   std::string list;
   for (const std::string& caption : missing) list += " \"" + caption + "\"";
-  EXPECT_TRUE(missing.empty()) << "KLK.DOC never mentions" << list;
+  return list;
+}
+
+TEST(UserGuide, GivenTheRealMenuBarWeShouldFindEveryPopupAndItemInKlkDoc) {
+  const std::string missing = unmentioned(menuCaptions(), utf8FromCp932(sourceFile("run/KLK.DOC")));
+  EXPECT_TRUE(missing.empty()) << "KLK.DOC never mentions" << missing;
+}
+
+TEST(TrainerManualPage, GivenTheRealMenuBarWeShouldFindEveryPopupAndItemInKeylark1) {
+  const std::string missing = unmentioned(menuCaptions(), manText(sourceFile("dist/man/keylark.1")));
+  EXPECT_TRUE(missing.empty()) << "keylark.1 never mentions" << missing;
+}
+
+TEST(TrainerManualPage, GivenTheHelpOfKeylarkWeShouldFindEachOfItsOptionsInTheManualPagesOptions) {
+  const std::vector<std::string> options = helpOptions(programOutput(std::string("env -i '") + KEYLARK_PROGRAM + "' --help"));
+  ASSERT_EQ(options, (std::vector<std::string>{"--help", "--version"}));
+  const std::string section = manSection(manText(sourceFile("dist/man/keylark.1")), "OPTIONS");
+  ASSERT_FALSE(section.empty()) << "keylark.1 has no OPTIONS section";
+  for (const std::string& option : options)
+    EXPECT_TRUE(hasWord(section, option)) << "keylark.1's OPTIONS leave out " << option;
 }
 
 }  // namespace

@@ -6,7 +6,9 @@ what the audio output played recorded from a private PulseAudio null sink.
 The working folder holds a para.ini and no cond.ini at first.
 
 First run: Alt+M, O, N opens the dialog; every field is named for a screen
-reader and shows its default. The effective speed, the noise, the filter and
+reader by its caption (a list box too, not by its choice) and shows its
+default; Tab goes field by field, then to OK, then to Cancel, each reported
+focused with its name. The effective speed, the noise, the filter and
 "Show the text" are set from the keyboard and Enter is OK: cond.ini holds
 them as text, and para.ini is byte for byte as it was. The close box ends
 the program. A screenshot of the dialog is left in the artifact folder.
@@ -195,22 +197,52 @@ def fields_of(dialog):
 
 
 def spoken_name(field):
-    """The name a screen reader gives a field: its own, or for a list box
-    (whose name on this platform is its current choice) its label's."""
+    """The name a screen reader gives a field: its caption, for a list box
+    too (not its current choice)."""
     field.clearCache()
-    if field.getRole() == pyatspi.ROLE_COMBO_BOX:
-        for relation in field.getRelationSet():
-            if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY and relation.getNTargets():
-                return relation.getTarget(0).name
-        return ""
     return field.name
 
 
 def shown_value(field):
+    """What a field shows: a spin box's text, a list box's choice (its text)."""
     field.clearCache()
-    if field.getRole() == pyatspi.ROLE_COMBO_BOX:
-        return field.name
     return field.queryText().getText(0, -1)
+
+
+def focused_in(top):
+    """The name and role of the object under `top` that has the keyboard."""
+    stack = [top]
+    while stack:
+        node = stack.pop()
+        try:
+            node.clearCache()
+            if node.getState().contains(pyatspi.STATE_FOCUSED):
+                return node.name, node.getRoleName()
+            stack.extend(node.getChildAtIndex(i) for i in range(node.childCount))
+        except Exception:
+            pass  # gone while looked at
+    return None
+
+
+def check_tab_order(run, dialog, fields):
+    """Tab from the first field goes field by field, then to OK, then to
+    Cancel, then back to the first field, each named as it is reached."""
+    expected = [(name, fields[name].getRoleName()) for name, _ in DEFAULTS]
+    expected = expected[1:] + [("OK", "push button"), ("Cancel", "push button"), expected[0]]
+    at = focused_in(dialog)
+    if at != (DEFAULTS[0][0], fields[DEFAULTS[0][0]].getRoleName()):
+        raise Failure(f"the dialog opens with {at!r} focused, not its first field")
+    reached = []
+    for _ in expected:
+        run.win.key("Tab")
+        deadline = time.time() + 5
+        while (now := focused_in(dialog)) == at and time.time() < deadline:
+            time.sleep(0.05)
+        reached.append(now)
+        at = now
+    if reached != expected:
+        raise Failure(f"Tab reached {reached!r}, not {expected!r}")
+    print("Tab order: " + ", ".join(name for name, _ in reached))
 
 
 def check_dialog(dialog, expected, what):
@@ -247,6 +279,7 @@ def first_run(program, pulse, workdir, artifacts):
     run = Program(program, pulse, workdir)
     dialog = run.open_dialog()
     fields = check_dialog(dialog, DEFAULTS, "on a fresh start")
+    check_tab_order(run, dialog, fields)
     run.win.key("alt+e", "ctrl+a")
     run.win.type_text("90")
     run.win.key("alt+n", "ctrl+a")

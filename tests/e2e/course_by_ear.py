@@ -6,7 +6,7 @@ private PulseAudio server with a null sink, parec) with the checks' own
 International code table, and typed about 300 ms after its last mark ended
 there. Every answer is right. A new character is only listened to; a copy
 block is decoded whole and typed as a line. The course must give a third
-character within 120 questions and a fourth within 240 more.
+character within 150 questions and a fourth within 240 more.
 
 The course plays at the speed box's speed; the run keeps the default
 (100 letters per minute) and takes about three minutes of real time.
@@ -29,8 +29,15 @@ from desktop_session import (RATE, Failure, PulseServer, Window, characters, fin
 SPEED = "100"            # letters per minute: the default, typed in again
 UNIT = 6.0 / int(SPEED)  # [s] one unit (60 letters per minute: 0.1 s)
 REACTION = 0.3           # [s] from the end of the last mark to the key
-QUESTION_BLANK = "  "
-MOST_FOR_THIRD, MOST_FOR_FOURTH = 120, 240
+QUESTION_BLANK = "  "     # the display's first line while a question waits; the course's figures follow
+
+
+def waiting(display):
+    """A question waits for its answer: a blank line above the course's
+    figures (a copy block's blank display has none)."""
+    lines = display.split("\n")
+    return lines[0] == QUESTION_BLANK and len(lines) > 1
+MOST_FOR_THIRD, MOST_FOR_FOURTH = 150, 240  # the newest needs 50 answers, about half the questions
 
 
 class Student:
@@ -58,7 +65,6 @@ class Student:
         text, _ = self.heard(max(0, start - int(RATE * 0.2)))
         text = text.strip() or "#"
         self.win.type_text(text.lower())
-        self.since = self.pulse.frame_at(time.monotonic())  # the next question sounds after the Enter
         self.win.key("Return")
         deadline = time.time() + 20
         while not read_text(self.status).startswith(" Copy:"):
@@ -66,6 +72,9 @@ class Student:
                 raise Failure(f"no score after the copy block {text!r}")
             time.sleep(0.05)
         print(f"copy block {self.blocks}: {text!r}; {read_text(self.status)!r}")
+        # The result stays until a key other than Enter, Esc or Space.
+        self.since = self.pulse.frame_at(time.monotonic())  # the next question sounds after it
+        self.win.key("n")
 
     def answer(self):
         """Answers the question just heard (the display was cleared when its
@@ -105,7 +114,7 @@ class Student:
                     return
             elif status.startswith(" Copy block"):
                 self.copy_block()
-            elif display == QUESTION_BLANK and not status.startswith(" New character"):
+            elif waiting(display) and not status.startswith(" New character"):
                 self.win.shown_at = time.monotonic()
                 self.answer()
                 if self.questions > 2 + MOST_FOR_THIRD + MOST_FOR_FOURTH:
@@ -135,7 +144,7 @@ def run(program):
         third, fourth = student.new_at[2][0], student.new_at[3][0]
         print(f"third character after {third} questions, fourth after {fourth - third} more "
               f"({student.blocks} copy blocks, {time.monotonic() - started:.0f} s at {SPEED} letters per minute)")
-        win.wait_display(lambda t: t == QUESTION_BLANK, "the next question", timeout=60)
+        win.wait_display(waiting, "the next question", timeout=60)
         win.key("Return")  # leaves the course
         win.wait_status(" ")
         if third > MOST_FOR_THIRD or fourth - third > MOST_FOR_FOURTH:

@@ -353,6 +353,15 @@ TEST(ExportErrors, GivenAWrongCommandWeShouldSayWhyAndWriteNothing) {
        "keylark-export: --effective-lpm 100 is not below --lpm: the effective speed is slower than the characters'"},
       {{"-o", "out.wav", "--snr", "31"}, "E", 2,
        "keylark-export: --snr: 31 is out of range: give decibels from -10 to 30"},
+      {{"-o", "out.wav", "--snr", "-11"}, "E", 2,
+       "keylark-export: --snr: -11 is out of range: give decibels from -10 to 30"},
+      {{"-o", "out.wav", "--snr", "--5"}, "E", 2, "keylark-export: --snr: --5 is not a whole number"},
+      {{"-o", "out.wav", "--snr", "-"}, "E", 2, "keylark-export: --snr: - is not a whole number"},
+      {{"-o", "out.wav", "--snr", "-1.5"}, "E", 2, "keylark-export: --snr: -1.5 is not a whole number"},
+      {{"-o", "out.wav", "--qrn", "6", "--qrn-strength", "-11"}, "E", 2,
+       "keylark-export: --qrn-strength: -11 is out of range: give decibels from -10 to 20"},
+      // Only the options that may fall below zero take a sign.
+      {{"-o", "out.wav", "--qrm", "-1"}, "E", 2, "keylark-export: --qrm: -1 is not a whole number"},
       {{"-o", "out.wav", "--filter", "300"}, "E", 2,
        "keylark-export: --filter: 300 is not a filter width: give 250, 500 or 2400"},
       {{"-o", "out.wav", "--qsb", "10"}, "E", 2, "keylark-export: --qsb: 10 is not DEPTH,PERIOD (decibels, seconds)"},
@@ -375,6 +384,8 @@ TEST(ExportErrors, GivenAWrongCommandWeShouldSayWhyAndWriteNothing) {
       {{"--cram", "ABCDEFGHIJKLMNOPQRSTU", "-o", "out.wav"}, "", 2,
        "keylark-export: --cram: at most 20 characters, as the cram lesson takes"},
       {{"--groups", "in.txt", "-o", "out.wav"}, "", 2, "keylark-export: INPUT excludes --groups"},
+      {{"-o", ""}, "E", 2,
+       "keylark-export: the output's extension does not name an audio format:  (use one of .wav, .flac, .ogg, .mp3)"},
       {{"-o", "."}, "E", 2, "keylark-export: the output's extension does not name an audio format: . (use one of .wav, "
        ".flac, .ogg, .mp3)"},
   };
@@ -388,6 +399,27 @@ TEST(ExportErrors, GivenAWrongCommandWeShouldSayWhyAndWriteNothing) {
     EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.message);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(folder.names(), (std::vector<std::string>{"in.txt", "taken.wav"}));  // no output, no temporary file
+  }
+}
+
+TEST(ExportConditions, GivenANegativeSignedOptionWeShouldTakeIt) {
+  struct Case {
+    Arguments options;
+    std::string conditions;  // the summary's line
+  };
+  const Case cases[] = {
+      {{"--snr", "-10"}, "conditions: SNR -10 dB in 500 Hz, filter 2400 Hz, seed 1"},
+      {{"--snr", "-1"}, "conditions: SNR -1 dB in 500 Hz, filter 2400 Hz, seed 1"},
+      {{"--snr=-5"}, "conditions: SNR -5 dB in 500 Hz, filter 2400 Hz, seed 1"},
+      {{"--snr", "-0"}, "conditions: SNR 0 dB in 500 Hz, filter 2400 Hz, seed 1"},
+      {{"--qrn", "6", "--qrn-strength", "-10"}, "conditions: 6 crashes a minute at -10 dB, filter 2400 Hz, seed 1"},
+      {{"--qrn", "6", "--qrn-strength=-1"}, "conditions: 6 crashes a minute at -1 dB, filter 2400 Hz, seed 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.options));
+    ScratchFolder folder;
+    const Exported exported = exportText(folder, "E", with(c.options, {"--seed", "1"}));
+    EXPECT_NE(exported.run.out.find(c.conditions + "\n"), std::string::npos) << exported.run.out;
   }
 }
 

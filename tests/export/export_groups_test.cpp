@@ -136,7 +136,13 @@ TEST(ExportGroups, GivenMinutesShorterThanOneBuildWeShouldStopWithinAGroupOfThem
     std::vector<std::string> groupOptions;
     std::vector<std::string> textOptions;  // for the text and its groups alike
   };
-  const Case cases[] = {{"1", {}, {}}, {"5", {}, {}}, {"1", {}, {"--signals"}}, {"0.5", {"--space", "0"}, {}}};
+  const Case cases[] = {{"1", {}, {}},
+                        {"5", {}, {}},
+                        {"1", {}, {"--signals"}},
+                        {"0.5", {"--space", "0"}, {}},
+                        {"1", {}, {"--effective-lpm", "60"}},
+                        {"1", {}, {"--word-space", "20"}},
+                        {"0.5", {"--space", "0"}, {"--effective-lpm", "20", "--word-space", "3"}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.minutes + testing::PrintToString(c.groupOptions) + testing::PrintToString(c.textOptions));
     ScratchFolder folder;
@@ -153,6 +159,30 @@ TEST(ExportGroups, GivenMinutesShorterThanOneBuildWeShouldStopWithinAGroupOfThem
     folder.write("shorter.txt", withoutLastGroup(lines(readBytes(folder.file("sent.txt")))));
     ASSERT_EQ(runExport(folder, shorter).exitCode, 0);
     EXPECT_LT(secondsOf(folder.file("shorter.wav")), asked);
+  }
+}
+
+TEST(ExportGroups, GivenMinutesWithStretchedGapsWeShouldCountTheGapsAsHeard) {
+  // The stretched gaps are heard: the minutes asked are minutes of audio, and
+  // the group that reaches them (a few seconds) stays within 2 %.
+  struct Case {
+    double minutes;
+    std::vector<std::string> options;
+  };
+  const Case cases[] = {{10, {"--effective-lpm", "60"}},
+                        {10, {"--effective-lpm", "20", "--space", "3"}},
+                        {10, {"--word-space", "20"}},
+                        {20, {"--effective-lpm", "40", "--word-space", "10", "--space", "random"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.options));
+    ScratchFolder folder;
+    std::vector<std::string> arguments{"--groups", "--minutes", std::to_string(static_cast<int>(c.minutes)), "--lpm", "100",
+                                       "--rate", "8000", "--seed", "5", "-o", "out.flac"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const ProgramRun run = runExport(folder, arguments);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_GE(secondsOf(folder.file("out.flac")), c.minutes * 60);
+    EXPECT_LT(secondsOf(folder.file("out.flac")), c.minutes * 60 * 1.02);
   }
 }
 

@@ -124,7 +124,7 @@ TEST_F(TypingLessons, GivenEnterOrEscAtTheScoreWeShouldEndTheLesson) {
 
 TEST_F(TypingLessons, GivenTheSpaceBarOrStarForAKanaWeShouldSoundItAgainWithoutAVerdict) {
   // The space bar gives a blank with the kana lock on as off, where "*" needs
-  // the lock off (Shift+8 gives ｭ with it on).
+  // the lock off (Shift+8 gives "(" with it on).
   settings.language = 2;
   fake::setKanaLock(true);
   const std::string q = questionTexts(1)[0];

@@ -1,10 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The band's receiver: its filter's response, and its AGC holding a fading
-// signal's level.
+// The band's receiver: its filter's response, its AGC holding a fading
+// signal's level, and static crashes heard at their strength without a
+// sample at full scale; and each figure the conditions page gives for the
+// band's effects, measured on a render.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <complex>
+#include <cstdint>
+#include <numeric>
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -165,6 +171,515 @@ TEST(Band, GivenFadingWeShouldKeepEveryMarksHalfAmplitudeInstantsThroughTheAgc) 
   // After a word space longer than the hang the gain has risen a little, and
   // the attack takes it back during the rise: about 0.6 ms at worst.
   EXPECT_LT(worst / kRate, 0.001);
+}
+
+// White noise's share of its power that the receiver's filter lets through.
+double filterPowerShare(const Band& band) {
+  double sum = 0;
+  const int steps = band.sampleRate / 2;
+  for (int k = 0; k < steps; ++k) sum += std::pow(10.0, bandFilterGainDb(band, k + 0.5) / 10);
+  return sum / steps;
+}
+
+// Static crashes through the band, under a tone held down throughout
+// (the loudest the wanted signal gets).
+struct Crashes {
+  int count = 0;
+  double deliveredDb = 0;   // the crashes' energy heard over the energy their draws ask for [dB]
+  double strongestDb = 0;   // the strongest crash's peak in 500 Hz over the tone, as heard [dB]
+  double peak = 0;          // the highest sample [full scale]
+};
+
+Crashes crashesThrough(const Conditions& on, int rate, double seconds) {
+  Band band;
+  bandStart(band, on, rate, kTone33Hz, 0.5, 40, 11);
+  const double share = filterPowerShare(band);
+  const double cyclesPerFrame = kTone33Hz / rate;
+  Crashes out;
+  double heard = 0, asked = 0, strongest = 0;
+  double drawn = 0, decay = 1;  // the crash under way: its first sigma and its decay per frame
+  std::int64_t frames = 0;      // of it so far
+  auto endCrash = [&] {
+    if (drawn == 0) return;
+    asked += drawn * drawn * (1 - std::pow(decay, 2.0 * frames)) / (1 - decay * decay);
+    strongest = std::max(strongest, drawn);
+    ++out.count;
+  };
+  const auto total = static_cast<std::int64_t>(seconds * rate);
+  for (std::int64_t i = 0; i < total; ++i) {
+    const double tone = 0.5 * std::sin(2 * std::numbers::pi * cyclesPerFrame * static_cast<double>(i));
+    float sample = static_cast<float>(tone);
+    const double next = band.crashes.nextCrashFrame;
+    bandMix(band, &sample, 1);
+    out.peak = std::max(out.peak, static_cast<double>(std::fabs(sample)));
+    if (band.crashes.nextCrashFrame != next && i > rate / 10) {  // a crash began at this frame, after the band's fade-in
+      endCrash();
+      decay = band.crashes.decay;
+      drawn = band.crashes.sigma / decay;
+      frames = 0;
+    }
+    if (drawn == 0) continue;
+    ++frames;
+    const double air = sample - band.gain * tone;  // what the band added, as heard
+    heard += air * air;
+  }
+  endCrash();
+  asked *= band.gain * band.gain * share;
+  out.deliveredDb = 10 * std::log10(heard / asked);
+  // A crash's strength is its peak power in 500 Hz of white noise over the
+  // tone's power, both as heard.
+  const double tonePower = 0.5 * 0.5 / 2;
+  out.strongestDb = 10 * std::log10(strongest * strongest * 500 / (rate / 2.0) / tonePower) + out.deliveredDb;
+  return out;
+}
+
+TEST(Band, GivenStaticCrashesWeShouldHearThemAtTheirStrengthAndNeverAtFullScale) {
+  // A sample at full scale in 16 bits rounds to 32767.
+  const double fullScale = 32766.5 / 32767;
+  struct Case {
+    int strengthDb, rate, filterHz;
+  };
+  const Case cases[] = {
+      {-10, 8000, 2400}, {0, 48000, 2400}, {6, 48000, 2400}, {6, 8000, 500}, {10, 48000, 2400},
+      {14, 44100, 500},  {20, 48000, 2400}, {20, 8000, 2400}, {20, 48000, 250}, {20, 192000, 2400},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.strengthDb) + " dB at " + std::to_string(c.rate) + " Hz through " +
+                 std::to_string(c.filterHz) + " Hz");
+    Conditions on;
+    on.qrnPerMinute = 60;
+    on.qrnStrengthDb = c.strengthDb;
+    on.filterHz = c.filterHz;
+    const Crashes heard = crashesThrough(on, c.rate, c.rate > 48000 ? 20 : 60);
+    ASSERT_GT(heard.count, c.rate > 48000 ? 10 : 40);
+    EXPECT_NEAR(heard.deliveredDb, 0, 0.5);
+    EXPECT_NEAR(heard.strongestDb, c.strengthDb, 1.0);
+    EXPECT_LT(heard.peak, fullScale);
+  }
+}
+
+TEST(Band, GivenEveryConditionAtItsStrongestWeShouldNeverReachFullScale) {
+  const double fullScale = 32766.5 / 32767;
+  Conditions on;
+  on.noise = true;
+  on.snrDb = -10;
+  on.qrmStations = 3;
+  on.qrnPerMinute = 60;
+  on.qrnStrengthDb = 20;
+  for (const int depthDb : {0, 30})
+    for (const int filterHz : {250, 2400}) {
+      SCOPED_TRACE(std::to_string(depthDb) + " dB of fading through " + std::to_string(filterHz) + " Hz");
+      on.qsbDepthDb = depthDb;
+      on.qsbPeriodS = 2;
+      on.filterHz = filterHz;
+      EXPECT_LT(crashesThrough(on, 8000, 60).peak, fullScale);
+    }
+}
+
+// --- what the conditions page claims, measured on renders ------------------------------------
+
+constexpr int kClaimTempo = 70;  // dahs of 0.36 s
+
+// "T" after "T" under `on`, rendered with and without its marks from the
+// same seed: the band alone, and the wanted tone as heard (what the marks
+// add, the band being the same sample for sample).
+struct Heard {
+  std::vector<float> band, tone;
+};
+struct HeardKey {
+  Conditions on;
+  std::uint64_t seed;
+  int rate;
+  double seconds;
+  bool operator==(const HeardKey&) const = default;
+};
+Heard renderHeard(const Conditions& on, std::uint64_t seed, int rate, double seconds);
+// Each render once: several claims measure the same one.
+const Heard& heardOver(const Conditions& on, std::uint64_t seed, int rate, double seconds) {
+  static std::vector<std::pair<HeardKey, Heard>> made;
+  const HeardKey key{on, seed, rate, seconds};
+  for (const auto& [k, heard] : made)
+    if (k == key) return heard;
+  made.emplace_back(key, renderHeard(on, seed, rate, seconds));
+  return made.back().second;
+}
+Heard renderHeard(const Conditions& on, std::uint64_t seed, int rate, double seconds) {
+  const double tee = 6 * 8.4 / kClaimTempo;  // a dah and a character gap [s]
+  std::vector<VoiceNote> marks;
+  for (int k = 0; k < static_cast<int>(seconds / tee); ++k)
+    for (const VoiceNote& n : spacedNotesOf("T", 1, 33, kClaimTempo, on)) marks.push_back(n);
+  std::vector<VoiceNote> rests = marks;
+  for (VoiceNote& n : rests) n.value = 0;
+  Heard out;
+  out.band = renderNotes(rests, kClaimTempo, rate, on, seed);
+  out.tone = renderNotes(marks, kClaimTempo, rate, on, seed);
+  for (std::size_t i = 0; i < out.tone.size(); ++i) out.tone[i] -= out.band[i];
+  return out;
+}
+
+double peakOf(const std::vector<float>& x, std::size_t from = 0, std::size_t to = SIZE_MAX) {
+  double peak = 0;
+  for (std::size_t i = from; i < std::min(to, x.size()); ++i) peak = std::max(peak, static_cast<double>(std::fabs(x[i])));
+  return peak;
+}
+
+// The power of `x` in `widthHz` about `hz`, from DFTs of 0.1 s pieces.
+double powerAround(const std::vector<float>& x, int rate, double hz, double widthHz) {
+  const std::size_t n = static_cast<std::size_t>(rate / 10);
+  double sum = 0;
+  int pieces = 0;
+  for (std::size_t at = n; at + n <= x.size(); at += n, ++pieces)
+    for (int k = static_cast<int>(std::ceil((hz - widthHz / 2) / 10)); k <= static_cast<int>(std::floor((hz + widthHz / 2) / 10)); ++k) {
+      const std::complex<double> step = std::polar(1.0, -2 * std::numbers::pi * k / static_cast<double>(n));
+      std::complex<double> turn = 1, term = 0;
+      for (std::size_t i = 0; i < n; ++i, turn *= step) term += static_cast<double>(x[at + i]) * turn;
+      sum += 2 * std::norm(term) / (static_cast<double>(n) * static_cast<double>(n));
+    }
+  return sum / pieces;
+}
+
+// The tone's key-down power over the noise's in 500 Hz about it [dB].
+std::vector<double> snrDb(const Conditions& on, std::uint64_t seed) {
+  constexpr int kRate = 8000;
+  const Heard& h = heardOver(on, seed, kRate, 20);
+  // Inside the dahs, clear of their edges: where the tone is keyed down.
+  const double level = peakOf(h.tone);
+  double tonePower = 0;
+  std::size_t count = 0;
+  const std::vector<double> envelope = envelopeOf(h.tone, kTone33Hz, kRate);
+  for (std::size_t i = 0; i < h.tone.size(); ++i)
+    if (envelope[i] > 0.99 * level) {
+      tonePower += static_cast<double>(h.tone[i]) * h.tone[i];
+      ++count;
+    }
+  return {10 * std::log10(tonePower / static_cast<double>(count) / powerAround(h.band, kRate, kTone33Hz, 500))};
+}
+
+// One other station alone on the band, heard without the wanted marks; its
+// marks are where a peak follower is over half its key-down level.
+struct HeardStation {
+  double levelDb = 0;     // its key-down peak over the wanted tone's [dB]
+  double pitchHz = 0;
+  double lpm = 0;         // [letters/min], from its shortest element-to-element step (a dit and its gap)
+};
+HeardStation stationOver(const Conditions& on, std::uint64_t seed) {
+  constexpr int kRate = 8000;
+  const Heard& h = heardOver(on, seed, kRate, 10);
+  HeardStation out;
+  const double peak = peakOf(h.band);
+  out.levelDb = peak > 0 ? db(peak / peakOf(h.tone)) : -999;
+  if (peak == 0) return out;  // nothing heard: no pitch, no speed
+  // A peak follower a little longer than its lowest pitch's half period.
+  constexpr int kHold = 32;
+  std::vector<double> follower(h.band.size());
+  for (std::size_t i = 0; i < h.band.size(); ++i)
+    follower[i] = peakOf(h.band, i >= kHold ? i - kHold : 0, i + kHold);
+  Crossings marks = crossingsOf(follower, peak / 2);
+  // Clear of the band's fade-in: the marks from the second on.
+  marks.up.erase(marks.up.begin());
+  marks.down.erase(marks.down.begin());
+  double shortest = 1e18, longest = 0, longestAt = 0;
+  for (std::size_t k = 0; k + 1 < marks.up.size(); ++k) shortest = std::min(shortest, marks.up[k + 1] - marks.up[k]);
+  for (std::size_t k = 0; k < marks.up.size() && k < marks.down.size(); ++k)
+    if (marks.down[k] - marks.up[k] > longest) longest = marks.down[k] - marks.up[k], longestAt = marks.up[k];
+  out.lpm = 6.0 * kRate / (shortest / 2);  // a unit lasts 60 / (lpm x 10) s
+  out.pitchHz = frequencyOf(h.band, static_cast<std::size_t>(longestAt + kHold + 20),
+                            static_cast<std::size_t>(longestAt + longest - kHold - 20), kRate);
+  return out;
+}
+
+constexpr std::uint64_t kStationSeeds[] = {1, 2, 3, 4, 5, 6, 7, 8};
+
+std::vector<double> stationLpm(const Conditions& on, std::uint64_t seed) { return {stationOver(on, seed).lpm}; }
+std::vector<double> stationOffsetHz(const Conditions& on, std::uint64_t seed) {
+  return {std::fabs(stationOver(on, seed).pitchHz - kTone33Hz)};
+}
+double designedGainDb(int filterHz, double hz) {
+  BandFilter filter;
+  filterStart(filter, filterHz, 8000, kTone33Hz);
+  return filterGainDb(filter, hz);
+}
+// As sent, before the filter (the wide one's skirt starts at 200 Hz).
+std::vector<double> stationLevelDb(const Conditions& on, std::uint64_t seed) {
+  const HeardStation heard = stationOver(on, seed);
+  return {heard.pitchHz > 0 ? heard.levelDb - designedGainDb(on.filterHz, heard.pitchHz) : heard.levelDb};
+}
+// The highest term of the render's spectrum within 6 Hz of `hz`.
+double spectrumNear(const std::vector<double>& windowedSamples, double hz, int rate) {
+  double best = 0, bestHz = hz;
+  for (double f = hz - 6; f <= hz + 6; f += 0.5)
+    if (const double a = spectrumAt(windowedSamples, f, rate); a > best) best = a, bestHz = f;
+  for (double f = bestHz - 0.5; f <= bestHz + 0.5; f += 0.05) best = std::max(best, spectrumAt(windowedSamples, f, rate));
+  return best;
+}
+// The station's carrier through the filter set against through the wide
+// filter, less the filter's designed gain at its pitch [dB]: the filter
+// takes the other stations as it takes any signal.
+std::vector<double> stationThroughFilterDb(const Conditions& on, std::uint64_t seed) {
+  Conditions wide = on;
+  wide.filterHz = 2400;
+  const double pitch = stationOver(wide, seed).pitchHz;
+  if (pitch == 0) return {-999};  // nothing heard
+  const double through = spectrumNear(windowed(heardOver(on, seed, 8000, 10).band), pitch, 8000);
+  const double open = spectrumNear(windowed(heardOver(wide, seed, 8000, 10).band), pitch, 8000);
+  // Far down the skirts only as far as the keying's own spread lets a
+  // carrier be told from it.
+  const double designed = std::max(designedGainDb(on.filterHz, pitch) - designedGainDb(2400, pitch), -50.0);
+  return {std::max(db(through / open), -50.0) - designed};
+}
+
+// Static alone on the band: each crash found where the band's power jumps,
+// and of those clear of the next one, the peak and the time constant fitted
+// to its decay.
+struct HeardCrash {
+  double at = 0;        // [s]
+  bool fitted = false;  // clear of the next crash for long enough to fit
+  double peakDb = 0;    // its peak power in 500 Hz over the tone's power, as heard [dB]
+  double decayMs = 0;   // its time constant [ms]
+};
+std::vector<HeardCrash> crashesOver(const Conditions& on, std::uint64_t seed) {
+  constexpr int kRate = 16000, kBlock = 32;  // 2 ms blocks
+  constexpr double kSeconds = 180;
+  const Heard& h = heardOver(on, seed, kRate, kSeconds);
+  const double tonePower = peakOf(h.tone) * peakOf(h.tone) / 2;
+  BandFilter filter;
+  filterStart(filter, on.filterHz, kRate, kTone33Hz);
+  double share = 0;  // of white noise's power, through the filter
+  for (int k = 0; k < kRate / 2; ++k) share += std::pow(10.0, filterGainDb(filter, k + 0.5) / 10) / (kRate / 2);
+  std::vector<double> power(h.band.size() / kBlock);
+  for (std::size_t b = 0; b < power.size(); ++b) {
+    for (std::size_t i = b * kBlock; i < (b + 1) * kBlock; ++i) power[b] += static_cast<double>(h.band[i]) * h.band[i];
+    power[b] /= kBlock;
+  }
+  // A crash starts at half to all of the strongest: a jump to within 20 dB
+  // of the loudest block.
+  const double loudest = *std::max_element(power.begin(), power.end());
+  std::vector<std::size_t> starts;
+  for (std::size_t b = 1; b < power.size(); ++b)
+    if (power[b] > 10 * power[b - 1] && power[b] > loudest / 100 && (starts.empty() || b > starts.back() + 2))
+      starts.push_back(b);
+  std::vector<HeardCrash> out;
+  for (std::size_t k = 0; k < starts.size(); ++k) {
+    // The first sample of it, within its block or the one before.
+    std::size_t first = (starts[k] - 1) * kBlock;
+    while (std::fabs(h.band[first]) < 0.05 * std::sqrt(power[starts[k]])) ++first;
+    HeardCrash crash;
+    crash.at = static_cast<double>(first) / kRate;
+    out.push_back(crash);
+    const std::size_t end = starts[k] + 75;  // 150 ms on
+    if (end >= power.size() || (k + 1 < starts.size() && starts[k + 1] < end + 50)) continue;
+    // ln(power) against time: its slope is -2 / the time constant; then the
+    // peak that fits the blocks' power best along that decay.
+    double st = 0, sy = 0, stt = 0, sty = 0;
+    int n = 0;
+    std::vector<std::pair<double, double>> points;  // [s from the first sample, power]
+    for (std::size_t b = starts[k] + 1; b < end && power[b] > power[starts[k]] * 1e-3; ++b, ++n) {
+      const double t = (static_cast<double>(b * kBlock) + kBlock / 2.0 - static_cast<double>(first)) / kRate;
+      points.push_back({t, power[b]});
+      st += t, sy += std::log(power[b]), stt += t * t, sty += t * std::log(power[b]);
+    }
+    const double slope = (n * sty - st * sy) / (n * stt - st * st);
+    double fit = 0, norm = 0;
+    for (const auto& [t, p] : points) fit += p * std::exp(slope * t), norm += std::exp(2 * slope * t);
+    out.back().fitted = true;
+    out.back().decayMs = -2 / slope * 1000;
+    out.back().peakDb = 10 * std::log10(fit / norm / share * 500 / (kRate / 2.0) / tonePower);
+  }
+  return out;
+}
+
+// Crashes a minute, found and counted.
+std::vector<double> crashesPerMinute(const Conditions& on, std::uint64_t seed) {
+  return {static_cast<double>(crashesOver(on, seed).size()) / 3};
+}
+// The spread of the times between crashes over their mean: 1 for a Poisson
+// process's exponential times.
+std::vector<double> crashIntervalSpread(const Conditions& on, std::uint64_t seed) {
+  const std::vector<HeardCrash> crashes = crashesOver(on, seed);
+  std::vector<double> gaps;
+  for (std::size_t k = 1; k < crashes.size(); ++k) gaps.push_back(crashes[k].at - crashes[k - 1].at);
+  const double mean = std::accumulate(gaps.begin(), gaps.end(), 0.0) / static_cast<double>(gaps.size());
+  double square = 0;
+  for (double g : gaps) square += (g - mean) * (g - mean);
+  return {std::sqrt(square / static_cast<double>(gaps.size() - 1)) / mean};
+}
+// Each crash's peak against the strength set [dB].
+std::vector<double> crashPeaksDb(const Conditions& on, std::uint64_t seed) {
+  std::vector<double> out;
+  for (const HeardCrash& c : crashesOver(on, seed))
+    if (c.fitted) out.push_back(c.peakDb - on.qrnStrengthDb);
+  return out;
+}
+std::vector<double> strongestCrashDb(const Conditions& on, std::uint64_t seed) {
+  const std::vector<double> peaks = crashPeaksDb(on, seed);
+  return {*std::max_element(peaks.begin(), peaks.end())};
+}
+// The time constants' 5th and 95th percentiles [ms] (a crash cut short by a
+// weaker one that is not heard starting fits as a longer decay).
+std::vector<double> crashDecayMs(const Conditions& on, std::uint64_t seed) {
+  std::vector<double> decays;
+  for (const HeardCrash& c : crashesOver(on, seed))
+    if (c.fitted) decays.push_back(c.decayMs);
+  std::sort(decays.begin(), decays.end());
+  const auto at = [&](double share) { return decays[static_cast<std::size_t>(share * static_cast<double>(decays.size() - 1))]; };
+  return {at(0.05), at(0.95)};
+}
+
+// The fade cycles' mean length, from the tone over the noise after each dah
+// (behind the AGC the noise rises in the troughs): the time between its
+// falls through the middle of its swing [s].
+std::vector<double> fadeCycleS(const Conditions& on, std::uint64_t seed) {
+  const FadeLevels f = fadeLevels(on, seed);
+  std::vector<double> ratio;
+  for (std::size_t k = 1; k + 1 < f.tone.size(); ++k)
+    ratio.push_back((f.tone[k - 1] + f.tone[k] + f.tone[k + 1] - f.noise[k - 1] - f.noise[k] - f.noise[k + 1]) / 3);
+  const auto [low, high] = std::minmax_element(ratio.begin(), ratio.end());
+  const double middle = (*low + *high) / 2, margin = (*high - *low) / 4;
+  std::vector<std::size_t> falls;
+  bool above = true;
+  for (std::size_t k = 0; k < ratio.size(); ++k) {
+    if (above && ratio[k] < middle - margin) falls.push_back(k), above = false;
+    else if (!above && ratio[k] > middle + margin) above = true;
+  }
+  const double tee = 6 * 8.4 / 70;  // between the dahs [s]
+  return {static_cast<double>(falls.back() - falls.front()) / static_cast<double>(falls.size() - 1) * tee};
+}
+
+Conditions noiseAt(int snrDb) {
+  Conditions c;
+  c.noise = true;
+  c.snrDb = snrDb;
+  return c;
+}
+Conditions stationThrough(int filterHz) {
+  Conditions c;
+  c.qrmStations = 1;
+  c.filterHz = filterHz;
+  return c;
+}
+Conditions staticOf(int perMinute, int strengthDb) {
+  Conditions c;
+  c.qrnPerMinute = perMinute;
+  c.qrnStrengthDb = strengthDb;
+  return c;
+}
+Conditions fadingOf(int depthDb, int periodS) {
+  Conditions c = noiseAt(30);
+  c.filterHz = 500;
+  c.qsbDepthDb = depthDb;
+  c.qsbPeriodS = periodS;
+  return c;
+}
+
+TEST(Band, GivenEachConditionWeShouldMeasureOnARenderWhatTheConditionsPageClaims) {
+  struct Claim {
+    const char* what;
+    Conditions on;
+    std::vector<double> (*measure)(const Conditions&, std::uint64_t seed);
+    std::vector<std::uint64_t> seeds;
+    double low, high;  // every value measured lies within
+  };
+  const std::vector<std::uint64_t> stationSeeds(std::begin(kStationSeeds), std::end(kStationSeeds));
+  const Claim claims[] = {
+      {"the SNR, -10 dB", noiseAt(-10), snrDb, {1, 2}, -10.5, -9.5},
+      {"the SNR, +10 dB", noiseAt(10), snrDb, {1, 2}, 9.5, 10.5},
+      {"the SNR, +30 dB", noiseAt(30), snrDb, {1, 2}, 29.5, 30.5},
+      {"a station keys at 60 to 140 letters/min", stationThrough(2400), stationLpm, stationSeeds, 60 * 0.98, 140 * 1.02},
+      {"a station sits 80 to 600 Hz off the tone", stationThrough(2400), stationOffsetHz, stationSeeds, 78, 602},
+      {"a station is -15 to +3 dB against the tone", stationThrough(2400), stationLevelDb, stationSeeds, -15.3, 3.3},
+      {"a station is heard through the 250 Hz filter by its response", stationThrough(250), stationThroughFilterDb,
+       stationSeeds, -1, 1},
+      {"a station is heard through the 500 Hz filter by its response", stationThrough(500), stationThroughFilterDb,
+       stationSeeds, -1, 1},
+      {"crashes come 20 a minute", staticOf(20, 6), crashesPerMinute, {1, 2}, 20 - 3 * std::sqrt(20 / 3.0),
+       20 + 3 * std::sqrt(20 / 3.0)},
+      {"crashes come at Poisson times", staticOf(20, 6), crashIntervalSpread, {1, 2}, 0.65, 1.5},
+      {"each crash peaks at half to all of its strength", staticOf(20, 6), crashPeaksDb, {1, 2}, -7, 1},
+      {"the strongest crash peaks at the strength", staticOf(20, 6), strongestCrashDb, {1, 2}, -1, 1},
+      {"the strongest of +20 dB crashes peaks there", staticOf(20, 20), strongestCrashDb, {1}, -1, 1},
+      {"a crash decays over 20 to 120 ms", staticOf(20, 6), crashDecayMs, {1, 2}, 18, 130},
+      {"a fade cycle lasts the period (8 s)", fadingOf(10, 8), fadeCycleS, {1, 2, 3}, 8 - 1.8, 8 + 1.8},
+  };
+  for (const Claim& c : claims)
+    for (const std::uint64_t seed : c.seeds) {
+      SCOPED_TRACE(std::string(c.what) + ", seed " + std::to_string(seed));
+      const std::vector<double> measured = c.measure(c.on, seed);
+      ASSERT_FALSE(measured.empty());
+      for (const double m : measured) {
+        EXPECT_GE(m, c.low);
+        EXPECT_LE(m, c.high);
+      }
+    }
+}
+
+// --- the effects alone --------------------------------------------------------------------------
+
+TEST(Band, GivenFadingAloneWeShouldSwingTheToneByTheDepthOnceACycleWithoutSteps) {
+  constexpr int kRate = 8000;
+  Conditions on;
+  on.qsbDepthDb = 12;
+  on.qsbPeriodS = 2;
+  BandRandom random{5};
+  BandFading fading;
+  fadingStart(fading, on, kRate, random);
+  double lowest = 0, highest = -100, steepest = 0, before = 0;
+  int troughs = 0;
+  bool deep = false;
+  for (int i = 0; i < 120 * kRate; ++i) {
+    const double gainDb = db(fadingNext(fading, random));
+    lowest = std::min(lowest, gainDb), highest = std::max(highest, gainDb);
+    steepest = std::max(steepest, std::fabs(gainDb - before));
+    before = gainDb;
+    if (!deep && gainDb < -11.5) ++troughs, deep = true;
+    else if (deep && gainDb > -0.5) deep = false;
+  }
+  EXPECT_NEAR(lowest, -12, 0.05);
+  EXPECT_NEAR(highest, 0, 0.05);
+  // 60 cycles of 1.2 to 2.8 s in two minutes; a frame's change far below a
+  // click (the steepest fade is 12 dB x pi / 1.2 s).
+  EXPECT_GE(troughs, 52);
+  EXPECT_LE(troughs, 68);
+  EXPECT_LT(steepest, 0.005);
+}
+
+TEST(Band, GivenTheAgcAloneWeShouldHoldForTheHangThenRiseAtItsRateUpToTheDepthAndSixDecibels) {
+  constexpr int kRate = 8000;
+  constexpr double kLevel = 0.5;
+  Conditions on;
+  on.qsbDepthDb = 10;
+  BandAgc agc;
+  agcStart(agc, on, kRate, kLevel);
+  // A tone at the level for a second, 10 dB down for three, then silence:
+  // the gain each frame [dB].
+  std::vector<double> gainDb;
+  for (int i = 0; i < 6 * kRate; ++i) {
+    const double t = static_cast<double>(i) / kRate;
+    const double peak = t < 1 ? kLevel : t < 4 ? kLevel * std::pow(10.0, -10 / 20.0) : 0;
+    gainDb.push_back(db(agcNext(agc, peak * std::sin(2 * std::numbers::pi * kTone33Hz * t), 1)));
+  }
+  const auto at = [&](double s) { return gainDb[static_cast<std::size_t>(s * kRate)]; };
+  // When the gain, after `from` [s], first passes `held` + `db` [s].
+  const auto passes = [&](double from, double held, double db) {
+    for (auto i = static_cast<std::size_t>(from * kRate); i < gainDb.size(); ++i)
+      if (gainDb[i] > held + db) return static_cast<double>(i) / kRate;
+    return 1e9;
+  };
+  EXPECT_NEAR(at(0.9), 0, 0.01);  // the unfaded tone: no gain
+  for (const double drop : {1.0, 4.0}) {
+    SCOPED_TRACE(drop);
+    const double held = at(drop - 0.05);
+    // Held through the hang after the last peak (which came a little before
+    // the drop, where a sample last reached the followed peak), then rising
+    // at 10 dB/s.
+    const double hang = passes(drop, held, 0.05) - drop;
+    EXPECT_GT(hang, kAgcHangSeconds - 0.1);
+    EXPECT_LT(hang, kAgcHangSeconds + 0.01);
+    EXPECT_NEAR(3.0 / (passes(drop, held, 4) - passes(drop, held, 1)), kAgcDecayDbPerSecond, 0.3);
+  }
+  // The faded tone brought back to the level (its sampled peaks a little
+  // under the sine's), and in the silence the most gain.
+  EXPECT_NEAR(at(3.9), 10, 0.5);
+  EXPECT_NEAR(at(5.9), 10 + kAgcRangeOverDepthDb, 0.01);
 }
 
 }  // namespace

@@ -142,6 +142,26 @@ TEST_F(AnswerRecord, GivenARecordThatCannotBeUsedWeShouldSaySoOnceAndTheLessonSh
   }
 }
 
+TEST_F(AnswerRecord, GivenControlCharactersTypedAsAnswersWeShouldJudgeThemButKeepNone) {
+  const std::string q = questionTexts(1)[0];
+  std::vector<Reply> replies = {{"\x1b"}, {"\b"}, {"\t"}};  // ESC, Backspace, Tab: each judged, none a character
+  for (std::size_t i = 3; i < q.size(); ++i) replies.push_back({q.substr(i, 1)});
+  replies.back().keys += "\r";
+  replyToEachSounding(replies);
+
+  EXPECT_TRUE(run(ANSWERTYPE));
+
+  const std::vector<std::string> shown = texts("Text10");
+  for (std::size_t i = 0; i < 3; ++i)
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), "→" + std::string(i == 0 ? "\x1b" : i == 1 ? "\b" : "\t") +
+                                                         "      Wrong！ Answer is" + q.substr(i, 1)), 1) << i;
+  EXPECT_EQ(scoreShown(), " 47letters OK of 50letters");
+  const std::vector<Answer> kept = rows();
+  ASSERT_EQ(kept.size(), 47u);
+  EXPECT_EQ(kept[0].expected, static_cast<unsigned char>(q[3]));
+  EXPECT_TRUE(std::all_of(kept.begin(), kept.end(), [](const Answer& a) { return a.right; }));
+}
+
 TEST_F(AnswerRecord, GivenTheWindowClosedMidPassWeShouldKeepEveryAnswerGiven) {
   const std::string q = questionTexts(1)[0];
   replyToEachSounding({{q.substr(0, 1)}, {q.substr(1, 1)}, {"*"}, {q.substr(2, 1)}, {"", [] { fake::closeMainWindow(); }}});

@@ -179,12 +179,11 @@ TEST_F(ProgressWindow, GivenTheMainWindowClosedWhileItIsOpenWeShouldEndWithItClo
   EXPECT_FALSE(fake::progressOpen());
 }
 
-// The answers that bring the gate of a K M course to its boundary: of the
-// last 100, `wrongK` answers to K wrong, the rest right; the last 20 are M,
-// right, `newestMs` each.
+// The answers that bring the gate of a K M course to its boundary: 50 to
+// K, `wrongK` of them wrong; then 50 to M, right, `newestMs` each.
 void answerToTheGate(int wrongK, int newestMs) {
-  for (int i = 0; i < 80; ++i) courseAnswer(1, {'K', static_cast<std::uint8_t>(i < wrongK ? 'M' : 'K'), i >= wrongK, 400});
-  for (int i = 0; i < 20; ++i) courseAnswer(1, {'M', 'M', true, newestMs});
+  for (int i = 0; i < 50; ++i) courseAnswer(1, {'K', static_cast<std::uint8_t>(i < wrongK ? 'M' : 'K'), i >= wrongK, 400});
+  for (int i = 0; i < 50; ++i) courseAnswer(1, {'M', 'M', true, newestMs});
 }
 
 TEST_F(ProgressWindow, GivenACourseUnderWayWeShouldShowItsCharactersTheirDaysAndTheGate) {
@@ -196,7 +195,7 @@ TEST_F(ProgressWindow, GivenACourseUnderWayWeShouldShowItsCharactersTheirDaysAnd
   EXPECT_FALSE(lastView().course.gateEditable);
 
   loadCourse(1);
-  answerToTheGate(15, 1100);  // 85 % over the last 100: short of 90 %
+  answerToTheGate(15, 1100);  // 85 % over the last 100: short of 90 %, and K 35 of 50
   fake::answerProgress({ProgressAction::Close});
   open();
   const platform::ProgressCourse& c = lastView().course;
@@ -206,7 +205,7 @@ TEST_F(ProgressWindow, GivenACourseUnderWayWeShouldShowItsCharactersTheirDaysAnd
             "K2026-12-20M2026-12-20");
   EXPECT_EQ(std::to_string(c.learnt[0].answers) + "/" + std::to_string(c.learnt[0].right) + "/" +
                 std::to_string(c.learnt[0].medianReactionMs.value_or(-1)),
-            "50/50/400");  // K's last 50 answers, all right
+            "50/35/400");  // K's last 50 answers
   EXPECT_EQ(c.characterAnswers, 50);
   EXPECT_EQ(c.next, "U");
   EXPECT_EQ(std::to_string(c.gateRight) + " of " + std::to_string(c.gateAnswers) + "/" +
@@ -214,22 +213,29 @@ TEST_F(ProgressWindow, GivenACourseUnderWayWeShouldShowItsCharactersTheirDaysAnd
             "85 of 100/100");
   EXPECT_EQ(std::to_string(c.newestRight) + " of " + std::to_string(c.newestAnswers) + "/" +
                 std::to_string(c.newestAnswersNeeded) + " " + std::to_string(c.newestMedianMs.value_or(-1)),
-            "20 of 20/20 1100");
+            "50 of 50/50 1100");
   EXPECT_EQ(c.accuracyPercent, 90);
   EXPECT_EQ(c.reactionLimitMs, 1000);
   EXPECT_FALSE(c.newestKnown);  // 1100 ms is not under 1000 ms
   EXPECT_FALSE(c.gateHolds);
   EXPECT_TRUE(c.gateEditable);
+  EXPECT_EQ(c.holding + " " + std::to_string(c.holdingRight) + " of " + std::to_string(c.holdingAnswers), "K 35 of 50");
+  EXPECT_EQ(c.gateState,
+            "2 characters learnt.  Last 100 answers: 85 of 100 right (90 % needed).\r"
+            "Newest \"M\": 50 of its last 50 right (47 needed), median reaction 1100 ms (under 1000 ms needed).\r"
+            "\"K\" holds the course: 35 of its last 50 right (45 needed); it is asked more until then.\r"
+            "Next to learn: U.");
 }
 
 // The learner sets 85 % and 1200 ms in the window; the gate then opens at
-// exactly those figures and not one answer or millisecond short of them.
+// exactly those figures (K at least 43 of its last 50 right) and not one
+// answer or millisecond short of them.
 TEST_F(ProgressWindow, GivenTheGateSetInTheWindowWeShouldKeepItAndAddTheNextCharacterExactlyAtItsNewBoundary) {
   struct Case {
     int wrongK, newestMs;
     const char* learnt;
   };
-  for (const Case& k : {Case{15, 1100, "KMU"}, Case{16, 1100, "KM"}, Case{15, 1199, "KMU"}, Case{15, 1200, "KM"}}) {
+  for (const Case& k : {Case{7, 1100, "KMU"}, Case{8, 1100, "KM"}, Case{7, 1199, "KMU"}, Case{7, 1200, "KM"}}) {
     SCOPED_TRACE(std::to_string(k.wrongK) + " wrong, " + std::to_string(k.newestMs) + " ms");
     resetRecorder();
     resetCourse();

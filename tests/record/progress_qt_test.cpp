@@ -172,7 +172,7 @@ TEST_F(QtProgressWindow, GivenACourseUnderWayWeShouldShowItAndSetItsGateFromTheW
     EXPECT_EQ(column(characters, 4), (QStringList{"400 ms", "700 ms"}));
     EXPECT_EQ(find<QLabel>("ProgressGateState")->text(),
               QString("2 characters learnt.  Last 100 answers: 38 of 40 right (90 % needed).\n"
-                      "Newest M: 8 of its last 10 right, median reaction 700 ms (under 1000 ms needed).\n"
+                      "Newest \"M\": 8 of its last 10 right (50 answers needed), median reaction 700 ms (under 1000 ms needed).\n"
                       "Next to learn: U."));
     auto* accuracy = find<QSpinBox>("ProgressGateAccuracy");
     auto* reaction = find<QSpinBox>("ProgressGateReaction");

@@ -4,6 +4,7 @@
 // used said once while the answers go on.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "morse/settings.h"
@@ -49,7 +50,8 @@ TEST_F(Recorder, GivenJudgedAnswersWeShouldKeepARowEachWithItsReplaysAndReaction
   recordReplay();
   question(2000, 2655, "\xC7");  // heard again, answered 655 ms after the replay's end
   recordAnswer("\xC7", "\xC7", true);
-  // typed while the mark still sounded; a language change after the sounding is not the question's
+  // typed while the mark still sounded: no reaction to the whole character;
+  // a language change after the sounding is not the question's
   question(3000, 2990, "\xD2", [] { settings.language = 1; });
   recordAnswer("\xC8", "\xD2", false);
   // a menu command between the sounding and the key: no reaction time
@@ -70,7 +72,7 @@ TEST_F(Recorder, GivenJudgedAnswersWeShouldKeepARowEachWithItsReplaysAndReaction
   EXPECT_FALSE(rows[1].right);
   EXPECT_EQ(rows[1].replays, 0);
   EXPECT_EQ(rows[1].language, 2);
-  EXPECT_EQ(rows[1].reactionMs, -10);
+  EXPECT_EQ(rows[1].reactionMs, std::nullopt);
   EXPECT_EQ(rows[2].reactionMs, std::nullopt);
   EXPECT_TRUE(rows[2].right);
   EXPECT_TRUE(fake::logLines("msgbox").empty());
@@ -168,23 +170,24 @@ TEST_F(Recorder, GivenARecordLockedBeforeItWasOpenedWeShouldWriteTheAnswerAtTheP
   recordAnswer("E", "E", true);  // the first answer of the run opens the record: locked
   EXPECT_EQ(recorder.unwritten.size(), 1u);
   lock.release();
-  EXPECT_TRUE(writeUnwrittenAnswers(true));
+  const KeptAnswers kept = keepUnwrittenAnswers();
+  EXPECT_EQ(kept.waiting, 0u);
+  EXPECT_EQ(kept.lost, 0u);
+  EXPECT_EQ(keptAnswersNote(kept), "");
   EXPECT_EQ(scalar(recorder.path, "SELECT count(*) FROM answers"), 1);
+  EXPECT_FALSE(std::filesystem::exists(pathOf("keylark.db.waiting")));
   EXPECT_TRUE(fake::logLines("msgbox").empty());
 }
 
-TEST_F(Recorder, GivenARecordStillLockedAtTheProgramsEndWeShouldSayOnStandardErrorHowManyAnswersAreLost) {
+TEST_F(Recorder, GivenControlCharactersTypedAsAnswersWeShouldKeepNoneOfThem) {
+  for (const char* key : {"\x1B", "\t", "\b", "\x7F", ""}) {
+    recordSounded();
+    recordAnswer("E", key, false);
+  }
   recordSounded();
-  recordAnswer("A", "A", true);
-  OtherProgramsLock lock(recorder.path);
-  recordSounded();
-  recordAnswer("B", "B", true);
-  testing::internal::CaptureStderr();
-  EXPECT_FALSE(writeUnwrittenAnswers(true));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "keylark: 1 answer not recorded: keylark.db cannot be written: database is locked\n");
-  EXPECT_TRUE(recorder.unwritten.empty());
-  EXPECT_TRUE(fake::logLines("msgbox").empty());
+  recordAnswer("E", "E", true);
+  EXPECT_EQ(scalar(recorder.path, "SELECT count(*) FROM answers"), 1);
+  EXPECT_EQ(scalar(recorder.path, "SELECT typed FROM answers"), 'E');
 }
 
 }  // namespace

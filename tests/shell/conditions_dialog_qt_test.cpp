@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The CONDITIONS dialog on the real Qt platform, offscreen: every field
-// named for a screen reader, reached by Tab and by its mnemonic, Enter is OK
-// with the values set, Esc is Cancel.
+// named for a screen reader by its caption, reached by Tab (then OK, then
+// Cancel) and by its mnemonic, Enter is OK with the values set, Esc is Cancel.
 #include <gtest/gtest.h>
 
 #include <QAbstractSpinBox>
@@ -23,6 +23,15 @@ namespace {
 
 class QtConditionsDialog : public QtWindowFixture {
  protected:
+  // The first object under `top`, parents before their children, whose
+  // state says it has the focus: the one a screen reader's look finds.
+  static QAccessibleInterface* focusedIn(QAccessibleInterface* top) {
+    if (!top) return nullptr;
+    if (top->state().focused) return top;
+    for (int i = 0; i < top->childCount(); ++i)
+      if (QAccessibleInterface* found = focusedIn(top->child(i))) return found;
+    return nullptr;
+  }
   // The dialog's fields in their order (FormField0, FormField1, ...).
   static std::vector<QWidget*> fieldsOf(QDialog* dialog) {
     std::vector<QWidget*> fields;
@@ -45,25 +54,35 @@ TEST_F(QtConditionsDialog, GivenTheDialogWeShouldNameEveryFieldReachItByTabAndBy
     if (fields.size() != request.fields.size()) faults.push_back("fields: " + std::to_string(fields.size()));
     for (QWidget* f : fields) {
       QAccessibleInterface* a = QAccessible::queryAccessibleInterface(f);
-      // On Linux a list box's accessible name is its current choice, as Qt
-      // has it; a screen reader names it by the label it is labelled by.
-      QString name = a ? a->text(QAccessible::Name) : QString();
+      // A list box too is named by its caption, not by its choice, which
+      // is its value and its text.
+      const QString name = a ? a->text(QAccessible::Name) : QString();
       if (a && a->role() == QAccessible::ComboBox) {
-        if (f->accessibleName().isEmpty()) faults.push_back("no accessible name: " + name.toStdString());
-        name.clear();
-        for (const auto& [label, relation] : a->relations(QAccessible::Label))
-          name = QString(label->text(QAccessible::Name)).remove(QLatin1Char('&'));
+        const QString choice = static_cast<QComboBox*>(f)->currentText();
+        QAccessibleTextInterface* text = a->textInterface();
+        if (a->text(QAccessible::Value) != choice || !text || text->text(0, text->characterCount()) != choice)
+          faults.push_back("the choice of " + name.toStdString() + " is not its value and its text");
       }
       const QString description = a ? a->text(QAccessible::Description) : QString();
       names.push_back(name.toStdString());
       if (description.isEmpty()) faults.push_back("no description: " + name.toStdString());
     }
-    // Tab from the first field visits every field in order.
+    // Tab from the first field visits every field in order, then OK, then
+    // Cancel, and comes back to the first field.
     if (QApplication::focusWidget() != fields.front()) faults.push_back("the first field has not the focus");
-    for (std::size_t i = 1; i < fields.size(); ++i) {
+    std::vector<std::string> tabbedTo;
+    for (std::size_t i = 0; i < fields.size() + 2; ++i) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-      if (QApplication::focusWidget() != fields[i])
-        faults.push_back("Tab did not reach " + names[i] + " after " + names[i - 1]);
+      QAccessibleInterface* a = focusedIn(QAccessible::queryAccessibleInterface(dialog));
+      tabbedTo.push_back(a ? a->text(QAccessible::Name).toStdString() : "");
+      if (a && a->object() != QApplication::focusWidget()) tabbedTo.back() += " (not the focus widget)";
+    }
+    std::vector<std::string> order(names.begin() + 1, names.end());
+    order.insert(order.end(), {"OK", "Cancel", names.front()});
+    if (tabbedTo != order) {
+      std::string seen;
+      for (const std::string& n : tabbedTo) seen += "|" + n;
+      faults.push_back("Tab went " + seen);
     }
     // Each caption's mnemonic moves the focus to its field.
     for (std::size_t i = 0; i < fields.size(); ++i) {

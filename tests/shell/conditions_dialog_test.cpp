@@ -151,6 +151,26 @@ TEST_F(ConditionsDialog, GivenTheValuesSetWeShouldSoundTheNextPlayUnderThem) {
   EXPECT_EQ(atStart, expected);
 }
 
+TEST_F(ConditionsDialog, GivenTheTextShownAfterThePlayWeShouldHoldItWithABoxThatAsksOrTheManualModesStopSign) {
+  // "S&how the text" after the play; a sentence in AUTO, then in MANUAL,
+  // whose own box after the play is the one that holds the text then.
+  for (const char* advance : {"Radio3", "Radio4"}) {
+    resetForTests();
+    fake::answerForm(setting({{"S&how the text", 1}}));
+    fake::answerMessageBox(platform::ansOk);
+    fake::menuAt(500, "COND");
+    fake::clickAt(1000, advance);
+    fake::menuAt(1500, "LTXT");
+    fake::clickAt(2000, "Button1");
+    fake::closeMainWindowAt(300000);  // long after the longest sentence
+    EXPECT_EQ(runProgram(), 0);
+    EXPECT_EQ(fake::logLines("msgbox"),
+              std::vector<std::string>{std::string("msgbox PAUSE|Are you ready？|0|") +
+                                       (advance == std::string("Radio3") ? "1" : "0") + " -> 0"})
+        << advance;
+  }
+}
+
 TEST_F(ConditionsDialog, GivenAFileThatCannotBeReplacedWeShouldSayWhyAndKeepTheValuesInForce) {
   fake::answerForm([](const platform::FormRequest& r) {
     fake::makeReplaceFail(true);

@@ -65,6 +65,48 @@ TEST_F(ConditionsFile, GivenADamagedFileWeShouldStartWithTheDefaultsAndOneNote) 
   EXPECT_EQ(*fake::fileBytes("para.ini"), " 200 \r\n 45 \r\n");
 }
 
+TEST_F(ConditionsFile, GivenAFileLongerThanItsLimitWeShouldLeaveOutTheLineCutThereAndSaySo) {
+  constexpr std::size_t kLimit = 64 * 1024;
+  // A comment line of `bytes` bytes, its line end included.
+  const auto comment = [](std::size_t bytes) { return "#" + std::string(bytes - 2, '-') + "\n"; };
+  const std::string head = "qrm=2\n";
+  struct Case {
+    std::string bytes;
+    int qrnPerMinute;
+    std::string note;
+  } cases[] = {
+      // "qrn_rate=60" is read as far as "qrn_rate=6": that line is not used.
+      {head + comment(kLimit - head.size() - 10) + "qrn_rate=60\nqsb_depth=9\n", 0,
+       "cond.ini is longer than 64 KiB and was read only that far: the line cut there (\"qrn_rate=6\") and the rest "
+       "are ignored."},
+      // The limit falls at a line's end: every line read is whole.
+      {head + "qrn_rate=60\n" + comment(kLimit - head.size() - 12) + "qsb_depth=9\n", 60,
+       "cond.ini is longer than 64 KiB and was read only that far: the rest is ignored."},
+      // One line longer than the limit, and a value that cannot be used: both said in the one note.
+      {"snr=loud\n" + std::string(kLimit, 'x'), 0,
+       "cond.ini is longer than 64 KiB and was read only that far: the line cut there (\"" + std::string(60, 'x') +
+           "\") and the rest are ignored.\rcond.ini: \"snr=loud\" could not be used; that value starts from its "
+           "default."},
+  };
+  for (const Case& c : cases) {
+    fake::putFile("cond.ini", c.bytes);
+    std::string note;
+    const Conditions read = readConditionsFile(&note);
+    EXPECT_EQ(read.qrnPerMinute, c.qrnPerMinute) << c.note;
+    EXPECT_EQ(read.qsbDepthDb, 0) << c.note;  // past the limit
+    EXPECT_EQ(read.qrmStations, c.bytes.starts_with(head) ? 2 : 0) << c.note;
+    EXPECT_EQ(note, c.note);
+  }
+  // At start-up the note is the one box; the file stays as it was.
+  fake::putFile("cond.ini", cases[0].bytes);
+  fake::answerMessageBox(platform::ansOk);
+  fake::closeMainWindowAt(1000);
+  EXPECT_EQ(runProgram(), 0);
+  EXPECT_EQ(conditions.qrnPerMinute, 0);
+  EXPECT_EQ(fake::logLines("msgbox"), std::vector<std::string>{"msgbox CONDITIONS|" + cases[0].note + "|0|3 -> 0"});
+  EXPECT_EQ(*fake::fileBytes("cond.ini"), cases[0].bytes);
+}
+
 TEST_F(ConditionsFile, GivenAFolderInItsPlaceWeShouldStartWithTheDefaultsAndOneNote) {
   fake::putUnreadableFile("cond.ini");
   fake::answerMessageBox(platform::ansOk);

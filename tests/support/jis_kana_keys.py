@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """The kana keyboard layout of JIS X 6002 (the JIS kana arrangement), by key
-position, written out here by hand; nothing is read from the program.
+position, and what the kana lock types besides it on a JIS and on a US
+keyboard, written out here by hand; nothing is read from the program.
 
 Positions are Linux input key codes (KEY_1 is 2, KEY_Q 16, KEY_A 30, KEY_Z
 44, KEY_RO 89, KEY_YEN 124): the physical key, whatever the layout maps
@@ -30,6 +31,16 @@ LAYOUT = [
 ]
 
 
+# What the kana lock types besides that layout, so that every character the
+# Japanese lessons ask is typed with the lock on: "(" and ")" with Shift on
+# the keys of ゆ and よ, where a JIS keyboard prints them (in place of the
+# small ゅ and ょ, which Wabun never sends); and on a US keyboard, which has
+# neither the ¥ key nor the ろ key, ー with Shift on the key of ほ and ろ on
+# the key left of 1 (KEY_GRAVE, 41), where Japanese input methods put them.
+PARENTHESES = [(9, "("), (10, ")")]
+US_KEYS = [(12, "ー", True), (41, "ろ", False)]
+
+
 def katakana(text):
     """Hiragana as katakana (the two blocks run in parallel, 0x60 apart)."""
     return "".join(chr(ord(c) + 0x60) if "ぁ" <= c <= "ゖ" else c for c in text)
@@ -47,11 +58,16 @@ def half_width(kana):
     return _HALF.get(katakana(kana))
 
 
-def keys():
-    """Half-width kana -> (X key code, shifted)."""
-    found = {}
-    for position, plain, shifted in LAYOUT:
-        for kana, shift in ((plain, False), (shifted, True)):
-            if kana:
-                found[half_width(kana)] = (position + 8, shift)
+def keys(layout="jis"):
+    """Half-width kana or sign -> (X key code, shifted), as typed with the
+    kana lock on a "jis" or a "us" keyboard."""
+    places = [(position, kana, shift) for position, plain, shifted in LAYOUT
+              for kana, shift in ((plain, False), (shifted, True)) if kana]
+    found = {half_width(kana): (position + 8, shift) for position, kana, shift in places}
+    for position, sign in PARENTHESES:
+        found = {c: key for c, key in found.items() if key != (position + 8, True)}
+        found[sign] = (position + 8, True)
+    if layout == "us":
+        for position, kana, shift in US_KEYS:
+            found[half_width(kana)] = (position + 8, shift)
     return found
