@@ -412,7 +412,13 @@ bool synthFill(float* out, int frames, std::int64_t framePosition, void* user) {
       s.drainOwed = false;
       wake = wake || s.wakeOnDrain;
     }
-    busy = s.count > 0 || s.drainOwed || bandSounding(s.band);
+    // The notes kept after their sound (retireRendered) keep nothing busy.
+    bool notesLeft = false;
+    if (s.count > 0) {
+      const ScheduledNote& last = noteAt(s, s.count - 1);
+      notesLeft = last.endFrame + (last.amplitude > 0 ? s.rampFrames / 2 : 0) > static_cast<double>(s.nextFrame);
+    }
+    busy = notesLeft || s.drainOwed || bandSounding(s.band);
   }
   if (wake) platform::postWake();
   return busy;
