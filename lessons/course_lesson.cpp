@@ -55,14 +55,15 @@ void soundText(const std::string& text) {
   setPlayConditions(conditions);
   OpenSound();
   SetVoiceAccent(1, settings.tempo, 255, 1, 200);
+  // Esc silences the sound at once; the key stays queued for the answer.
+  bool heard = true;
   for (char c : text) {
     settings.currentChar = std::string(1, c);
-    CWCODE();
+    if (!(heard = CWCODE(escIsNext))) break;
   }
-  CWEND(LessonMode::CourseLesson);
   // CWCODE returns well before the last character is heard: the band and
   // what follows wait for the ear.
-  waitUntilHeard({});
+  if (heard && CWEND(LessonMode::CourseLesson, escIsNext)) waitUntilHeard(escIsNext);
   CloseSound();
   clearPlayConditions();
 }

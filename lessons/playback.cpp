@@ -260,6 +260,10 @@ bool CWSOUND(std::int16_t mode) {
     clearPlayConditions();
   OpenSound();
   SetVoiceAccent(1, settings.tempo, 255, 1, 200);
+  // The keys typed during the play are the play's from its first sound on:
+  // START, clicked, holds the focus, and a key typed into a control is that
+  // control's (an Esc in the opening signal was lost, and the play went on).
+  platform::focusWindow(kMain);
   holdWhileMenuOpen();
   if (!CWSTART(mode, keys.watch())) return leavePlay();
   lesson.shownText.clear();

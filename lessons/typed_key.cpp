@@ -13,6 +13,8 @@ TypedKey waitTypedKey() {
   return {std::move(key), code};
 }
 
+bool escIsNext() { return platform::peekKey() == keyEsc; }
+
 bool takeEscIfNext() {
   if (platform::peekKey() != keyEsc) return false;
   platform::takeKey();

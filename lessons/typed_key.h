@@ -23,5 +23,8 @@ TypedKey waitTypedKey();
 // True, with the key taken, when the next key queued is Esc; any other key
 // stays queued. For a sound that Esc leaves while later keys are answers.
 bool takeEscIfNext();
+// True when the next key queued is Esc, which stays queued: a sound that Esc
+// silences at once while the wait after it reads the key.
+bool escIsNext();
 
 }  // namespace kl

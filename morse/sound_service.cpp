@@ -326,7 +326,7 @@ void silenceAtOnce() {
   synthSilence(liveSynth());
   s.waiting.clear();
   s.playing = false;
-  if (s.outputRunning) platform::dropQueuedAudio();
+  if (s.outputRunning) platform::silenceQueuedAudio();
   report({SoundCall::Silence});
 }
 

@@ -21,6 +21,9 @@ constexpr double kUnitTempoSeconds = 8.4;  // a unit lasts this long at tempo 1 
 constexpr double kFullLevel = 0.5;         // peak of a mark at volume 255: 6 dB of headroom
 constexpr double kHighestToneShare = 0.45; // highest tone as a share of the sample rate
 constexpr int kChunkFrames = 256;          // the fill works in chunks of this many frames
+// How far back an output may ask again after a silence: more than any
+// device holds (a 250 ms stream, its fill and the server's own) [s].
+constexpr double kKeptSeconds = 1.0;
 
 int ringIndex(const Synth& s, int k) { return (s.first + k) % kSynthCapacity; }
 ScheduledNote& noteAt(Synth& s, int k) { return s.ring[ringIndex(s, k)]; }
@@ -83,12 +86,14 @@ void renderChunk(Synth& s, float* out, int frames) {
   s.nextFrame += frames;
 }
 
-// Forgets the notes whose sound, edge tail included, has been rendered.
+// Forgets the notes whose sound, edge tail included, has been rendered and
+// is more than the kept time behind: an output that drops what it holds
+// after a silence asks for those frames again (synthSilence).
 void retireRendered(Synth& s) {
   while (s.count > 0) {
     const ScheduledNote& front = noteAt(s, 0);
     const double tail = front.endFrame + (front.amplitude > 0 ? s.rampFrames / 2 : 0);
-    if (tail > static_cast<double>(s.nextFrame)) break;
+    if (tail + s.keptFrames > static_cast<double>(s.nextFrame)) break;
     s.first = ringIndex(s, 1);
     --s.count;
   }
@@ -176,6 +181,7 @@ void synthStopBand(Synth& s) {
 void synthConfigure(Synth& s, int sampleRate, int drainFrames) {
   std::lock_guard<AudioMutex> hold(s.mutex);
   s.sampleRate = sampleRate;
+  s.keptFrames = static_cast<int>(std::lround(kKeptSeconds * sampleRate));
   s.drainFrames = std::max(drainFrames, 0);
   applyRise(s);
 }
@@ -296,8 +302,9 @@ void cutQueueAfter(Synth& s, double threshold) {
     ScheduledNote& last = noteAt(s, s.count - 1);
     if (last.endFrame <= threshold) break;
     if (last.amplitude > 0 && last.startFrame - half < next) {
-      // Sounding: key up now, so that the fall starts on the next frame.
-      last.endFrame = std::max(last.startFrame, next + half);
+      // Sounding: key up now, so that the fall starts on the next frame
+      // (one already falling falls on).
+      last.endFrame = std::min(last.endFrame, std::max(last.startFrame, next + half));
       break;
     }
     --s.count;
@@ -342,7 +349,26 @@ bool synthWithdraw(Synth& s, double startFrame, const QueueMark& before, Taken t
 void synthSilence(Synth& s) {
   std::lock_guard<AudioMutex> hold(s.mutex);
   cutQueueAfter(s, static_cast<double>(s.nextFrame));
+  s.silencePending = true;
 }
+
+namespace {
+
+// The output dropped what it held after a silence and asks again from
+// `framePosition`: render from there, the oscillator's phase as it was
+// there, and the silence cut again from that frame.
+bool renderAgainFrom(Synth& s, std::int64_t framePosition) {
+  const std::int64_t back = s.nextFrame - framePosition;
+  if (!s.silencePending || back <= 0 || back > s.keptFrames) return false;
+  s.silencePending = false;
+  s.phase -= s.cyclesPerFrame * static_cast<double>(back);
+  s.phase -= std::floor(s.phase);
+  s.nextFrame = framePosition;
+  cutQueueAfter(s, static_cast<double>(framePosition));
+  return true;
+}
+
+}  // namespace
 
 void synthClear(Synth& s) {
   std::lock_guard<AudioMutex> hold(s.mutex);
@@ -353,6 +379,7 @@ void synthClear(Synth& s) {
   s.phase = 0;
   s.cyclesPerFrame = 0;
   s.drainOwed = false;
+  s.silencePending = false;
   s.lastMarkEnd = -1;
   s.beepEnd = -1;
   s.band = Band{};
@@ -370,7 +397,7 @@ bool synthFill(float* out, int frames, std::int64_t framePosition, void* user) {
       return false;
     }
     // Whoever waits for a moment on the old count plans afresh.
-    wake = followOutputClock(s, framePosition) && s.wakeOnDrain && s.count > 0;
+    if (!renderAgainFrom(s, framePosition)) wake = followOutputClock(s, framePosition) && s.wakeOnDrain && s.count > 0;
     for (int done = 0; done < frames;) {
       const int chunk = std::min(kChunkFrames, frames - done);
       renderChunk(s, out + done, chunk);
@@ -385,7 +412,13 @@ bool synthFill(float* out, int frames, std::int64_t framePosition, void* user) {
       s.drainOwed = false;
       wake = wake || s.wakeOnDrain;
     }
-    busy = s.count > 0 || s.drainOwed || bandSounding(s.band);
+    // The notes kept after their sound (retireRendered) keep nothing busy.
+    bool notesLeft = false;
+    if (s.count > 0) {
+      const ScheduledNote& last = noteAt(s, s.count - 1);
+      notesLeft = last.endFrame + (last.amplitude > 0 ? s.rampFrames / 2 : 0) > static_cast<double>(s.nextFrame);
+    }
+    busy = notesLeft || s.drainOwed || bandSounding(s.band);
   }
   if (wake) platform::postWake();
   return busy;

@@ -54,6 +54,12 @@ struct Synth {
   double cyclesPerFrame = 0;     // oscillator frequency [cycles per frame]
   bool drainOwed = false;        // a started queue has not yet been reported drained
   bool wakeOnDrain = true;       // the live synthesizer wakes the program thread
+  // Silenced, and what the output held not yet dropped: a fill from an
+  // earlier frame renders the silence again from there (the frame the
+  // device plays next), so that a mark falls at the speaker, not a buffer
+  // later after a cut.
+  bool silencePending = false;
+  int keptFrames = 0;            // rendered notes are kept this long for it [frames]
   Band band;                     // the band mixed in under the conditions
 };
 
@@ -128,7 +134,10 @@ bool synthWithdraw(Synth& synth, double startFrame, const QueueMark& before, Tak
 
 // Drops every note from the next fill on, those counted as finished too; a
 // mark already sounding is brought down along its edge from the next fill
-// on. What is queued next starts as on an idle output.
+// on. What is queued next starts as on an idle output. When the output then
+// drops what it held and asks again from an earlier frame (at most a second
+// back), the fall is rendered again from that frame: what sounds
+// there falls along its edge from it, and nothing later sounds.
 void synthSilence(Synth& synth);
 
 // Where the last scheduled mark ends and where the queue ends [frames]; -1

@@ -71,6 +71,11 @@ inline constexpr float kBeepLevel = 0.3f;        // peak, of full scale
 // (a play left in the middle). The frame count goes on without a jump; the
 // audio clock is true again after the next fill.
 void dropQueuedAudio();
+// The same, and the source is asked again from the frame the device would
+// have played next: the frame count goes back by what was dropped, so that
+// a source told beforehand (the synthesizer's silence) renders a mark's fall
+// from where the speaker is rather than a buffer later, after a cut.
+void silenceQueuedAudio();
 
 // A short beep (about 880 Hz, shaped), mixed over the output; queued beeps
 // follow each other with a short gap. Safe from the program thread.

@@ -207,6 +207,18 @@ void dropQueuedAudio() {
   std::fill(s.captured.end() - static_cast<std::ptrdiff_t>(silenced), s.captured.end(), 0.0f);
 }
 
+// The fall is filled again from the frame at the speaker: what the device
+// held is never heard, and the fills go on from there.
+void silenceQueuedAudio() {
+  fake::State& s = state();
+  ++s.audioDrops;
+  const std::int64_t speakerFrame = std::max<std::int64_t>(0, s.audioFramePosition - s.audioFormat.latencyFrames);
+  if (speakerFrame >= s.audioPulledEnd) return;
+  if (s.capture && s.captured.size() >= static_cast<std::size_t>(s.audioPulledEnd))
+    s.captured.resize(s.captured.size() - static_cast<std::size_t>(s.audioPulledEnd - speakerFrame));
+  s.audioPulledEnd = speakerFrame;
+}
+
 void audioBeep() { ++state().beeps; }
 
 void setAudioIdleLimitMs(int) {}

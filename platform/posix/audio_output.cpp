@@ -65,6 +65,7 @@ struct Output {
   SoundDeviceWatcher watcher = nullptr;
   std::atomic<int> beepsWaiting{0};
   std::atomic<bool> dropAsked{false};  // drop what the device holds before the next fill
+  std::atomic<bool> renderAgainAsked{false};  // and fill again from the frame it would have played next
   std::atomic<std::int64_t> leastHeldUs{-1};
 };
 
@@ -307,7 +308,15 @@ void openDevice(AudioThread& t) {
 // A play left in the middle: what the device still holds is dropped before
 // the next fill, so nothing more of it reaches the speaker.
 void dropIfAsked(AudioThread& t) {
-  if (output().dropAsked.exchange(false) && t.hasDevice()) posix::flushSoundDevice(t.device);
+  Output& o = output();
+  if (!o.dropAsked.load()) return;
+  const bool again = o.renderAgainAsked.exchange(false);
+  o.dropAsked.store(false);
+  if (!t.hasDevice()) return;
+  const int dropped = posix::flushSoundDevice(t.device);
+  // What was dropped, and what an abandoned write left out, is filled again.
+  if (again) t.position = std::max<std::int64_t>(0, t.position - t.device.unwrittenFrames - dropped);
+  t.device.unwrittenFrames = 0;
 }
 
 // The next fill from the source, with the beep over it; sets the idle count.
@@ -441,6 +450,11 @@ void wakeAudioOutput() {
 }
 
 void dropQueuedAudio() { output().dropAsked.store(true); }
+
+void silenceQueuedAudio() {
+  output().renderAgainAsked.store(true);
+  output().dropAsked.store(true);
+}
 
 AudioClock audioClock() {
   Output& o = output();

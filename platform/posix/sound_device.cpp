@@ -143,8 +143,10 @@ bool openPulse(SoundDevice& device, int sampleRate, int fillFrames, int targetLa
   return true;
 }
 
-bool writePulse(PulseStream& p, const float* samples, int frames, const std::atomic<bool>& abandon, std::string& why) {
+bool writePulse(PulseStream& p, const float* samples, int frames, const std::atomic<bool>& abandon, std::string& why,
+                int& unwritten) {
   std::size_t bytes = static_cast<std::size_t>(frames) * sizeof(float);
+  unwritten = 0;
   std::int64_t takenUs = monotonicUs();  // when the server last took something
   for (;;) {
     if (pa_context_get_state(p.context) != PA_CONTEXT_READY || pa_stream_get_state(p.stream) != PA_STREAM_READY) {
@@ -152,6 +154,7 @@ bool writePulse(PulseStream& p, const float* samples, int frames, const std::ato
       return false;
     }
     if (bytes == 0 || abandon.load()) break;
+    unwritten = static_cast<int>(bytes / sizeof(float));
     const std::size_t room = pa_stream_writable_size(p.stream);
     if (room == static_cast<std::size_t>(-1)) {
       why = pulseError(p);
@@ -183,6 +186,7 @@ bool writePulse(PulseStream& p, const float* samples, int frames, const std::ato
       return false;
     }
   }
+  unwritten = static_cast<int>(bytes / sizeof(float));
   // Send it now rather than at the next wait.
   pa_mainloop_iterate(p.loop, 0, nullptr);
   return true;
@@ -259,9 +263,12 @@ bool openAlsa(SoundDevice& device, int sampleRate, int targetLatencyFrames, std:
   return true;
 }
 
-bool writeAlsa(AlsaStream& a, const float* samples, int frames, const std::atomic<bool>& abandon, std::string& why) {
+bool writeAlsa(AlsaStream& a, const float* samples, int frames, const std::atomic<bool>& abandon, std::string& why,
+               int& unwritten) {
   std::int64_t takenUs = monotonicUs();  // when the device last took something
+  unwritten = frames;
   while (frames > 0 && !abandon.load()) {
+    unwritten = frames;
     snd_pcm_sframes_t done = snd_pcm_writei(a.pcm, samples, static_cast<snd_pcm_uframes_t>(frames));
     if (done == -EAGAIN) done = 0;
     if (done < 0) done = snd_pcm_recover(a.pcm, static_cast<int>(done), 1);  // an underrun: go on
@@ -305,9 +312,9 @@ bool openSoundDevice(SoundDevice& device, int sampleRate, int fillFrames, int ta
 bool writeSoundDevice(SoundDevice& device, const float* samples, int frames, const std::atomic<bool>& abandon,
                       std::string& why) {
   if (device.kind == SoundDevice::Pulse)
-    return writePulse(*static_cast<PulseStream*>(device.handle), samples, frames, abandon, why);
+    return writePulse(*static_cast<PulseStream*>(device.handle), samples, frames, abandon, why, device.unwrittenFrames);
   if (device.kind == SoundDevice::Alsa)
-    return writeAlsa(*static_cast<AlsaStream*>(device.handle), samples, frames, abandon, why);
+    return writeAlsa(*static_cast<AlsaStream*>(device.handle), samples, frames, abandon, why, device.unwrittenFrames);
   why = "no device";
   return false;
 }
@@ -328,17 +335,46 @@ std::int64_t soundDeviceDelayUs(SoundDevice& device) {
   return -1;
 }
 
-void flushSoundDevice(SoundDevice& device) {
+namespace {
+
+// How long the flush waits for the server's count of what it has taken [us].
+constexpr std::int64_t kTimingAnswerLimitUs = 20000;
+
+// What the server holds of ours and has not yet taken to play [frames]:
+// asked afresh, since the stream's own copy may be a timing update old.
+int pulseHeldFrames(PulseStream& p) {
+  if (pa_operation* update = pa_stream_update_timing_info(p.stream, nullptr, nullptr)) {
+    const std::int64_t untilUs = monotonicUs() + kTimingAnswerLimitUs;
+    while (pa_operation_get_state(update) == PA_OPERATION_RUNNING && monotonicUs() < untilUs)
+      if (!iteratePulse(p, untilUs - monotonicUs())) break;
+    const bool answered = pa_operation_get_state(update) == PA_OPERATION_DONE;
+    pa_operation_unref(update);
+    if (!answered) return 0;
+  }
+  const pa_timing_info* timing = pa_stream_get_timing_info(p.stream);
+  if (!timing || timing->write_index_corrupt || timing->read_index_corrupt || timing->write_index < timing->read_index)
+    return 0;
+  return static_cast<int>((timing->write_index - timing->read_index) / static_cast<std::int64_t>(sizeof(float)));
+}
+
+}  // namespace
+
+int flushSoundDevice(SoundDevice& device) {
+  int dropped = 0;
   if (device.kind == SoundDevice::Pulse) {
     auto& p = *static_cast<PulseStream*>(device.handle);
+    dropped = pulseHeldFrames(p);
     if (pa_operation* flush = pa_stream_flush(p.stream, nullptr, nullptr)) pa_operation_unref(flush);
     pa_mainloop_iterate(p.loop, 0, nullptr);  // send it now
   }
   if (device.kind == SoundDevice::Alsa) {
     auto& a = *static_cast<AlsaStream*>(device.handle);
+    snd_pcm_sframes_t delay = 0;
+    if (snd_pcm_delay(a.pcm, &delay) == 0 && delay > 0) dropped = static_cast<int>(delay);
     snd_pcm_drop(a.pcm);
     snd_pcm_prepare(a.pcm);  // ready for the next write, which starts it again
   }
+  return dropped;
 }
 
 int soundServerUnderflows() { return serverUnderflows.load(); }

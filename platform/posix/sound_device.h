@@ -17,6 +17,7 @@ struct SoundDevice {
   int sampleRate = 0;       // [Hz]
   int bufferFrames = 0;     // the buffer the device granted [frames]
   std::string name;         // "PulseAudio", "ALSA"
+  int unwrittenFrames = 0;  // of the last write, left out when it was abandoned [frames]
 };
 
 // Opens the default device for float mono at `sampleRate`, asking for
@@ -36,8 +37,9 @@ bool writeSoundDevice(SoundDevice& device, const float* samples, int frames, con
 std::int64_t soundDeviceDelayUs(SoundDevice& device);
 
 // Drops what has been written and not yet played; the stream stays open and
-// plays what is written next.
-void flushSoundDevice(SoundDevice& device);
+// plays what is written next. Returns how many written frames were dropped
+// (what the device had not yet taken to play), 0 when it cannot tell.
+int flushSoundDevice(SoundDevice& device);
 
 // For measurements: how often the sound server said a stream of ours ran
 // dry (PulseAudio's underflow), since the last reset.

@@ -264,6 +264,40 @@ TEST_F(TypingLessons, GivenANewPassWeShouldGiveTheWindowTheKeysBeforeTheFirstQue
   EXPECT_EQ(focusAtFirstSound, "");  // the main window itself
 }
 
+TEST_F(TypingLessons, GivenEnterTypedAtAnyStepOfAQuestionSoundingAgainWeShouldTakeItAtTheAnswerAndEndTheLesson) {
+  // A kana for a letter: the beep, the verdict, the same letter again; Enter
+  // comes while that plays, at each of its steps: in the beep, in the three
+  // units after it, in the marks, in the silence after them and around the
+  // moment it is heard, at 29 and 181 letters per minute, through a short
+  // and a deep output.
+  const std::int64_t afterBeepMs[] = {0, 50, 130, 300, 600, 900, 1300, 2000, 3000};
+  for (const std::int16_t tempo : {41, 253})
+    for (const int latencyFrames : {40, 2000})
+      for (const std::int64_t offsetMs : afterBeepMs) {
+        SCOPED_TRACE("tempo " + std::to_string(tempo) + ", latency " + std::to_string(latencyFrames) +
+                     " frames, Enter " + std::to_string(offsetMs) + " ms after the beep was queued");
+        SetUp();
+        fake::setAudioFormat({8000, 40, latencyFrames, false});
+        settings.tempo = tempo;
+        SPEED();
+        fake::clearLog();
+        std::int64_t beepUs = -1, enterUs = -1;
+        onSoundCall = [&](const SoundCall& call) {
+          calls.push_back(call);
+          if (call.kind != SoundCall::Beep || beepUs >= 0) return;
+          beepUs = fake::nowUs();
+          enterUs = beepUs + offsetMs * 1000;
+          fake::keysAt(enterUs / 1000, "\r");
+        };
+        fake::keysAt(0, cp932FromUtf8("ｱ"));
+        ASSERT_TRUE(run(ANSWERTYPE));
+        ASSERT_GE(beepUs, 0);
+        EXPECT_EQ(shownResults(), std::vector<std::string>{"→ｱ   かなキーを解除してください"}) << "Enter was never judged";
+        EXPECT_EQ(count(SoundCall::Start), 2) << "the question, then once again";
+        EXPECT_GE(fake::nowUs(), enterUs);
+      }
+}
+
 TEST_F(TypingLessons, GivenKeysInLearnByTypingWeShouldSoundAndShowEachLarge) {
   fake::keysAt(0, "a");
   fake::keysAt(3000, "A");

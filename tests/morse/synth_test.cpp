@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
 #include "morse/synth.h"
+#include "morse/synth_engine.h"
+#include "runtime/key_edge.h"
 #include "tests/morse/signal_analysis.h"
 
 namespace kl::test {
@@ -215,6 +218,61 @@ TEST(Render, givenNotesPulledCharacterByCharacterWeShouldRenderTheSameSamplesAsO
   EXPECT_EQ(frames, static_cast<std::int64_t>(pulled.size()));
   next = 0;
   EXPECT_EQ(renderedFrames(oneByOne, 140, 8000), frames);
+}
+
+TEST(Silence, givenASoundingMarkSilencedAtAnyPointWeShouldBringItDownAlongItsEdgeNeverInAStep) {
+  // A dah at 20 letters per minute (900 ms), silenced at the start of its
+  // rise, inside it, on the top, and just before its own fall, under the
+  // plain edge and a rise time of 10 ms: from the silencing fill on, the
+  // level never exceeds the raised cosine falling from where it was, and
+  // is zero one edge later.
+  constexpr int kFill = 1024;
+  for (const double rise : {kRampSeconds, 0.010}) {
+    for (const double silencedAtMs : {0.5, 2.0, 300.0, 896.0}) {
+      SCOPED_TRACE("rise " + std::to_string(rise * 1000) + " ms, silenced " + std::to_string(silencedAtMs) + " ms in");
+      Synth synth;
+      synth.wakeOnDrain = false;
+      synth.riseSeconds = rise;
+      synthConfigure(synth, kRate, 0);
+      const QueuedNote dah{{1, 33, 10, 0}, 28, 255};  // length 10: three units
+      const AppendResult queued = synthAppend(synth, &dah, 1);
+      const double ramp = rampFrames(kRate, rise);
+      const auto cut = static_cast<std::int64_t>(queued.startFrame + silencedAtMs * kRate / 1000);
+      std::vector<float> out;
+      std::vector<float> fill(kFill);
+      // Rendered up to the fill boundary at or before the cut, silenced there.
+      std::int64_t position = 0;
+      while (position + kFill <= cut) {
+        synthFill(fill.data(), kFill, position, &synth);
+        out.insert(out.end(), fill.begin(), fill.end());
+        position += kFill;
+      }
+      synthSilence(synth);
+      for (int f = 0; f < 4; ++f) {
+        synthFill(fill.data(), kFill, position, &synth);
+        out.insert(out.end(), fill.begin(), fill.end());
+        position += kFill;
+      }
+      const double from = static_cast<double>(out.size() - 4 * kFill);  // the first frame rendered after it
+      // The level the mark had reached there, as keyed without the silence.
+      const double peak = 0.5;
+      const double reached = keyedLevel(from, queued.startFrame, queued.endFrame, ramp);
+      for (std::size_t i = static_cast<std::size_t>(from); i < out.size(); ++i) {
+        const double t = (static_cast<double>(i) - from) / ramp;
+        const double bound = t >= 1 ? 0 : reached * (0.5 + 0.5 * std::cos(std::numbers::pi * t));
+        ASSERT_LE(std::fabs(out[i]), peak * std::max(bound, reached * 0.02) + 1e-6) << "frame " << i - from;
+        if (t >= 1) ASSERT_EQ(out[i], 0.0f) << "frame " << i - from;
+      }
+      // No step: the first samples after the silencing are as loud as the
+      // mark was (within a cycle of the tone).
+      if (reached > 0.9) {
+        float loudest = 0;
+        for (std::size_t i = static_cast<std::size_t>(from); i < static_cast<std::size_t>(from) + kRate / 600; ++i)
+          loudest = std::max(loudest, std::fabs(out[i]));
+        EXPECT_GE(loudest, 0.8 * peak * reached);
+      }
+    }
+  }
 }
 
 }  // namespace
