@@ -197,6 +197,220 @@ bool chooseSentence() {
   return true;
 }
 
+// One play under way: its text, its mode and where it is.
+struct Play {
+  Play(std::int16_t playMode, const std::string& playText) : mode(playMode), text(playText) {}
+  Play(const Play&) = delete;
+  Play& operator=(const Play&) = delete;
+
+  const std::int16_t mode;  // a LessonMode
+  const std::string& text;
+  bool headCopy = false;    // the text shows only at the end
+  // The closing signal is sounded in the same loop, after the text and shown
+  // nowhere, so that a key typed during the last character still opens the
+  // box after it, and so that it follows the last character on the very sample.
+  std::vector<std::string> closing;
+  std::size_t end = 0;      // the text's bytes, then the closing signal's characters
+  std::size_t at = 0;       // where the next character is
+  int startSecond = 0;      // [s since midnight] when the opening signal had been sounded
+  PlayKeys keys;
+  QueuedAhead ahead;
+};
+
+// Esc: the sound stops at the speaker, no display write of this play is
+// made any more (PlayScope drops them), and no box follows.
+bool leavePlay() {
+  CloseSound();
+  clearPlayConditions();
+  return false;
+}
+
+// Esc typed once a character has been queued: what it left playing is cut too.
+bool leavePlayAtOnce() {
+  silenceAtOnce();
+  return leavePlay();
+}
+
+// Mode 4 shows its one character large.
+void showOnDisplay(std::int16_t mode, const std::string& shown) {
+  if (mode == LessonMode::LearnByTyping) platform::setFontSize(Control::Display, kLearnTypeFontPoints);
+  platform::setText(Control::Display, shown);
+}
+
+// The device opened, on the air for every play of text but the speed test
+// (which measures the code itself), and the opening signal sounded. False
+// when Esc left the play.
+bool openPlay(Play& play) {
+  platform::setText(Control::Display, " ");
+  const bool onTheAir = play.mode != LessonMode::SpeedTest;
+  play.headCopy = onTheAir && conditions.headCopy;
+  if (onTheAir)
+    setPlayConditions(conditions);
+  else
+    clearPlayConditions();
+  OpenSound();
+  SetVoiceAccent(1, settings.tempo, 255, 1, 200);
+  // The keys typed during the play are the play's from its first sound on:
+  // START, clicked, holds the focus, and a key typed into a control is that
+  // control's (an Esc in the opening signal was lost, and the play went on).
+  platform::focusWindow(kMain);
+  holdWhileMenuOpen();
+  if (!CWSTART(play.mode, play.keys.watch())) return leavePlay();
+  lesson.shownText.clear();
+  play.startSecond = platform::secondsSinceMidnight();
+  if (framedMode(play.mode)) play.closing = closingSignal(settings.language);
+  play.end = play.text.size() + play.closing.size();
+  return true;
+}
+
+// A key (or the PAUSE menu) asks to stop after the character being heard:
+// the characters queued after it that the output has not taken are taken
+// back, and the play goes on from the first of them after the box (or
+// the menu). False when the output has taken them all: the box then comes
+// after the last one queued. A key typed during the closing signal opens
+// no box before the play's end (and none of the signal is taken back for it).
+bool stopAfterHeard(Play& play) {
+  const bool key = play.keys.pausePending();
+  if (!key && !platform::menuHoldsProgram()) return false;
+  const std::optional<QueuedChar> resume = key ? play.ahead.takeBackAfter(play.keys.pauseTypedUs(), play.text.size())
+                                               : play.ahead.takeBackAfter(platform::monotonicUs(), play.end);
+  if (!resume) return false;
+  play.at = resume->at;
+  lesson.shownText = resume->shownBefore;
+  play.ahead.clear();
+  if (key && play.keys.takePause()) {
+    waitForPendingShows();
+    PAUSE();
+  }
+  holdWhileMenuOpen();
+  return true;
+}
+
+// The character at play.at.
+struct PlayChar {
+  std::string text;       // a lowercase letter sounds as its capital
+  bool closing = false;   // one of the closing signal's, shown nowhere
+  bool twoByte = false;   // only a loaded sentence holds one: shown whole and not sounded
+  std::size_t next = 0;   // where the one after it is
+};
+
+PlayChar characterAt(const Play& play) {
+  PlayChar c;
+  c.closing = play.at >= play.text.size();
+  if (c.closing) {
+    c.text = play.closing[play.at - play.text.size()];
+    c.next = play.at + 1;
+    return c;
+  }
+  c.twoByte = isLeadByte(static_cast<unsigned char>(play.text[play.at])) && play.at + 1 < play.text.size();
+  c.text = play.text.substr(play.at, c.twoByte ? 2 : 1);
+  c.next = play.at + c.text.size();
+  if (!c.twoByte && c.text[0] >= 'a' && c.text[0] <= 'z') c.text[0] = static_cast<char>(c.text[0] - 32);
+  return c;
+}
+
+// How a character's sounding ended: heard, taken back with those after it
+// (the play goes on from play.at), or left by Esc.
+enum class Sounded { heard, takenBack, left };
+
+// Sounds the character (not a two-byte one) and notes its start in `queued`.
+Sounded soundCharacter(Play& play, const PlayChar& c, QueuedChar& queued) {
+  if (c.twoByte) return Sounded::heard;
+  const std::uint64_t before = lastStart();
+  const Sounding sounding =
+      CWCODE(play.keys.watch(), [&play] { return play.keys.pausePending() || platform::menuHoldsProgram(); });
+  if (sounding == Sounding::left) return Sounded::left;
+  queued.start = lastStart() != before ? lastStart() : 0;
+  if (sounding == Sounding::interrupted) {
+    if (queued.start != 0) play.ahead.add(queued);
+    if (stopAfterHeard(play)) return Sounded::takenBack;
+    if (!finishCWCODE(play.keys.watch())) return Sounded::left;
+    queued.start = 0;  // already among those queued
+  }
+  return Sounded::heard;
+}
+
+// Adds the character to what the display shows once it has been heard,
+// which with a deep output buffer comes after the next character has to be
+// queued: the write waits in the display queue, made by whichever wait is
+// running when it comes due. A character not sounded is shown with the one
+// before it.
+void showCharacter(const Play& play, const PlayChar& c, QueuedChar& queued) {
+  if (c.closing) return;
+  lesson.shownText += shownForm(c.text, settings.language);
+  if (play.mode == LessonMode::LearnByTyping) lesson.shownText = "    " + lesson.shownText;
+  if (!play.headCopy)
+    queued.show = showWhenHeard([shown = lesson.shownText, mode = play.mode] { showOnDisplay(mode, shown); });
+}
+
+// After a character: mode 3's pause, then Esc, or the box a key asked for.
+// False when Esc left the play.
+bool betweenCharacters(Play& play) {
+  if (play.mode == LessonMode::LearnLetters && !pauseAfterSounded(kLearnLettersPauseSteps, play.keys.watch()))
+    return leavePlayAtOnce();
+  platform::focusWindow(kMain);
+  if (platform::endRequested()) throw ProgramEnd{};
+  if (play.keys.left()) return leavePlayAtOnce();
+  if (stopAfterHeard(play)) return true;
+  if (play.at <= play.text.size() && play.keys.takePause()) {
+    // The box opens over the character heard last, not the one before.
+    waitForPendingShows();
+    PAUSE();
+    play.ahead.clear();
+  }
+  if (play.at == play.text.size()) showElapsed(play.startSecond);
+  return true;
+}
+
+// One character of the text or of the closing signal, and what follows it.
+// False when Esc left the play.
+bool playCharacter(Play& play) {
+  showElapsed(play.startSecond);
+  const PlayChar c = characterAt(play);
+  settings.currentChar = c.text;
+  // While the PAUSE menu is open no character starts, wherever the play is.
+  holdWhileMenuOpen();
+  QueuedChar queued{play.at, lesson.shownText};
+  switch (soundCharacter(play, c, queued)) {
+    case Sounded::left:
+      return leavePlay();
+    case Sounded::takenBack:
+      return true;
+    case Sounded::heard:
+      break;
+  }
+  play.at = c.next;
+  showCharacter(play, c, queued);
+  if (queued.start != 0) play.ahead.add(queued);
+  return betweenCharacters(play);
+}
+
+// The text shown with head copy, and the play's end once its last mark (the
+// closing signal's) has been heard: CWCODE returned well before, and the
+// band fades once the sound closes. False when Esc left the play.
+bool closePlay(Play& play) {
+  if (play.headCopy) showWhenHeard([shown = lesson.shownText, mode = play.mode] { showOnDisplay(mode, shown); });
+  waitForPendingShows();
+  platform::paintNow();
+  if (!waitUntilHeard(play.keys.watch())) return leavePlay();
+  CloseSound();
+  clearPlayConditions();
+  return true;
+}
+
+// The pause box after the play, in MANUAL and in the speed test (not in the
+// total lesson, which asks its own question). With head copy the text is
+// shown only now, and the main loop clears the display as soon as the play
+// returns: the box holds it there for the learner to check, in AUTO mode
+// too. Mode 4 keeps its display until the next key, and the total lesson's
+// MANUAL question holds it as well.
+void pauseAtEnd(const Play& play) {
+  const bool manual = lesson.advanceMode == AdvanceMode::ManualAdvance;
+  const bool total = play.mode == LessonMode::TotalLesson;
+  const bool holdToCheck = play.headCopy && play.mode != LessonMode::LearnByTyping && !(total && manual);
+  if (((manual || play.mode == LessonMode::SpeedTest) && !total) || holdToCheck) PAUSE(holdToCheck && !manual ? 1 : 0);
+}
+
 }  // namespace
 
 bool playing() { return lesson.playing; }
@@ -238,149 +452,14 @@ void PAUSE(int icon) {
 bool CWSOUND() { return CWSOUND(lesson.lessonMode); }
 
 bool CWSOUND(std::int16_t mode) {
-  const std::string& text = lesson.playText;
-  if (text.empty()) return true;
+  if (lesson.playText.empty()) return true;
   PlayScope scope;
-  PlayKeys keys;
-  // Esc: the sound stops at the speaker, no display write of this play is
-  // made any more (PlayScope drops them), and no box follows.
-  const auto leavePlay = [] {
-    CloseSound();
-    clearPlayConditions();
-    return false;
-  };
-  platform::setText(Control::Display, " ");
-  // Every play of text sounds as on the air but the speed test, which
-  // measures the code itself; with head copy the text shows only at the end.
-  const bool onTheAir = mode != LessonMode::SpeedTest;
-  const bool headCopy = onTheAir && conditions.headCopy;
-  if (onTheAir)
-    setPlayConditions(conditions);
-  else
-    clearPlayConditions();
-  OpenSound();
-  SetVoiceAccent(1, settings.tempo, 255, 1, 200);
-  // The keys typed during the play are the play's from its first sound on:
-  // START, clicked, holds the focus, and a key typed into a control is that
-  // control's (an Esc in the opening signal was lost, and the play went on).
-  platform::focusWindow(kMain);
-  holdWhileMenuOpen();
-  if (!CWSTART(mode, keys.watch())) return leavePlay();
-  lesson.shownText.clear();
-  const int startSecond = platform::secondsSinceMidnight();
-  // The closing signal is sounded in the same loop, after the text and shown
-  // nowhere, so that a key typed during the last character still opens the
-  // box after it, and so that it follows the last character on the very sample.
-  const std::vector<std::string> closing = framedMode(mode) ? closingSignal(settings.language) : std::vector<std::string>{};
-  const std::size_t end = text.size() + closing.size();
-  QueuedAhead ahead;
-  // A key (or the PAUSE menu) asks to stop after the character being heard:
-  // the characters queued after it that the output has not taken are taken
-  // back, and the play goes on from the first of them after the box (or
-  // the menu). False when the output has taken them all: the box then comes
-  // after the last one queued. A key typed during the closing signal opens
-  // no box before the play's end (and none of the signal is taken back for it).
-  std::size_t i = 0;
-  const auto stopAfterHeard = [&] {
-    const bool key = keys.pausePending();
-    if (!key && !platform::menuHoldsProgram()) return false;
-    const std::optional<QueuedChar> resume =
-        key ? ahead.takeBackAfter(keys.pauseTypedUs(), text.size()) : ahead.takeBackAfter(platform::monotonicUs(), end);
-    if (!resume) return false;
-    i = resume->at;
-    lesson.shownText = resume->shownBefore;
-    ahead.clear();
-    if (key && keys.takePause()) {
-      waitForPendingShows();
-      PAUSE();
-    }
-    holdWhileMenuOpen();
-    return true;
-  };
-  const auto interrupt = [&] { return keys.pausePending() || platform::menuHoldsProgram(); };
-  while (i < end) {
-    showElapsed(startSecond);
-    const bool closingChar = i >= text.size();
-    // A two-byte character (only a loaded sentence holds one) is shown
-    // whole and not sounded.
-    const bool twoByte =
-        !closingChar && isLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size();
-    std::string character = closingChar ? closing[i - text.size()] : text.substr(i, twoByte ? 2 : 1);
-    const std::size_t next = closingChar ? i + 1 : i + character.size();
-    if (!closingChar && !twoByte && character[0] >= 'a' && character[0] <= 'z')
-      character[0] = static_cast<char>(character[0] - 32);
-    settings.currentChar = character;
-    // While the PAUSE menu is open no character starts, wherever the play is.
-    holdWhileMenuOpen();
-    QueuedChar queued{i, lesson.shownText};
-    if (!twoByte) {
-      const std::uint64_t before = lastStart();
-      const Sounding sounding = CWCODE(keys.watch(), interrupt);
-      if (sounding == Sounding::left) return leavePlay();
-      queued.start = lastStart() != before ? lastStart() : 0;
-      if (sounding == Sounding::interrupted) {
-        if (queued.start != 0) ahead.add(queued);
-        if (stopAfterHeard()) continue;
-        if (!finishCWCODE(keys.watch())) return leavePlay();
-        queued.start = 0;  // already among those queued
-      }
-    }
-    i = next;
-    if (!closingChar) {
-      lesson.shownText += shownForm(character, settings.language);
-      if (mode == LessonMode::LearnByTyping) lesson.shownText = "    " + lesson.shownText;
-      // Shown when it has been heard, which with a deep output buffer comes
-      // after the next character has to be queued: the write waits in the
-      // display queue, made by whichever wait is running when it comes due.
-      // A character not sounded is shown with the one before it.
-      if (!headCopy)
-        queued.show = showWhenHeard([shown = lesson.shownText, mode] {
-          if (mode == LessonMode::LearnByTyping) platform::setFontSize(Control::Display, kLearnTypeFontPoints);
-          platform::setText(Control::Display, shown);
-        });
-    }
-    if (queued.start != 0) ahead.add(queued);
-    if (mode == LessonMode::LearnLetters && !pauseAfterSounded(kLearnLettersPauseSteps, keys.watch())) {
-      silenceAtOnce();
-      return leavePlay();
-    }
-    platform::focusWindow(kMain);
-    if (platform::endRequested()) throw ProgramEnd{};
-    if (keys.left()) {
-      silenceAtOnce();
-      return leavePlay();
-    }
-    if (stopAfterHeard()) continue;
-    if (i <= text.size()) {
-      if (keys.takePause()) {
-        // The box opens over the character heard last, not the one before.
-        waitForPendingShows();
-        PAUSE();
-        ahead.clear();
-      }
-    }
-    if (i == text.size()) showElapsed(startSecond);
-  }
-  if (headCopy)
-    showWhenHeard([shown = lesson.shownText, mode] {
-      if (mode == LessonMode::LearnByTyping) platform::setFontSize(Control::Display, kLearnTypeFontPoints);
-      platform::setText(Control::Display, shown);
-    });
-  waitForPendingShows();
-  platform::paintNow();
-  // The play ends when its last mark (the closing signal's) has been heard:
-  // CWCODE returned well before, and the band fades once the sound closes.
-  if (!waitUntilHeard(keys.watch())) return leavePlay();
-  CloseSound();
-  clearPlayConditions();
-  // With head copy the text is shown only now, and the main loop clears the
-  // display as soon as the play returns: the box holds it there for the
-  // learner to check, in AUTO mode too. Mode 4 keeps its display until the
-  // next key, and the total lesson's MANUAL question holds it as well.
-  const bool manual = lesson.advanceMode == AdvanceMode::ManualAdvance;
-  const bool holdToCheck = headCopy && mode != LessonMode::LearnByTyping && !(mode == LessonMode::TotalLesson && manual);
-  if (((manual || mode == LessonMode::SpeedTest) && mode != LessonMode::TotalLesson) || holdToCheck)
-    PAUSE(holdToCheck && !manual ? 1 : 0);
+  Play play(mode, lesson.playText);
+  if (!openPlay(play)) return false;
+  while (play.at < play.end)
+    if (!playCharacter(play)) return false;
+  if (!closePlay(play)) return false;
+  pauseAtEnd(play);
   return true;
 }
 
