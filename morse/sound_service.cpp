@@ -347,8 +347,6 @@ std::optional<std::int64_t> lastMarkHeardAtUs() { return frameHeardAtUs(synthLas
 
 std::optional<std::int64_t> queueHeardAtUs() { return frameHeardAtUs(synthQueueEnd(liveSynth())); }
 
-bool audioClockKnown() { return platform::audioClock().known; }
-
 bool soundOpen() { return service().open; }
 
 void resetSoundService() {

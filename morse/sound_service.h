@@ -110,8 +110,6 @@ const Conditions& playConditions();
 // to time a reaction from.
 std::optional<std::int64_t> lastMarkHeardAtUs();
 std::optional<std::int64_t> queueHeardAtUs();
-// True once the output's clock tells where the speaker is.
-bool audioClockKnown();
 
 // --- for tests and measurements ----------------------------------------------
 struct SoundCall {

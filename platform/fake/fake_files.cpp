@@ -14,7 +14,6 @@ void putFile(const std::string& path, const std::string& bytes) {
   state().readFailsAt.erase(path);
 }
 void failReadsAt(const std::string& path, std::size_t offset) { state().readFailsAt[path] = offset; }
-void setReadPieceBytes(std::size_t bytes) { state().pieceBytes = bytes > 0 ? bytes : 1; }
 int openFileCount() { return static_cast<int>(state().openFiles.size()); }
 void putUnreadableFile(const std::string& path) {
   state().files[path] = "";

@@ -63,8 +63,6 @@ void closeMainWindow() {
   state().windows.erase(platform::WindowId::MainForm);
 }
 
-void setIdleLimitMs(std::int64_t ms) { state().idleLimitUs = ms * 1000; }
-
 void setWakeDelayMs(std::int64_t ms) { state().wakeDelayUs = ms * 1000; }
 
 namespace {

@@ -103,9 +103,6 @@ void putFile(const std::string& path, const std::string& bytes);
 void putUnreadableFile(const std::string& path);   // exists, but reading fails
 // Reading the file fails ("Input/output error") once `offset` bytes are read.
 void failReadsAt(const std::string& path, std::size_t offset);
-// Files read piece by piece come in pieces of at most this many bytes
-// (default 5, so that every rule meets piece boundaries).
-void setReadPieceBytes(std::size_t bytes);
 int openFileCount();                                 // opened and not yet closed
 std::optional<std::string> fileBytes(const std::string& path);
 void makeWritesFail(bool fail);                     // createFile and createFileBeside fail with 52
@@ -159,9 +156,6 @@ const std::vector<float>& audioSamples();
 int audioDrops();
 int beepCount();
 
-// How long the clock may run with nothing scripted before a wait counts as
-// endless (virtual time) [ms]. Default 15 minutes.
-void setIdleLimitMs(std::int64_t ms);
 // The program thread answers whatever ends a wait (the audio output's
 // wake-up, a deadline) this late, the output playing on meanwhile (a busy
 // machine) [ms]. Default 0.

@@ -47,6 +47,8 @@ struct State {
   // clock and script
   std::int64_t nowUs = 0;
   int midnightOffsetS = 10 * 3600;
+  // How long the clock may run with nothing scripted before a wait counts
+  // as endless (virtual time) [us].
   std::int64_t idleLimitUs = std::int64_t{15} * 60 * 1000000;
   std::map<std::pair<std::int64_t, long>, std::function<void()>> script;  // (time, order) -> action
   long scriptSequence = 0;
@@ -104,7 +106,7 @@ struct State {
   };
   std::map<int, OpenFile> openFiles;               // handle -> file
   int nextHandle = 3;
-  std::size_t pieceBytes = 5;                      // the most one read returns
+  std::size_t pieceBytes = 5;                      // the most one read returns: every rule meets piece boundaries
   bool writesFail = false;
   bool replaceFails = false;
   std::function<void()> beforeReplace;
