@@ -146,6 +146,39 @@ TEST_F(CourseLesson, GivenEscAtTheAnswerWaitWeShouldLeaveWithNothingJudgedOrReco
   EXPECT_TRUE(controlsEnabled());
 }
 
+TEST_F(CourseLesson, GivenAKeyTypedWhileTheQuestionStillSoundsWeShouldTakeItAtTheAnswerWait) {
+  // The keys come while the first question's marks sound: the answer is
+  // judged (with no reaction time: it came before the end of the last mark)
+  // and the Enter typed after it leaves at the next question's answer wait;
+  // an Enter alone leaves at the first.
+  struct Case {
+    bool answerFirst;
+    std::size_t answers;
+    int questionsAsked;
+  };
+  for (const Case c : {Case{true, 1, 2}, Case{false, 0, 1}}) {
+    SCOPED_TRACE(c.answerFirst ? "the answer, then Enter" : "Enter");
+    SetUp();
+    OwnRecord record;
+    int asked = 0;
+    onSoundCall = [&](const SoundCall& call) {
+      if (call.kind != SoundCall::Start) return;
+      const std::string status = utf8FromCp932(fake::control("Text9").text);
+      if (status.rfind(" New character", 0) == 0 || ++asked > 1) return;  // keys for the first question only
+      fake::keysAt(fake::nowMs() + 1, c.answerFirst ? settings.currentChar + "\r" : std::string("\r"));
+    };
+    EXPECT_TRUE(run(COURSELESSON));
+    EXPECT_EQ(asked, c.questionsAsked);
+    EXPECT_EQ(record.answers(), c.answers);
+    EXPECT_EQ(verdicts(texts("Text10")).size(), c.answers);
+    for (const Outcome& a : recentAnswers(openRecord(record.folder.pathOf("keylark.db")).get(), 1, 100)) {
+      EXPECT_TRUE(a.right);
+      EXPECT_FALSE(a.reactionMs.has_value());
+    }
+    EXPECT_TRUE(controlsEnabled());
+  }
+}
+
 TEST_F(CourseLesson, GivenTheCourseUnderWayWeShouldShowTheLearntSetAndTheGateUnderEveryVerdict) {
   stopAt = 3;
   EXPECT_TRUE(run(COURSELESSON));
