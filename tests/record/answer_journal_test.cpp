@@ -12,6 +12,7 @@
 
 #include "record/answer_journal.h"
 #include "record/recorder.h"
+#include "tests/record/program_runs_fixture.h"
 #include "tests/record/record_fixture.h"
 #include "platform/fake/fake_platform.h"
 #include "runtime/failure.h"
@@ -23,30 +24,11 @@
 namespace kl {
 namespace {
 
-std::string fileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 const char* const kQuitBox =
     "msgbox  KEYLARK for Windows JAPANESE Version|Thank you very much!\r\r  CU AGN 73! de DITHAM";
 
-class AnswerJournal : public RecordFolder {
+class AnswerJournal : public ProgramRuns {
  protected:
-  void SetUp() override {
-    RecordFolder::SetUp();
-    resetForTests();
-    recorder.path = pathOf("keylark.db");
-  }
-  void TearDown() override {
-    resetForTests();
-    RecordFolder::TearDown();
-  }
-  // Another run of the program: nothing remembered but the files.
-  void restart() {
-    resetForTests();
-    recorder.path = pathOf("keylark.db");
-  }
   static void answer(const char* key, bool right = true) {
     recordSounded();
     recordAnswer(key, right ? key : "Q", right);

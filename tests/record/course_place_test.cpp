@@ -16,32 +16,14 @@
 #include "record/course_store.h"
 #include "record/recorder.h"
 #include "shell/reset_for_tests.h"
+#include "tests/record/program_runs_fixture.h"
 #include "tests/record/record_fixture.h"
 
 namespace kl {
 namespace {
 
-std::string fileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-class CoursePlace : public RecordFolder {
+class CoursePlace : public ProgramRuns {
  protected:
-  void SetUp() override {
-    RecordFolder::SetUp();
-    resetForTests();
-    recorder.path = pathOf("keylark.db");
-  }
-  void TearDown() override {
-    resetForTests();
-    RecordFolder::TearDown();
-  }
-  // Another run of the program: nothing remembered but the file.
-  void restart() {
-    resetForTests();
-    recorder.path = pathOf("keylark.db");
-  }
   // The learner answers the course's questions right, quickly, until `learnt` characters are learnt.
   static void learnUntil(std::size_t learnt) {
     for (int i = 0; i < 2000 && courseOf(1).learnt.size() < learnt; ++i) {

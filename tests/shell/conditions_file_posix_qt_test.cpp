@@ -12,36 +12,20 @@
 
 #include "morse/conditions.h"
 #include "shell/conditions_file.h"
+#include "tests/shell/working_folder_fixture.h"
 
 namespace kl {
 namespace {
 
 namespace fs = std::filesystem;
 
-class PosixConditionsFile : public ::testing::Test {
+class PosixConditionsFile : public InWorkingFolder {
  protected:
-  void SetUp() override {
-    folder = fs::temp_directory_path() / ("keylark_conditions_" + std::to_string(getpid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    before = fs::current_path();
-    fs::current_path(folder);
-  }
-  void TearDown() override {
-    fs::current_path(before);
-    fs::remove_all(folder);
-  }
-  static std::string bytesOf(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-  }
+  PosixConditionsFile() : InWorkingFolder("conditions") {}
   static unsigned modeOf(const fs::path& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
   }
-  fs::path folder, before;
 };
 
 TEST_F(PosixConditionsFile, GivenAFileOfAnyModeWeShouldReplaceItWholeAndKeepItsMode) {

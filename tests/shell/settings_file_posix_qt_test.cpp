@@ -17,38 +17,22 @@
 
 #include "seams/files.h"
 #include "shell/settings_file.h"
+#include "tests/shell/working_folder_fixture.h"
 
 namespace kl {
 namespace {
 
 namespace fs = std::filesystem;
 
-class PosixSettingsFile : public ::testing::Test {
+class PosixSettingsFile : public InWorkingFolder {
  protected:
-  void SetUp() override {
-    folder = fs::temp_directory_path() / ("keylark_settings_" + std::to_string(getpid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    before = fs::current_path();
-    fs::current_path(folder);
-  }
-  void TearDown() override {
-    fs::current_path(before);
-    fs::remove_all(folder);
-  }
-  static std::string bytesOf(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-  }
+  PosixSettingsFile() : InWorkingFolder("settings") {}
   static std::vector<std::string> folderNames() {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(fs::current_path())) names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     return names;
   }
-  fs::path folder, before;
 };
 
 TEST_F(PosixSettingsFile, GivenNoFileAndThenAReadOnlyOneWeShouldWriteTheBytesAndReplaceItWhole) {
