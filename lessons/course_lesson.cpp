@@ -117,22 +117,14 @@ void copyBlock(int language) {
   platform::setFontSize(Control::Display, kVerdictPoints);
   platform::setText(Control::Display, "  ");
   std::string copied;
-  std::vector<std::size_t> typedLengths;  // each key's share of `copied`, so that Backspace takes a whole character
   for (;;) {
     const TypedKey key = waitTypedKey();
     if (key.code == keyEsc) leave();
     if (key.code == keyEnter) break;
-    if (key.code == 8) {  // backspace
-      if (!typedLengths.empty()) {
-        copied.resize(copied.size() - typedLengths.back());
-        typedLengths.pop_back();
-      }
+    if (key.code == 8) {  // backspace: a key of the main window is one byte, so one byte is one character
+      if (!copied.empty()) copied.pop_back();
     } else if (key.code >= 32) {
-      const std::string typed = foldedAnswer(key.text, key.code);
-      if (!typed.empty()) {
-        copied += typed;
-        typedLengths.push_back(typed.size());
-      }
+      copied += foldedAnswer(key.text, key.code);
     }
     platform::setText(Control::Display, copied.empty() ? std::string("  ") : copied);
   }
