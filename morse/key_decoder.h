@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The decoder of a sender's keying: marks in, text out, no speed given.
+//
+// A mark is a key-down to key-up; the gap before it is the key-up before.
+// Marks are told dit or dah, and gaps element, character or word, by
+// thresholds that follow the sender: recent marks split into two clusters
+// (dits and dahs), and the character and word gaps estimated apart from the
+// element gaps, so that sending with stretched gaps between characters and
+// words (Farnsworth) reads as it is meant. A character is given as soon as
+// the gap after it is long enough to be a character gap, or when silence()
+// finds the key up that long; a pattern without a character in the
+// language's code table is given as kUnreadable, never dropped.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kl {
+
+// Shown for a pattern that is no character of the code (CP932 "〓").
+inline constexpr const char kUnreadable[] = "\x81\xac";
+
+// One decoded character with its timing, for the live text and for the
+// judging of a fist.
+struct DecodedCharacter {
+  std::string text;                 // CP932: one character, kUnreadable, or " " for a word gap
+  std::string pattern;              // ".-" as keyed
+  std::vector<std::int64_t> markUs; // each mark's length [us]
+  std::vector<std::int64_t> gapUs;  // each gap inside the character [us]
+  std::int64_t gapAfterUs = 0;      // the gap that closed it [us]; 0 while the key has not come down again
+  std::int64_t startUs = 0;         // its first key-down [us]
+};
+
+class KeyDecoder {
+ public:
+  // `language`: 1 ENGLISH (International Morse), 2 JAPANESE (Wabun).
+  explicit KeyDecoder(int language = 1);
+  void reset(int language);
+
+  // A mark from `downUs` to `upUs` (monotonic [us]); marks come in order.
+  void mark(std::int64_t downUs, std::int64_t upUs);
+  // The key has stayed up until `nowUs`: closes the open character, and the
+  // word, once the gap is long enough.
+  void silence(std::int64_t nowUs);
+  // When silence() would next close something [us]; empty when nothing is open.
+  std::optional<std::int64_t> nextDecisionUs() const;
+
+  // The text decoded so far (CP932), words separated by one space.
+  const std::string& text() const;
+  // The characters behind it, in order.
+  const std::vector<DecodedCharacter>& characters() const;
+  // The marks of the character still being keyed (".-"), "" none.
+  const std::string& openPattern() const;
+  // The sender's speed as the decoder reads it [letters/min], from the
+  // length of the unit it has settled on; 0 until it has settled.
+  double lettersPerMinute() const;
+
+ private:
+  struct Estimates;
+  int language_ = 1;
+  std::string text_, open_;
+  std::vector<DecodedCharacter> characters_;
+  DecodedCharacter current_{};
+  std::int64_t lastUpUs_ = -1;
+  std::vector<double> recentMarksUs_, recentGapsUs_;  // the windows the thresholds are drawn from
+  double ditUs_ = 0, dahUs_ = 0, elementGapUs_ = 0, characterGapUs_ = 0, wordGapUs_ = 0;
+  bool wordOpen_ = false;
+};
+
+}  // namespace kl
