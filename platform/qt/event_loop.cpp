@@ -19,6 +19,7 @@ namespace {
 QApplication* application = nullptr;
 std::atomic<QAbstractEventDispatcher*> dispatcher{nullptr};
 std::atomic<bool> ended{false};
+std::atomic<std::uint64_t> wakes{0};  // every wake posted so far
 
 }  // namespace
 
@@ -85,8 +86,11 @@ void clearEndRequest() { ended.store(false); }
 void wakeProgramThread() {
   // wakeUp() is thread-safe and allocates nothing, so the audio thread may
   // call it.
+  wakes.fetch_add(1, std::memory_order_relaxed);
   if (QAbstractEventDispatcher* d = dispatcher.load()) d->wakeUp();
 }
+
+std::uint64_t wakesPosted() { return wakes.load(std::memory_order_relaxed); }
 
 }  // namespace qt
 }  // namespace kl::platform

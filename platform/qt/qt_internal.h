@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QIcon>
 #include <QString>
+#include <cstdint>
 #include <string>
 
 namespace kl::platform::qt {
@@ -23,6 +24,10 @@ void endIfCloseRequested();
 
 // Wakes a blocked pumpEvents (any thread).
 void wakeProgramThread();
+// How many wakes have been posted so far: a dialog that runs its own event
+// loop (the KEY dialog's try area) compares it when the event dispatcher
+// wakes, to see the wakes meant for the program thread.
+std::uint64_t wakesPosted();
 
 // The installed face for a face name the program uses ("ＭＳ ゴシック" is
 // IPAGothic, "FixedSys" the system's fixed font); other names pass through
