@@ -27,6 +27,7 @@
 #include <array>
 
 #include "platform/qt/form_fields.h"
+#include "platform/qt/key_event_time.h"
 #include "platform/qt/qt_internal.h"
 #include "platform/qt/window_internal.h"
 #include "seams/clock.h"
@@ -34,19 +35,6 @@
 
 namespace kl::platform {
 namespace {
-
-// An input event's own time on monotonicUs's clock [us]. The X server (and
-// Xvfb) stamps its events in milliseconds of the same monotonic clock,
-// wrapping at 32 bits; a stamp that is not of the last second (none, or a
-// server on another machine) is read as now.
-std::int64_t keyEventTimeUs(const QInputEvent& event) {
-  const std::int64_t nowMs = monotonicMs();
-  const std::uint32_t stamp = static_cast<std::uint32_t>(event.timestamp());
-  const std::uint32_t agoMs = static_cast<std::uint32_t>(nowMs) - stamp;
-  constexpr std::uint32_t kLatestMs = 1000;  // [ms]
-  if (event.timestamp() == 0 || agoMs > kLatestMs) return monotonicUs();
-  return (nowMs - agoMs) * 1000;
-}
 
 constexpr std::size_t kSendingKeys = 7;
 
@@ -189,14 +177,14 @@ class SendingArea : public QFrame {
   bool takeKey(const QKeyEvent& event, bool down) {
     const std::optional<SendingKey> key = sendingKeyOf(event);
     if (!key) return false;
-    if (!event.isAutoRepeat()) send(*key, down, keyEventTimeUs(event));
+    if (!event.isAutoRepeat()) send(*key, down, qt::keyEventTimeUs(event));
     return true;
   }
   bool takeButton(const QMouseEvent& event, bool down) {
     const std::optional<SendingKey> key = sendingKeyOf(event.button());
     if (!key) return false;
     if (down && !hasFocus()) setFocus(Qt::MouseFocusReason);
-    send(*key, down, keyEventTimeUs(event));
+    send(*key, down, qt::keyEventTimeUs(event));
     return true;
   }
 
