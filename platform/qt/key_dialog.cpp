@@ -9,6 +9,11 @@
 // the event's own time. What the area shows is asked of the core after each
 // edge, after each wake posted for the program thread (a mark ended, an
 // input's news) and at the moment the core names; nothing polls.
+//
+// These are the only calls into the core from inside Qt's handlers (the
+// try area must answer while the dialog's own loop runs). A failure thrown
+// by one closes the dialog and is thrown again once its loop has returned,
+// so it reaches the error report as any other of the handler that opened it.
 #include <QAbstractEventDispatcher>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -25,6 +30,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
+#include <exception>
 
 #include "platform/qt/form_fields.h"
 #include "platform/qt/key_event_time.h"
@@ -115,19 +121,23 @@ class SendingArea : public QFrame {
       });
   }
 
-  void refresh() {
-    if (!try_.view) return;
-    const KeyTryView v = try_.view(try_.user);
-    setText(decoded_, v.decoded);
-    setText(pattern_, v.openPattern);
-    setText(speed_, v.speed);
-    setText(status_, v.status);
-    if (!v.refreshAtUs) {
+  // Runs `call` into the core; its failure closes the dialog, and nothing
+  // more is asked of the core after it.
+  template <typename Call>
+  void guard(Call call) {
+    if (failure_) return;
+    try {
+      call();
+    } catch (...) {
+      failure_ = std::current_exception();
       refreshTimer_.stop();
-      return;
+      if (auto* dialog = qobject_cast<QDialog*>(window())) dialog->reject();
     }
-    const std::int64_t inUs = *v.refreshAtUs - monotonicUs();
-    refreshTimer_.start(static_cast<int>(std::clamp<std::int64_t>((inUs + 999) / 1000, 0, 1 << 30)));
+  }
+  const std::exception_ptr& failure() const { return failure_; }
+
+  void refresh() {
+    if (try_.view) guard([this] { present(try_.view(try_.user)); });
   }
 
   // Every key and button still down goes up now (the focus left, the
@@ -161,6 +171,19 @@ class SendingArea : public QFrame {
   }
 
  private:
+  void present(const KeyTryView& v) {
+    setText(decoded_, v.decoded);
+    setText(pattern_, v.openPattern);
+    setText(speed_, v.speed);
+    setText(status_, v.status);
+    if (!v.refreshAtUs) {
+      refreshTimer_.stop();
+      return;
+    }
+    const std::int64_t inUs = *v.refreshAtUs - monotonicUs();
+    refreshTimer_.start(static_cast<int>(std::clamp<std::int64_t>((inUs + 999) / 1000, 0, 1 << 30)));
+  }
+
   QLabel* label(const char* name, const char* description) {
     auto* l = new QLabel(this);
     l->setObjectName(QLatin1String(name));
@@ -194,7 +217,7 @@ class SendingArea : public QFrame {
     bool& held = held_[static_cast<std::size_t>(key)];
     if (held == down) return;
     held = down;
-    if (try_.sendingKey) try_.sendingKey(key, down, atUs, try_.user);
+    if (try_.sendingKey) guard([&] { try_.sendingKey(key, down, atUs, try_.user); });
     refresh();
   }
 
@@ -203,6 +226,7 @@ class SendingArea : public QFrame {
   std::array<bool, kSendingKeys> held_{};
   QTimer refreshTimer_;
   std::uint64_t wakesSeen_ = 0;
+  std::exception_ptr failure_;
 };
 
 }  // namespace
@@ -214,18 +238,19 @@ std::optional<std::vector<int>> keyDialog(WindowId owner, const FormRequest& req
   dialog.setWindowTitle(qt::fromCp932(request.title));
 
   const qt::FormFields form = qt::buildFormFields(request, &dialog);
-  qt::onFormValuesChanged(form, [&] {
-    if (tryArea.valuesChanged) tryArea.valuesChanged(qt::formValues(request, form), tryArea.user);
-  });
-
   auto* tryBox = new QGroupBox(QStringLiteral("Try the key"), &dialog);
   auto* area = new SendingArea(tryArea, tryBox);
+  qt::onFormValuesChanged(form, [&] {
+    if (!tryArea.valuesChanged) return;
+    area->guard([&] { tryArea.valuesChanged(qt::formValues(request, form), tryArea.user); });
+    area->refresh();
+  });
   auto* clear = new QPushButton(QStringLiteral("C&lear"), tryBox);
   clear->setObjectName(QStringLiteral("KeyTryClear"));
   clear->setAutoDefault(false);  // Enter stays OK
   clear->setAccessibleDescription(QStringLiteral("Clears the decoded text"));
   QObject::connect(clear, &QPushButton::clicked, area, [&tryArea, area] {
-    if (tryArea.clear) tryArea.clear(tryArea.user);
+    if (tryArea.clear) area->guard([&] { tryArea.clear(tryArea.user); });
     area->refresh();
   });
   auto* tryRow = new QHBoxLayout(tryBox);
@@ -256,6 +281,7 @@ std::optional<std::vector<int>> keyDialog(WindowId owner, const FormRequest& req
   const int answer = dialog.exec();
   area->releaseAll();
   if (tryArea.closed) tryArea.closed(tryArea.user);
+  if (area->failure()) std::rethrow_exception(area->failure());
   qt::endIfCloseRequested();  // the box was closed by the main window's close box
   if (answer != QDialog::Accepted) return std::nullopt;
   return qt::formValues(request, form);

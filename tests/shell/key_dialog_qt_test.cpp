@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSpinBox>
+#include <stdexcept>
 
 #include "seams/clock.h"
 #include "seams/event_loop.h"
@@ -38,6 +39,7 @@ struct TryRecorder {
   std::vector<Sent> sent;
   std::vector<std::vector<int>> values;
   int views = 0, clears = 0, closes = 0;
+  bool failOnView = false;  // the core's next view fails
   std::optional<std::int64_t> refreshAtUs;  // what the next view asks for
 
   platform::KeyTry tryArea() {
@@ -49,6 +51,7 @@ struct TryRecorder {
     t.view = [](void* u) {
       auto* r = static_cast<TryRecorder*>(u);
       ++r->views;
+      if (r->failOnView) throw std::runtime_error("the view failed");
       platform::KeyTryView v;
       v.decoded = "KEYED " + std::to_string(r->sent.size());
       v.openPattern = ".-";
@@ -212,6 +215,21 @@ TEST_F(QtKeyDialog, GivenAFieldChangedWeShouldHandTheValuesOnAndClearOnClearAndR
   EXPECT_EQ(recorder.clears, 1);
   ASSERT_EQ(recorder.sent.size(), 2u);
   EXPECT_FALSE(recorder.sent[1].down);
+  EXPECT_EQ(recorder.closes, 1);
+}
+
+TEST_F(QtKeyDialog, GivenTheCoreFailingInTheTryAreaWeShouldCloseTheDialogAndThrowTheFailureFromIt) {
+  TryRecorder recorder;
+  const platform::KeyTry tryArea = recorder.tryArea();
+  whenOpen<QDialog>([&](QDialog* dialog) {
+    recorder.failOnView = true;
+    if (auto* clear = dialog->findChild<QPushButton*>(QStringLiteral("KeyTryClear"))) clear->click();
+    if (dialog->isVisible()) {
+      ADD_FAILURE() << "the dialog stayed open";
+      dialog->reject();
+    }
+  });
+  EXPECT_THROW(platform::keyDialog(platform::WindowId::MainForm, keyRequest(), tryArea), std::runtime_error);
   EXPECT_EQ(recorder.closes, 1);
 }
 
