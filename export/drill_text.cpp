@@ -72,12 +72,12 @@ bool DrillPieces::next(TextPiece& piece) {
 }
 
 void DrillPieces::started(double seconds) {
-  if (!keyDue_) return;
+  if (!keyDue_ || !keyLine_) return;
   keyDue_ = false;
   std::string shown;
   for (std::string_view c : cp932Characters(item_))
     shown += c.size() == 1 ? shownForm(std::string(c), language_) : std::string(c);
-  key_ += keyTime(seconds) + "  " + utf8FromCp932(shown) + "\n";
+  keyLine_(keyTime(seconds) + "  " + utf8FromCp932(shown) + "\n");
 }
 
 }  // namespace kl::exporter

@@ -49,8 +49,9 @@ class DrillPieces {
   bool next(TextPiece& piece);
   // The line handed over last starts `seconds` into the file.
   void started(double seconds);
-  // One line an item: its time and the item as the display shows it (UTF-8).
-  const std::string& key() const { return key_; }
+  // The key, one line an item as it starts: its time and the item as the
+  // display shows it (UTF-8, with its line end). None is kept without it.
+  void keyTo(std::function<void(const std::string& line)> keyLine) { keyLine_ = std::move(keyLine); }
   int items() const { return items_; }
 
  private:
@@ -67,7 +68,7 @@ class DrillPieces {
   int soundings_ = 0;        // of `item_`, so far
   bool keyDue_ = false;      // the line handed over last is an item's first sounding
   int items_ = 0;
-  std::string key_;
+  std::function<void(const std::string& line)> keyLine_;
 };
 
 }  // namespace kl::exporter

@@ -101,7 +101,7 @@ class Text {
   const RandomText* random() const { return random_.get(); }
 
   // The drill's pieces and key, for a style other than plain.
-  const DrillPieces* drill() const { return drillPieces_.get(); }
+  DrillPieces* drill() { return drillPieces_.get(); }
 
   // A new stream of the text's notes, from its start.
   NoteStream& read() {
@@ -266,6 +266,19 @@ int runExport(const ExportRequest& request) {
   Progress progress = startProgress(totalFrames);
   std::int64_t framesDone = 0;
   try {
+    // A drill's key is written as the render reaches each item, a block at
+    // a time, so that a long text's key is never held whole.
+    std::optional<NewFile> answers;
+    std::string keyBlock;
+    if (withAnswers && text.drill()) {
+      answers.emplace(answersTarget, groups.answers);
+      text.drill()->keyTo([&](const std::string& line) {
+        keyBlock += line;
+        if (keyBlock.size() < 65536) return;
+        answers->write(keyBlock);
+        keyBlock.clear();
+      });
+    }
     renderNotesTo(std::ref(sending), request.tempo, request.sampleRate, 255, request.conditions, groups.seed,
                   [&](const float* samples, int frames) {
       audio.write(samples, static_cast<std::size_t>(frames));
@@ -273,12 +286,14 @@ int runExport(const ExportRequest& request) {
       updateProgress(progress, framesDone, static_cast<double>(framesDone) / request.sampleRate);
     });
     audio.finish();
-    // The answer key is written whole before either file takes its place:
-    // the audio and its key are replaced together or not at all.
-    std::optional<NewFile> answers;
+    // The answers are written whole before either file takes its place:
+    // the audio and its answers are replaced together or not at all.
     if (withAnswers) {
-      answers.emplace(answersTarget, groups.answers);
-      answers->write(text.drill() ? text.drill()->key() : text.random()->shown());
+      if (!answers) {
+        answers.emplace(answersTarget, groups.answers);
+        answers->write(text.random()->shown());
+      }
+      answers->write(keyBlock);
       answers->finish();
     }
     std::vector<NewFile*> files{&audio.file()};
