@@ -45,7 +45,8 @@ int main(int argc, char** argv) {
           if (!well) std::printf("not well formed: %s\n", next.c_str());
         }
       }
-      std::printf("language %d, runs of %4d: a call drawn median %.2f us, 99.9 %% %.2f us, worst %.1f us; judged median %.2f us, worst %.1f us\n",
+      std::printf("language %d, runs of %4d: a call drawn median %.2f us, 99.9 %% %.2f us, worst %.1f us; "
+                  "judged median %.2f us, worst %.1f us\n",
                   language, run, percentile(drawn, 0.5), percentile(drawn, 0.999), percentile(drawn, 1),
                   percentile(judged, 0.5), percentile(judged, 1));
     }

@@ -362,15 +362,14 @@ std::optional<ExportRequest> parseCommandLine(int argc, const char* const* argv,
                              ->type_name("FILE");
   DrillRequest& drill = request.drill;
   std::string styleText = "plain";
- 
-      app.add_option("--style", styleText, "How the text is sent: plain (as it is), repeat (each word or group, a pause, the same again) or callsigns (the callsign speed test's calls instead of a text, each once, with --answers the answer key)")
-          ->check(CLI::Validator(
-              [](std::string& text) -> std::string {
-                if (text == "plain" || text == "repeat" || text == "callsigns") return {};
-                return text + " is not a style: give plain, repeat or callsigns";
-              },
-              "", "style"))
-          ->type_name("plain|repeat|callsigns");
+  app.add_option("--style", styleText, "How the text is sent: plain (as it is), repeat (each word or group, a pause, the same again) or callsigns (the callsign speed test's calls instead of a text, each once, with --answers the answer key)")
+      ->check(CLI::Validator(
+          [](std::string& text) -> std::string {
+            if (text == "plain" || text == "repeat" || text == "callsigns") return {};
+            return text + " is not a style: give plain, repeat or callsigns";
+          },
+          "", "style"))
+      ->type_name("plain|repeat|callsigns");
   CLI::Option* calls = app.add_option("--calls", drill.calls, "Callsigns: how many calls, 1 to 1000 (default 50, as the speed test's run)")
                            ->check(wholeRange(kFewestCalls, kMostCalls, "calls"))
                            ->type_name("N");

@@ -36,8 +36,8 @@ std::string keyTime(double seconds);
 
 // The drill's pieces, each item (or each sounding of one) a line of its own,
 // and its key. The times come from the note stream that sounds the pieces:
-// it calls `started` with the length of what it has sounded before a line's
-// first character [units].
+// as each line begins, `started` is told where its first character starts in
+// the file.
 class DrillPieces {
  public:
   using NextPiece = std::function<bool(TextPiece& piece)>;
