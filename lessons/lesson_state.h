@@ -21,6 +21,7 @@ enum LessonMode : std::int16_t {
   TotalLesson = 7,
   CourseLesson = 8,
   SpeedTest = 9,
+  CallsignTest = 10,  // CALLSIGN SPEED TEST, after 8:COURSE on the menu
 };
 
 // How a play moves on: on its own, or after the learner's box.

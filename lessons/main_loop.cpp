@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "lessons/main_loop.h"
 
+#include "lessons/callsign_test.h"
 #include "lessons/course_lesson.h"
 #include "lessons/interactive_lessons.h"
 #include "lessons/lesson_state.h"
@@ -91,6 +92,10 @@ bool runInteractiveLesson() {
     case LessonMode::CourseLesson:
       COURSE_ON(kMain);
       COURSELESSON();
+      break;
+    case LessonMode::CallsignTest:
+      CALLTEST_ON(kMain);
+      CALLSIGNTEST();
       break;
     default:
       return false;

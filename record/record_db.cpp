@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "record/record_db.h"
 
+#include "record/callsign_store.h"
+
 #include <sqlite3.h>
 
 #include <filesystem>
@@ -53,6 +55,8 @@ const char* const kMigrations[kRecordSchemaVersion] = {
     "  copied BLOB NOT NULL,"                                  // CP932, as typed
     "  right INTEGER NOT NULL, dropped INTEGER NOT NULL, added INTEGER NOT NULL, swapped INTEGER NOT NULL"
     ");",
+    // 2 -> 3: the callsign speed test's runs and calls (record/callsign_store.cpp).
+    kCallsignTablesSql,
 };
 
 // The tables each step above creates, so that one missing from a file of
@@ -60,6 +64,7 @@ const char* const kMigrations[kRecordSchemaVersion] = {
 const std::vector<const char*> kStepTables[kRecordSchemaVersion] = {
     {"answers"},
     {"course_characters", "course_gate", "copy_blocks"},
+    {kCallsignTables[0], kCallsignTables[1]},
 };
 
 // A step's statement that creates only what is not there. Every step so far
