@@ -32,7 +32,7 @@ const char* const kCallsignTablesSql =
     "  errors INTEGER NOT NULL CHECK (errors >= 0),"           // fewest edits from sent to typed
     "  points INTEGER NOT NULL,"
     "  repeated INTEGER NOT NULL CHECK (repeated IN (0, 1)),"  // heard twice: half the points
-    "  returning INTEGER NOT NULL CHECK (returning IN (0, 1)),"  // a call missed before, come back
+    "  came_back INTEGER NOT NULL CHECK (came_back IN (0, 1)),"  // a call missed before, come back
     "  reaction_ms INTEGER"                                    // [ms] last mark's end to Enter; NULL unknown
     ");"
     "CREATE INDEX callsign_calls_by_call ON callsign_calls (sent, errors);";
@@ -131,7 +131,7 @@ void updateCallsignRun(sqlite3* db, const CallsignRunRow& run) {
 void addCallsignCall(sqlite3* db, const CallsignCallRow& c) {
   Statement s(db,
               "INSERT INTO callsign_calls (run_id, position, answered_at, sent, typed, speed_lpm, errors, points,"
-              " repeated, returning, reaction_ms) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+              " repeated, came_back, reaction_ms) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
               "cannot be written");
   s.number(1, c.runId);
   s.number(2, c.position);
@@ -238,7 +238,7 @@ std::string callsignRunsCsv(sqlite3* db) {
 std::string callsignCallsCsv(sqlite3* db) {
   std::string csv = "run,position,time,sent,typed,speed_lpm,errors,points,repeated,returning,reaction_ms\r\n";
   Statement s(db,
-              "SELECT run_id, position, answered_at, sent, typed, speed_lpm, errors, points, repeated, returning,"
+              "SELECT run_id, position, answered_at, sent, typed, speed_lpm, errors, points, repeated, came_back,"
               " reaction_ms FROM callsign_calls ORDER BY id",
               "cannot be read");
   while (s.row()) {
