@@ -92,12 +92,6 @@ CallsignRunRow runOf(const Statement& s) {
   return r;
 }
 
-std::vector<CallsignRunRow> runsOf(Statement& s) {
-  std::vector<CallsignRunRow> runs;
-  while (s.row()) runs.push_back(runOf(s));
-  return runs;
-}
-
 }  // namespace
 
 long long addCallsignRun(sqlite3* db, const CallsignRunRow& run) {
@@ -176,12 +170,18 @@ std::vector<std::string> callsToComeBack(sqlite3* db, int language) {
 std::vector<CallsignRunRow> bestCallsignRuns(sqlite3* db, int language, int most) {
   Statement s(db,
               (std::string("SELECT ") + kRunColumns +
+               ", (SELECT count(*) FROM callsign_calls c WHERE c.run_id = callsign_runs.id AND c.errors = 0)"
                " FROM callsign_runs WHERE language = ? AND calls_answered > 0 ORDER BY score DESC, id DESC LIMIT ?")
                   .c_str(),
               "cannot be read");
   s.number(1, language);
   s.number(2, most);
-  return runsOf(s);
+  std::vector<CallsignRunRow> runs;
+  while (s.row()) {
+    runs.push_back(runOf(s));
+    runs.back().callsRight = s.integer(10);
+  }
+  return runs;
 }
 
 std::vector<CallsignDay> callsignDays(sqlite3* db, int language) {

@@ -28,6 +28,7 @@ struct CallsignRunRow {
   int topLpm = 0;            // [letters/min] the fastest call sent
   int score = 0;             // points of all its calls
   bool underConditions = false;
+  int callsRight = 0;        // read by bestCallsignRuns only: its calls copied right
 };
 
 struct CallsignCallRow {
