@@ -35,12 +35,12 @@ double nowMs() {
 }
 
 struct Timing {
-  double medianMs, maxMs;
+  double medianMs, p99Ms, maxMs;
 };
 
 Timing timingOf(std::vector<double> ms) {
   std::sort(ms.begin(), ms.end());
-  return {ms[ms.size() / 2], ms.back()};
+  return {ms[ms.size() / 2], ms[ms.size() * 99 / 100], ms.back()};
 }
 
 }  // namespace
@@ -93,7 +93,8 @@ int main(int argc, char** argv) {
   std::printf("record of %d runs (%d calls) in %s\n", runs + 21, runs * 50 + 1000, folder.c_str());
   std::printf("choose a run's calls (due calls read): median %.2f ms, max %.2f ms\n", c.medianMs, c.maxMs);
   std::printf("judge and score a copy:                median %.4f ms, max %.4f ms\n", j.medianMs, j.maxMs);
-  std::printf("write a call and the run's score:     median %.2f ms, max %.2f ms\n", w.medianMs, w.maxMs);
+  std::printf("write a call and the run's score:     median %.2f ms, 99th percentile %.2f ms, max %.2f ms (%zu writes)\n",
+              w.medianMs, w.p99Ms, w.maxMs, write.size());
   std::printf("within the %d ms between calls, with 50 ms to spare: %s\n", kl::kBetweenCallsMs,
               c.maxMs < kl::kBetweenCallsMs + 50 && j.maxMs + w.maxMs < kl::kBetweenCallsMs + 50 ? "yes" : "NO");
   db.reset();
