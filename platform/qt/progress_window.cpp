@@ -80,7 +80,7 @@ class ProgressDialog : public QDialog {
     setObjectName(QStringLiteral("ProgressWindow"));
     setWindowTitle(QStringLiteral("PROGRESS"));
     setWindowModality(Qt::ApplicationModal);
-    resize(900, 1000);
+    resize(900, 860);
 
     language_ = new QComboBox(this);
     language_->setObjectName(QStringLiteral("ProgressLanguage"));

@@ -11,6 +11,7 @@
 #include "lessons/callsign_run.h"
 #include "lessons/callsign_score.h"
 #include "lessons/callsign_test.h"
+#include "lessons/callsigns.h"
 #include "morse/speed_units.h"
 #include "record/callsign_store.h"
 #include "record/recorder.h"
@@ -147,6 +148,7 @@ class CallsignRun : public InteractiveLessonTest {
   void listen(const SoundCall& call) {
     if (call.kind == SoundCall::Open) heard.clear();
     if (call.kind == SoundCall::Start) heard += settings.currentChar;
+    if (call.kind == SoundCall::Start) soundedIn.insert(settings.language);
     if (call.kind != SoundCall::Close || heard.empty()) return;
     const std::int64_t at = fake::nowMs() + 300;
     if (repeatAt && sentCalls.size() + 1 == static_cast<std::size_t>(repeatAt) && !repeatedOnce) {
@@ -172,8 +174,21 @@ class CallsignRun : public InteractiveLessonTest {
   int repeatAt = 0;
   bool repeatedOnce = false;
   std::function<bool(int)> wrongAt;
+  std::set<int> soundedIn;  // the codes the calls' characters were sounded in
   TempFolder folder;
 };
+
+TEST_F(CallsignRun, GivenTheJapaneseEditionWeShouldSendItsCallsInTheInternationalCodeAndKeepTheEdition) {
+  settings.language = 2;
+  EXPECT_TRUE(runTest());
+  ASSERT_EQ(sentCalls.size(), 5u);
+  for (const std::string& call : sentCalls) EXPECT_TRUE(wellFormedCall(call, 2)) << call;
+  EXPECT_EQ(soundedIn, std::set<int>{1});
+  EXPECT_EQ(settings.language, 2);
+  RecordDb db = openRecord(recorder.path);
+  EXPECT_EQ(bestCallsignRuns(db.get(), 2, 5).size(), 1u);
+  EXPECT_TRUE(bestCallsignRuns(db.get(), 1, 5).empty());
+}
 
 TEST_F(CallsignRun, GivenAStudentRightThriceThenWrongWeShouldStepTheSpeedScoreByTheRuleAndRecordEveryCall) {
   form = {8, 10, 0};
