@@ -57,11 +57,15 @@ class CallSounding {
   explicit CallSounding(int speedLpm) : tempo_(settings.tempo), language_(settings.language) {
     settings.tempo = tempoForSpeed(speedLpm);
     settings.language = 1;  // calls are sent in the international code, Japanese ones too
+    active = this;
   }
   ~CallSounding() {
+    active = nullptr;
     settings.tempo = tempo_;
     settings.language = language_;
   }
+  static inline const CallSounding* active = nullptr;  // while a call sounds
+  std::int16_t userTempo() const { return tempo_; }
   CallSounding(const CallSounding&) = delete;
   CallSounding& operator=(const CallSounding&) = delete;
 
@@ -186,6 +190,13 @@ Copy readCopy(std::string typed, bool repeatAllowed, bool& fresh) {
         return copy;
       }
       platform::beep();
+      continue;
+    }
+    if (key.code > 127) {  // a kana: calls are letters, digits and "/"
+      platform::beep();
+      platform::setFontSize(Control::Display, kTypingPoints);
+      platform::setText(Control::Display, copy.typed + sj("   かなキーを解除してください"));
+      fresh = false;
       continue;
     }
     if (key.code == 8) {
@@ -322,6 +333,11 @@ CallsignTestSettings callsignSettingsOfAnswer(const std::vector<int>& values) {
 }
 
 bool callsignAnswerWaits() { return answerWaits; }
+
+std::optional<std::int16_t> tempoKeptByCallsignTest() {
+  if (!CallSounding::active) return std::nullopt;
+  return CallSounding::active->userTempo();
+}
 
 void CALLSIGNTEST() {
   OFBTN();

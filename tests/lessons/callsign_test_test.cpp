@@ -12,6 +12,7 @@
 #include "lessons/callsign_score.h"
 #include "lessons/callsign_test.h"
 #include "lessons/callsigns.h"
+#include "lessons/total_lesson.h"
 #include "morse/speed_units.h"
 #include "record/callsign_store.h"
 #include "record/recorder.h"
@@ -149,6 +150,7 @@ class CallsignRun : public InteractiveLessonTest {
     if (call.kind == SoundCall::Open) heard.clear();
     if (call.kind == SoundCall::Start) heard += settings.currentChar;
     if (call.kind == SoundCall::Start) soundedIn.insert(settings.language);
+    if (call.kind == SoundCall::Start) tempos.insert({settings.tempo, userTempo()});
     if (call.kind != SoundCall::Close || heard.empty()) return;
     const std::int64_t at = fake::nowMs() + 300;
     if (repeatAt && sentCalls.size() + 1 == static_cast<std::size_t>(repeatAt) && !repeatedOnce) {
@@ -161,6 +163,7 @@ class CallsignRun : public InteractiveLessonTest {
     if (n == escAt) return fake::keysAt(at, "\x1b\r");
     std::string copy = heard;
     if (wrongAt && wrongAt(n)) copy.back() = copy.back() == 'Q' ? 'X' : 'Q';
+    if (n == kanaAt) copy = "\xB1" + copy;  // ｱ: the kana lock was on for the first key
     const bool runEnds = n % form[0] == 0, another = n < runs * form[0];
     if (runEnds && another) answerForm();
     fake::keysAt(at, copy + "\r" + (runEnds ? (another ? "n" : "\r") : ""));
@@ -175,6 +178,8 @@ class CallsignRun : public InteractiveLessonTest {
   bool repeatedOnce = false;
   std::function<bool(int)> wrongAt;
   std::set<int> soundedIn;  // the codes the calls' characters were sounded in
+  std::set<std::pair<int, int>> tempos;  // the tempo sounded at, and the user's meanwhile
+  int kanaAt = 0;
   TempFolder folder;
 };
 
@@ -252,6 +257,24 @@ TEST_F(CallsignRun, GivenCallsMissedWeShouldBringThemBackUntilCopiedRightTwice) 
   ASSERT_EQ(most.size(), 5u);
   EXPECT_EQ(most[0].missed, 1);
   EXPECT_EQ(callsignRunCount(db.get()), 4);
+}
+
+TEST_F(CallsignRun, GivenCallsAtTheRunsSpeedWeShouldKeepTheUsersSpeedForQuitAndTheSpeedBox) {
+  EXPECT_TRUE(runTest());
+  // 100, 110, ... 140 letters per minute sounded; the user's 140 (100) kept.
+  EXPECT_EQ(tempos, (std::set<std::pair<int, int>>{{140, 140}, {154, 140}, {168, 140}, {182, 140}, {196, 140}}));
+  EXPECT_EQ(settings.tempo, 140);
+}
+
+TEST_F(CallsignRun, GivenAKanaTypedWeShouldSayTheKanaLockAndKeepItOutOfTheCopy) {
+  kanaAt = 1;
+  EXPECT_TRUE(runTest());
+  const std::vector<std::string> display = texts("Text10");
+  EXPECT_NE(std::find(display.begin(), display.end(), "   かなキーを解除してください"), display.end());
+  const std::vector<KeptCall> kept = keptCalls(recorder.path);
+  ASSERT_FALSE(kept.empty());
+  EXPECT_EQ(kept[0].errors, 0);
+  EXPECT_EQ(kept[0].typed, sentCalls[0]);
 }
 
 TEST_F(CallsignRun, GivenARepeatWeShouldHalveThatCallsPointsAndRecordIt) {
