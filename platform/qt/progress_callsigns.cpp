@@ -20,7 +20,7 @@
 namespace kl::platform::qt {
 namespace {
 
-constexpr int kPartHeight = 210;  // [px] beside the lessons' figures above
+constexpr int kPartHeight = 190;  // [px] under the lessons' figures and the course
 
 QTableWidget* table(QWidget* owner, const QString& name, const QStringList& headers) {
   auto* t = new QTableWidget(0, static_cast<int>(headers.size()), owner);
@@ -41,7 +41,7 @@ QTableWidgetItem* numberItem(int n) {
 
 QChart* speedChart(const std::vector<ProgressCallsignDay>& days) {
   auto* chart = new QChart;
-  chart->setTitle(QStringLiteral("Top speed copied right, by day"));
+  chart->setTitle(QStringLiteral("Top speed right [letters/min]"));
   chart->legend()->hide();
   auto* speed = new QLineSeries(chart);
   speed->setName(QStringLiteral("letters/min"));
@@ -63,9 +63,11 @@ QChart* speedChart(const std::vector<ProgressCallsignDay>& days) {
   axisDays->setRange(first.addDays(-1), last.addDays(1));
   axisDays->setTickCount(std::min(6, static_cast<int>(first.daysTo(last)) + 3));
   auto* lpm = new QValueAxis(chart);
-  lpm->setRange(0, std::max(50, (fastest + 49) / 50 * 50));
+  // Ticks every 50 letters per minute, up to the next 50 above the fastest.
+  const int top = std::max(50, (fastest + 49) / 50 * 50);
+  lpm->setRange(0, top);
+  lpm->setTickCount(top / 50 + 1);
   lpm->setLabelFormat(QStringLiteral("%d"));
-  lpm->setTitleText(QStringLiteral("letters/min"));
   chart->addAxis(axisDays, Qt::AlignBottom);
   chart->addAxis(lpm, Qt::AlignLeft);
   speed->attachAxis(axisDays);
@@ -83,7 +85,7 @@ QGroupBox* makeCallsignPart(QWidget* owner) {
   notice->setWordWrap(true);
   notice->setTextFormat(Qt::PlainText);
   auto* best = table(part, QStringLiteral("ProgressBestRuns"),
-                     {QStringLiteral("Best runs"), QStringLiteral("Score"), QStringLiteral("Top speed"),
+                     {QStringLiteral("Best runs"), QStringLiteral("Score"), QStringLiteral("Top [letters/min]"),
                       QStringLiteral("Right")});
   auto* chart = new QChartView(part);
   chart->setObjectName(QStringLiteral("ProgressCallsignChart"));
@@ -117,9 +119,9 @@ void fillCallsignPart(QGroupBox* part, const ProgressCallsigns& view) {
   best->setRowCount(static_cast<int>(view.best.size()));
   int r = 0;
   for (const ProgressCallsignRun& run : view.best) {
-    best->setItem(r, 0, new QTableWidgetItem(QString::fromStdString(run.startedAt)));
+    best->setItem(r, 0, new QTableWidgetItem(QString::fromStdString(run.startedAt.substr(0, 16))));
     best->setItem(r, 1, numberItem(run.score));
-    best->setItem(r, 2, new QTableWidgetItem(QString::number(run.topLpm) + QStringLiteral(" letters/min")));
+    best->setItem(r, 2, numberItem(run.topLpm));
     best->setItem(r, 3, new QTableWidgetItem(QStringLiteral("%1 of %2").arg(run.right).arg(run.calls)));
     ++r;
   }

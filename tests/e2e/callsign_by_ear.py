@@ -9,7 +9,8 @@ step (10 letters per minute) per call from the speed box's 100, and the
 run's score in keylark.db must be the documented rule's (docs/CALLSIGN-TEST.md)
 computed from its calls: speed x characters right / 10, halves up.
 
-Usage: callsign_by_ear.py PROGRAM   (under xvfb-run and dbus-run-session)
+Usage: callsign_by_ear.py PROGRAM [ARTIFACTS]   (under xvfb-run and dbus-run-session)
+With ARTIFACTS, screenshots of the result and of VER > PROGRESS after it go there.
 """
 import os
 import re
@@ -52,7 +53,7 @@ def hear_call(pulse, first_frame, unit, timeout=20):
     raise Failure("no call in the recording")
 
 
-def run(program):
+def run(program, artifacts=None):
     workdir = tempfile.mkdtemp(prefix="keylark-calls-")
     bus = start_bus()
     pulse = proc = None
@@ -96,8 +97,20 @@ def run(program):
         win.wait_display(lambda t: t.startswith("Score "), "the run's result")
         result = read_text(display)
         print(result)
+        if artifacts:
+            os.makedirs(artifacts, exist_ok=True)
+            subprocess.run(["import", "-window", window_id, os.path.join(artifacts, "callsign_result.png")], check=False)
         win.key("Return")  # leaves the test
         win.wait_status(" ")
+        if artifacts:
+            win.key("alt+v", "p")  # VER > PROGRESS
+            time.sleep(3)
+            found = subprocess.run(["xdotool", "search", "--name", "^PROGRESS$"], capture_output=True, text=True)
+            if found.stdout.split():
+                subprocess.run(["import", "-window", found.stdout.split()[0],
+                                os.path.join(artifacts, "callsign_progress.png")], check=False)
+            win.key("Escape")
+            time.sleep(1)
 
         db = sqlite3.connect(os.path.join(workdir, "keylark.db"))
         rows = db.execute("SELECT sent, speed_lpm, errors, points, repeated FROM callsign_calls ORDER BY id").fetchall()
@@ -130,4 +143,4 @@ def run(program):
 
 
 if __name__ == "__main__":
-    sys.exit(run(sys.argv[1]))
+    sys.exit(run(sys.argv[1], sys.argv[2] if len(sys.argv) > 2 else None))
