@@ -150,6 +150,10 @@ class CallsignRun : public InteractiveLessonTest {
     if (call.kind == SoundCall::Open) heard.clear();
     if (call.kind == SoundCall::Start) heard += settings.currentChar;
     if (call.kind == SoundCall::Start) soundedIn.insert(settings.language);
+    if (call.kind == SoundCall::Silence) ++silences;
+    if (call.kind == SoundCall::Start && escWhileSounding && sentCalls.size() + 1 == static_cast<std::size_t>(escWhileSounding) &&
+        heard.size() == 2)
+      fake::keysAt(fake::nowMs() + 5, "\x1b\r");  // Esc as the call's second character sounds
     if (call.kind == SoundCall::Start) tempos.insert({settings.tempo, userTempo()});
     if (call.kind != SoundCall::Close || heard.empty()) return;
     const std::int64_t at = fake::nowMs() + 300;
@@ -180,6 +184,8 @@ class CallsignRun : public InteractiveLessonTest {
   std::set<int> soundedIn;  // the codes the calls' characters were sounded in
   std::set<std::pair<int, int>> tempos;  // the tempo sounded at, and the user's meanwhile
   int kanaAt = 0;
+  int escWhileSounding = 0;  // Esc while this call sounds (0: none)
+  int silences = 0;
   TempFolder folder;
 };
 
@@ -303,6 +309,19 @@ TEST_F(CallsignRun, GivenEscAtTheThirdCallWeShouldEndTheRunAtOnceScoringWhatWasA
   ASSERT_FALSE(display.empty());
   EXPECT_EQ(display.back().substr(0, display.back().find('\r')), "Score " + std::to_string(last->score) +
                                                                       "   top speed 110 letters/min   2 of 2 right");
+}
+
+TEST_F(CallsignRun, GivenEscWhileACallSoundsWeShouldSilenceItAtOnceAndEndTheRun) {
+  escWhileSounding = 2;
+  EXPECT_TRUE(runTest());
+  ASSERT_EQ(sentCalls.size(), 2u);
+  EXPECT_EQ(sentCalls[1].size(), 2u);  // the second call cut in its second character, never answered
+  EXPECT_EQ(silences, 1);
+  EXPECT_EQ(keptCalls(recorder.path).size(), 1u);
+  const std::vector<std::string> display = texts("Text10");
+  ASSERT_FALSE(display.empty());
+  EXPECT_EQ(display.back().substr(0, display.back().find('\r')), "Score " + std::to_string(keptCalls(recorder.path)[0].points) +
+                                                                      "   top speed 100 letters/min   1 of 1 right");
 }
 
 TEST_F(CallsignRun, GivenTheFormCancelledWeShouldLeaveWithNothingSoundedOrRecorded) {
