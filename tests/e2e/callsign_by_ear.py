@@ -41,14 +41,15 @@ def points(length, speed, errors, repeated):
 
 def hear_call(pulse, first_frame, unit, timeout=20):
     """The call in the recording from first_frame: waits for its marks, then
-    for seven units of silence after the last."""
+    for seven units of silence after the last. Returns it with the frame
+    its first mark began at."""
     codes = decoder(INTERNATIONAL)
     deadline = time.time() + timeout
     while time.time() < deadline:
         samples = pulse.samples(first_frame)
         found = heard_marks(samples, unit)
         if found and len(samples) - found[-1][1] > int(7 * unit * RATE):
-            return "".join(codes.get(p, "#") for p in characters(found, unit) if p != " ")
+            return "".join(codes.get(p, "#") for p in characters(found, unit) if p != " "), first_frame + found[0][0]
         time.sleep(0.02)
     raise Failure("no call in the recording")
 
@@ -88,9 +89,13 @@ def run(program, artifacts=None):
                     raise Failure(f"call {n} never came; the status line shows {read_text(status)!r}")
                 time.sleep(0.01)
             speed = int(m.group(3))
-            call = hear_call(pulse, since, 6.0 / speed)
+            call, first_mark = hear_call(pulse, since, 6.0 / speed)
             heard.append((call, speed))
-            print(f"call {n} at {speed} letters/min: {call}")
+            # From the Enter sent to the next call's first mark in the recording,
+            # less the run's spacing: what choosing, recording and sounding it
+            # took, with the output's latency (printed, never asserted).
+            after = f", {((first_mark - since) / RATE - 0.5) * 1000:.0f} ms after the spacing" if n > 1 else ""
+            print(f"call {n} at {speed} letters/min: {call}{after}")
             win.type_text(call.lower())
             since = pulse.frame_at(time.monotonic())  # the next call sounds after the Enter
             win.key("Return")
