@@ -53,6 +53,19 @@ const char* const kMigrations[kRecordSchemaVersion] = {
     "  copied BLOB NOT NULL,"                                  // CP932, as typed
     "  right INTEGER NOT NULL, dropped INTEGER NOT NULL, added INTEGER NOT NULL, swapped INTEGER NOT NULL"
     ");",
+    // 2 -> 3: the ICR drill's answers, each also in answers.
+    "CREATE TABLE icr_answers ("
+    "  id INTEGER PRIMARY KEY,"
+    "  answered_at TEXT NOT NULL,"                             // local time 'YYYY-MM-DD HH:MM:SS'
+    "  language INTEGER NOT NULL CHECK (language IN (1, 2)),"
+    "  expected INTEGER NOT NULL CHECK (expected BETWEEN 0 AND 255),"
+    "  typed INTEGER NOT NULL CHECK (typed BETWEEN 0 AND 255),"
+    "  right INTEGER NOT NULL CHECK (right IN (0, 1)),"
+    "  reaction_ms INTEGER,"                                   // [ms] mark end to key; NULL unknown
+    "  deadline_ms INTEGER NOT NULL,"                          // [ms]
+    "  letters_per_minute INTEGER NOT NULL,"                   // the speed it sounded at
+    "  in_time INTEGER NOT NULL CHECK (in_time IN (0, 1))"     // right within the deadline
+    ");",
 };
 
 // The tables each step above creates, so that one missing from a file of
@@ -60,6 +73,7 @@ const char* const kMigrations[kRecordSchemaVersion] = {
 const std::vector<const char*> kStepTables[kRecordSchemaVersion] = {
     {"answers"},
     {"course_characters", "course_gate", "copy_blocks"},
+    {"icr_answers"},
 };
 
 // A step's statement that creates only what is not there. Every step so far
