@@ -5,8 +5,18 @@
 
 #include "platform/fake/fake_state.h"
 #include "runtime/text.h"
+#include "seams/event_loop.h"
 
 namespace kl::fake {
+namespace {
+
+// The user keys at `us`: the clock runs on to it as the dialog's own loop
+// waits, the outputs playing and what is scripted for that time happening.
+void waitUntil(std::int64_t us) {
+  while (state().nowUs < us) platform::pumpEvents((us + 999) / 1000);
+}
+
+}  // namespace
 
 void answerKeyDialog(KeyDialogAnswer answer) { state().keyDialogAnswers.push_back(std::move(answer)); }
 const std::vector<platform::FormRequest>& keyDialogRequests() { return state().keyDialogRequests; }
@@ -19,13 +29,13 @@ platform::KeyTryView KeyTryDriver::view() {
 }
 
 platform::KeyTryView KeyTryDriver::key(platform::SendingKey key, bool down, std::int64_t atUs) {
-  advanceClockTo(atUs);
+  waitUntil(atUs);
   area_.sendingKey(key, down, atUs, area_.user);
   return view();
 }
 
 platform::KeyTryView KeyTryDriver::viewAt(std::int64_t us) {
-  advanceClockTo(us);
+  waitUntil(us);
   return view();
 }
 

@@ -26,9 +26,10 @@ class KeyTryDriver {
  public:
   explicit KeyTryDriver(const platform::KeyTry& area) : area_(area) {}
   // A key of the sending area moves at `atUs` [us, the virtual clock's],
-  // the clock moved on to it first (never back: a time already past is an
-  // event delivered late, stamped with its own time); then the view, as the
-  // dialog asks for it after every key.
+  // the clock run on to it first as the dialog's loop waits (the outputs
+  // playing, the script's actions of that time done; never back: a time
+  // already past is an event delivered late, stamped with its own time);
+  // then the view, as the dialog asks for it after every key.
   platform::KeyTryView key(platform::SendingKey key, bool down, std::int64_t atUs);
   // The clock moved on to `us` with nothing keyed, and the view then.
   platform::KeyTryView viewAt(std::int64_t us);

@@ -108,15 +108,6 @@ void renderOneBuffer() {
 
 }  // namespace
 
-void advanceClockTo(std::int64_t us) {
-  State& s = state();
-  if (!s.audioFill) {
-    s.nowUs = std::max(s.nowUs, us);
-    return;
-  }
-  while (s.nowUs < us) renderOneBuffer();
-}
-
 }  // namespace kl::fake
 
 namespace kl::platform {

@@ -132,9 +132,6 @@ struct State {
 State& state();
 void record(std::string line);
 
-// Moves the virtual clock on to `us` (never back), the audio output playing
-// on meanwhile as in a wait; nothing scripted runs.
-void advanceClockTo(std::int64_t us);
 // A form's answer checked against its request (a value for each field,
 // each within its field's range), and its log line's end ("1,2,3" or
 // "(cancel)"); a wrong answer fails the test.
