@@ -4,14 +4,11 @@
 
 namespace kl {
 
-KeyDecoder::KeyDecoder(int language) { reset(language); }
+KeyDecoder::KeyDecoder(int language) : language_(language) {}
 void KeyDecoder::reset(int language) {
-  // Member by member: assigning a fresh KeyDecoder would construct one, whose
-  // constructor resets it again, without end.
   text_.clear();
   open_.clear();
   characters_.clear();
-  lastUpUs_ = -1;
   language_ = language;
 }
 void KeyDecoder::mark(std::int64_t, std::int64_t upUs) { lastUpUs_ = upUs; }
