@@ -3,12 +3,13 @@
 // with its fields' values (or Cancel) and may, while it is "open", key in
 // its try area at virtual times and read what the try area shows.
 //
-//   given a straight key down at 1000 ms for 60 ms,
-//   fake::answerKeyDialog([](const platform::FormRequest& r, fake::KeyTryDriver& t) {
+//   given a straight key down at 1000 ms for 60 ms, then Cancel,
+//   fake::answerKeyDialog([](const platform::FormRequest&, fake::KeyTryDriver& t) {
 //     t.key(platform::SendingKey::Space, true, 1000000);
 //     t.key(platform::SendingKey::Space, false, 1060000);
-//     return valuesOf(r);
+//     return std::nullopt;
 //   });
+//   we should see fake::keyTryViews() hold the view after each key.
 #pragma once
 
 #include <cstdint>
