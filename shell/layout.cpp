@@ -16,6 +16,7 @@
 #include "shell/check_handlers.h"
 #include "shell/conditions_on.h"
 #include "shell/help_about.h"
+#include "shell/key_on.h"
 #include "shell/language_handlers.h"
 #include "shell/progress_on.h"
 #include "shell/shell_handlers.h"
@@ -221,6 +222,7 @@ const std::vector<platform::MenuEntry>& formMenu() {
                 item("FONTS(&F)", 268, "FONTS", ON(FONTS_ON)),
                 item("CHANGE SENTENCES(&C)", 269, "BUN", ON(BUN_ON)),
                 item("CONDITIONS(&N)", 324, "COND", ON(COND_ON)),
+                item("KEY(&K)", 325, "KEY", ON(KEY_ON)),
             }),
        }),
       popup(MenuPopup::Mode, "MODE(&O)", "MODE",

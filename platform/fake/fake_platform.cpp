@@ -107,6 +107,7 @@ void renderOneBuffer() {
 }
 
 }  // namespace
+
 }  // namespace kl::fake
 
 namespace kl::platform {

@@ -63,6 +63,7 @@ std::vector<std::string> expectedMenu() {
       "OPTION > FONTS(&F) | 268 | FONTS",
       "OPTION > CHANGE SENTENCES(&C) | 269 | BUN",
       "OPTION > CONDITIONS(&N) | 324 | COND",
+      "OPTION > KEY(&K) | 325 | KEY",
       " > MODE(&O) | 0 | MODE",
       "MODE > AUTO(&A) | 270 | AUT",
       "MODE > MANUAL(&M) | 271 | MAN",
