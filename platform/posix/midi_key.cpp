@@ -57,6 +57,23 @@ MidiEvent midiEventFromSeq(const snd_seq_event_t& ev) {
   return e;
 }
 
+std::vector<snd_seq_event_t> midiModeEvents(int ownPort, int client, int port) {
+  std::vector<snd_seq_event_t> events;
+  for (const MidiControlMessage& m : kMidiModeMessages) {
+    snd_seq_event_t ev;
+    snd_seq_ev_clear(&ev);
+    snd_seq_ev_set_source(&ev, static_cast<unsigned char>(ownPort));
+    snd_seq_ev_set_dest(&ev, static_cast<unsigned char>(client), static_cast<unsigned char>(port));
+    snd_seq_ev_set_direct(&ev);
+    if (m.kind == MidiControlMessage::Kind::Controller)
+      snd_seq_ev_set_controller(&ev, m.channel, m.param, m.value);
+    else
+      snd_seq_ev_set_pgmchange(&ev, m.channel, m.value);
+    events.push_back(ev);
+  }
+  return events;
+}
+
 }  // namespace posix
 
 namespace {
@@ -105,16 +122,7 @@ std::vector<MidiPortInfo> readablePorts(snd_seq_t* seq) {
 }
 
 int sendModeMessages(snd_seq_t* seq, int ownPort, const MidiPortInfo& to) {
-  for (const posix::MidiControlMessage& m : posix::kMidiModeMessages) {
-    snd_seq_event_t ev;
-    snd_seq_ev_clear(&ev);
-    snd_seq_ev_set_source(&ev, static_cast<unsigned char>(ownPort));
-    snd_seq_ev_set_dest(&ev, static_cast<unsigned char>(to.client), static_cast<unsigned char>(to.port));
-    snd_seq_ev_set_direct(&ev);
-    if (m.kind == posix::MidiControlMessage::Kind::Controller)
-      snd_seq_ev_set_controller(&ev, m.channel, m.param, m.value);
-    else
-      snd_seq_ev_set_pgmchange(&ev, m.channel, m.value);
+  for (snd_seq_event_t& ev : posix::midiModeEvents(ownPort, to.client, to.port)) {
     const int err = snd_seq_event_output_direct(seq, &ev);
     if (err < 0) return err;
   }
