@@ -86,6 +86,9 @@ struct SeqCloser {
 using Seq = std::unique_ptr<snd_seq_t, SeqCloser>;
 
 int openSequencer(Seq& seq) {
+  // Without the kernel's sequencer libasound would say so on standard
+  // error each time; the reason goes into the program's own words instead.
+  if (access("/dev/snd/seq", F_OK) != 0) return -errno;
   snd_seq_t* raw = nullptr;
   const int err = snd_seq_open(&raw, "default", SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK);
   if (err < 0) return err;
@@ -137,7 +140,9 @@ struct MidiKey {
   posix::MidiKeyState state;  // the thread's once it runs
 };
 
-std::unique_ptr<MidiKey> current;
+// Left to the process's end if never closed: a thread still running then
+// must not be joined by a static destructor (std::thread would abort).
+MidiKey* current = nullptr;
 std::atomic<int> lastNote{-1};
 
 void handAll(const std::vector<KeyEdge>& edges) {
@@ -183,6 +188,16 @@ void listen(MidiKey* key) {
       return;
     }
     if (fds[static_cast<std::size_t>(count)].revents) return;
+    for (int i = 0; i < count; ++i) {
+      if (fds[static_cast<std::size_t>(i)].revents & (POLLERR | POLLHUP | POLLNVAL)) {
+        // A sequencer that will only ever say this would keep poll awake.
+        std::vector<KeyEdge> edges;
+        releaseMidiKey(key->state, monotonicUs(), edges);
+        handAll(edges);
+        posix::postKeyInputNews(posix::midiReadFailureNews(key->port, -EIO));
+        return;
+      }
+    }
     if (!readEvents(*key)) return;
   }
 }
@@ -241,7 +256,7 @@ bool openMidiKey(const MidiKeyInput& input, std::string& why) {
   startMidiKey(key->state, input, port->client, port->port, snd_seq_client_id(seq), ownPort);
   lastNote.store(-1);
   key->thread = std::thread(listen, key.get());
-  current = std::move(key);
+  current = key.release();
   why.clear();
   return true;
 }
@@ -254,7 +269,8 @@ void closeMidiKey() {
   current->thread.join();
   close(current->wakeRead);
   close(current->wakeWrite);
-  current.reset();
+  delete current;
+  current = nullptr;
 }
 
 std::optional<int> lastMidiNote() {

@@ -66,11 +66,26 @@ struct SerialKey {
   bool finished = false;
 };
 
-std::unique_ptr<SerialKey> current;
+// Left to the process's end if never closed: a thread still running then
+// must not be joined by a static destructor (std::thread would abort).
+SerialKey* current = nullptr;
 
+// The receiver's calls are not interrupted by the wake signal: it arrives
+// again when the wait has begun (the timer repeats, a stop is sent again).
 void handAll(const std::vector<KeyEdge>& edges) {
+  if (edges.empty()) return;
+  sigset_t wake, before;
+  sigemptyset(&wake);
+  sigaddset(&wake, wakeSignal());
+  pthread_sigmask(SIG_BLOCK, &wake, &before);
   for (const KeyEdge& edge : edges) handKeyEdge(edge);
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
+
+// A driver whose wait returns at once though no line moved would keep the
+// thread busy: after this many such wakes in a row it is taken as one that
+// cannot wait.
+constexpr int kMostIdleWakes = 100;
 
 // The thread's timer fires the wake signal at `atUs` [monotonicUs] and every
 // millisecond after, until disarmed: one that lands before the wait began
@@ -86,7 +101,11 @@ void armTimer(timer_t timer, std::optional<std::int64_t> atUs) {
   timer_settime(timer, atUs ? TIMER_ABSTIME : 0, &when, nullptr);
 }
 
+// Closed at once: a USB adapter's device number stays taken while it is
+// held open, and a replugged adapter would come back under another name.
 void lostPort(SerialKey& key, int err) {
+  close(key.fd);
+  key.fd = -1;
   std::vector<KeyEdge> edges;
   releaseSerialLines(key.lines, monotonicUs(), edges);
   handAll(edges);
@@ -108,6 +127,7 @@ void listen(SerialKey* key) {
 
   const int mask = posix::serialWaitMask(key->input);
   std::vector<KeyEdge> edges;
+  int lastWord = -1, idleWakes = 0;
   while (!key->stopping.load()) {
     const std::optional<std::int64_t> settleAt = serialSettleAtUs(key->lines);
     if (haveTimer) armTimer(timer, settleAt);
@@ -124,6 +144,12 @@ void listen(SerialKey* key) {
     int word = 0;
     if (ioctl(key->fd, TIOCMGET, &word) != 0) {
       lostPort(*key, errno);
+      break;
+    }
+    idleWakes = (err == 0 && (word & mask) == (lastWord & mask)) ? idleWakes + 1 : 0;
+    lastWord = word;
+    if (idleWakes >= kMostIdleWakes) {
+      lostPort(*key, EINVAL);
       break;
     }
     edges.clear();
@@ -157,7 +183,7 @@ bool openSerialKey(const SerialKeyInput& input, std::string& why) {
   startSerialLines(key->lines, input, word);
   installWakeSignal();
   key->thread = std::thread(listen, key.get());
-  current = std::move(key);
+  current = key.release();
   why.clear();
   return true;
 }
@@ -173,8 +199,9 @@ void closeSerialKey() {
     }
   }
   current->thread.join();
-  close(current->fd);
-  current.reset();
+  if (current->fd >= 0) close(current->fd);
+  delete current;
+  current = nullptr;
 }
 
 }  // namespace kl::platform
