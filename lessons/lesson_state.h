@@ -21,6 +21,7 @@ enum LessonMode : std::int16_t {
   TotalLesson = 7,
   CourseLesson = 8,
   SpeedTest = 9,
+  IcrDrill = 10,  // ICR, instant character recognition
 };
 
 // How a play moves on: on its own, or after the learner's box.

@@ -2,6 +2,7 @@
 #include "lessons/main_loop.h"
 
 #include "lessons/course_lesson.h"
+#include "lessons/icr_drill.h"
 #include "lessons/interactive_lessons.h"
 #include "lessons/lesson_state.h"
 #include "morse/settings.h"
@@ -91,6 +92,10 @@ bool runInteractiveLesson() {
     case LessonMode::CourseLesson:
       COURSE_ON(kMain);
       COURSELESSON();
+      break;
+    case LessonMode::IcrDrill:
+      ICR_ON(kMain);
+      ICRDRILL();
       break;
     default:
       return false;
