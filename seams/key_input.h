@@ -52,6 +52,7 @@ struct MidiKeyInput {
 // own note numbers are taken too: it sends C# and D of the lowest octave
 // (1 = dit, 2 = dah) in passthrough, and C (0) for a straight key and for
 // the elements its own keyer times, which key as a straight key's contact.
+
 // The sequencer's readable ports, as "client:port name" texts (CP932).
 std::vector<std::string> midiKeyPorts();
 // Subscribes to the port; false with the reason in `why` (CP932) when it
