@@ -20,14 +20,14 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <condition_variable>
 #include <thread>
 
-#include "platform/posix/key_input_news.h"
 #include "platform/posix/serial_key_open.h"
 #include "platform/posix/serial_lines.h"
+#include "platform/posix/serial_wait.h"
 #include "seams/clock.h"
 #include "seams/key_input.h"
 
@@ -82,11 +82,6 @@ void handAll(const std::vector<KeyEdge>& edges) {
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
-// A driver whose wait returns at once though no line moved would keep the
-// thread busy: after this many such wakes in a row it is taken as one that
-// cannot wait.
-constexpr int kMostIdleWakes = 100;
-
 // The thread's timer fires the wake signal at `atUs` [monotonicUs] and every
 // millisecond after, until disarmed: one that lands before the wait began
 // is followed by the next.
@@ -101,16 +96,23 @@ void armTimer(timer_t timer, std::optional<std::int64_t> atUs) {
   timer_settime(timer, atUs ? TIMER_ABSTIME : 0, &when, nullptr);
 }
 
-// Closed at once: a USB adapter's device number stays taken while it is
-// held open, and a replugged adapter would come back under another name.
-void lostPort(SerialKey& key, int err) {
-  close(key.fd);
-  key.fd = -1;
-  std::vector<KeyEdge> edges;
-  releaseSerialLines(key.lines, monotonicUs(), edges);
-  handAll(edges);
-  posix::postKeyInputNews(posix::serialGoneNews(key.device, err));
-}
+struct Port {
+  int fd;
+  timer_t timer;
+  bool haveTimer;
+};
+
+const posix::SerialWaitCalls kPortCalls{
+    [](int mask, void* user) { return ioctl(static_cast<Port*>(user)->fd, TIOCMIWAIT, mask) == 0 ? 0 : errno; },
+    [](int& word, void* user) { return ioctl(static_cast<Port*>(user)->fd, TIOCMGET, &word) == 0 ? 0 : errno; },
+    [](std::optional<std::int64_t> atUs, void* user) {
+      const Port* port = static_cast<Port*>(user);
+      if (port->haveTimer) armTimer(port->timer, atUs);
+    },
+    [](void*) { return monotonicUs(); },
+    [](const std::vector<KeyEdge>& edges, void*) { handAll(edges); },
+    nullptr,
+};
 
 void listen(SerialKey* key) {
   sigset_t wake;
@@ -122,41 +124,18 @@ void listen(SerialKey* key) {
   toThread.sigev_notify = SIGEV_THREAD_ID;
   toThread.sigev_signo = wakeSignal();
   toThread.sigev_notify_thread_id = static_cast<pid_t>(syscall(SYS_gettid));
-  timer_t timer {};
-  const bool haveTimer = timer_create(CLOCK_MONOTONIC, &toThread, &timer) == 0;
-
-  const int mask = posix::serialWaitMask(key->input);
-  std::vector<KeyEdge> edges;
-  int lastWord = -1, idleWakes = 0;
-  while (!key->stopping.load()) {
-    const std::optional<std::int64_t> settleAt = serialSettleAtUs(key->lines);
-    if (haveTimer) armTimer(timer, settleAt);
-    int err = 0;
-    if (!settleAt || monotonicUs() < *settleAt) {
-      if (ioctl(key->fd, TIOCMIWAIT, mask) != 0) err = errno;
-    }
-    const std::int64_t atUs = monotonicUs();
-    if (key->stopping.load()) break;
-    if (err != 0 && err != EINTR) {
-      lostPort(*key, err);
-      break;
-    }
-    int word = 0;
-    if (ioctl(key->fd, TIOCMGET, &word) != 0) {
-      lostPort(*key, errno);
-      break;
-    }
-    idleWakes = (err == 0 && (word & mask) == (lastWord & mask)) ? idleWakes + 1 : 0;
-    lastWord = word;
-    if (idleWakes >= kMostIdleWakes) {
-      lostPort(*key, EINVAL);
-      break;
-    }
-    edges.clear();
-    takeSerialLines(key->lines, word, atUs, edges);
-    handAll(edges);
+  Port port{key->fd, {}, false};
+  port.haveTimer = timer_create(CLOCK_MONOTONIC, &toThread, &port.timer) == 0;
+  posix::SerialWaitCalls calls = kPortCalls;
+  calls.user = &port;
+  if (listenSerialLines(key->lines, key->device, key->stopping, calls) != 0) {
+    // Closed at once: a USB adapter's device number stays taken while it
+    // is held open, and a replugged adapter would come back under another
+    // name.
+    close(key->fd);
+    key->fd = -1;
   }
-  if (haveTimer) timer_delete(timer);
+  if (port.haveTimer) timer_delete(port.timer);
   std::lock_guard<std::mutex> hold(key->lock);
   key->finished = true;
   key->ended.notify_all();
