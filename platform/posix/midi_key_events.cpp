@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -160,8 +161,12 @@ std::string midiNoPortText(const std::string& wanted) {
 }
 
 std::string midiSequencerFailure(int err) {
-  return cp932FromUtf8(std::string("The ALSA sequencer cannot be opened (") + std::strerror(err < 0 ? -err : err) +
-                       "): MIDI keys need the kernel's snd-seq module");
+  const int e = err < 0 ? -err : err;
+  const std::string opening = std::string("The ALSA sequencer cannot be opened (") + std::strerror(e) + ")";
+  if (e == ENOENT || e == ENODEV) return cp932FromUtf8(opening + ": MIDI keys need the kernel's snd-seq module");
+  if (e == EACCES || e == EPERM)
+    return cp932FromUtf8(opening + ": the sound devices are the desktop user's, or the group audio's");
+  return cp932FromUtf8(opening);
 }
 
 std::string midiSubscribeFailure(const MidiPortInfo& port, int err) {

@@ -208,6 +208,9 @@ TEST(MidiKeyEvents, givenEachFailureWeShouldSayItInWords) {
   EXPECT_EQ(midiNoPortText("24:0 Vail"), "No MIDI port \"24:0 Vail\": is the adapter plugged in?");
   EXPECT_EQ(midiSequencerFailure(-2),
             "The ALSA sequencer cannot be opened (No such file or directory): MIDI keys need the kernel's snd-seq module");
+  EXPECT_EQ(midiSequencerFailure(-13), "The ALSA sequencer cannot be opened (Permission denied): the sound devices are "
+                                       "the desktop user's, or the group audio's");
+  EXPECT_EQ(midiSequencerFailure(-12), "The ALSA sequencer cannot be opened (Cannot allocate memory)");
   EXPECT_EQ(midiSubscribeFailure(vail, -1), "The MIDI port 28:0 Vail Adapter MIDI 1 cannot be read (Operation not permitted)");
   EXPECT_EQ(midiModeFailure(vail, -1), "The MIDI port 28:0 Vail Adapter MIDI 1 takes no message to switch it into MIDI mode "
                                        "(Operation not permitted)");
