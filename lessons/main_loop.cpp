@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "lessons/main_loop.h"
 
+#include "lessons/callsign_test.h"
 #include "lessons/course_lesson.h"
 #include "lessons/icr_drill.h"
 #include "lessons/interactive_lessons.h"
@@ -92,6 +93,10 @@ bool runInteractiveLesson() {
     case LessonMode::CourseLesson:
       COURSE_ON(kMain);
       COURSELESSON();
+      break;
+    case LessonMode::CallsignTest:
+      CALLTEST_ON(kMain);
+      CALLSIGNTEST();
       break;
     case LessonMode::IcrDrill:
       ICR_ON(kMain);
