@@ -1,14 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Listening to the key on the fake platform: which contact each key of the
-// window is under the settings.
+// window is under the settings; the input the settings name opened as they
+// say, and one that cannot be opened or goes away said in the status while
+// the window's keys still key.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
 #include "morse/key_session.h"
 #include "morse/sidetone.h"
+#include "platform/fake/fake_key_input.h"
 #include "platform/fake/fake_platform.h"
+#include "seams/clock.h"
+#include "seams/event_loop.h"
 #include "seams/key_input.h"
 #include "shell/reset_for_tests.h"
 
@@ -111,6 +117,79 @@ TEST_F(KeySessionTest, GivenAKeyOfTheWindowWeShouldHandOnItsMovementAtTheEventsO
   edges.clear();
   keySessionSendingKey(SendingKey::MouseLeft, true, 6'000'000);
   EXPECT_TRUE(edges.empty());
+}
+
+TEST_F(KeySessionTest, GivenAnInputThatCannotBeOpenedWeShouldSayWhyInTheStatusAndStillKeyTheWindowsKeys) {
+  fake::failMidiOpens("The MIDI port is busy.");
+  fake::failSerialOpens("/dev/ttyUSB0: Permission denied (join the dialout group)");
+  for (KeyInputKind input : {KeyInputKind::Midi, KeyInputKind::Serial}) {
+    KeySettings s;
+    s.input = static_cast<int>(input);
+    startKeySession(s, 1, 33);
+    EXPECT_EQ(keySessionStatus(), input == KeyInputKind::Midi
+                                      ? "The MIDI port is busy."
+                                      : "/dev/ttyUSB0: Permission denied (join the dialout group)");
+    recordEdges();
+    edges.clear();
+    keySessionSendingKey(SendingKey::Space, true, 1000);
+    EXPECT_EQ(letterOf(edges), 'S');
+    // The keyboard chosen instead: the status has nothing more to say.
+    s.input = static_cast<int>(KeyInputKind::Keyboard);
+    startKeySession(s, 1, 33);
+    EXPECT_EQ(keySessionStatus(), "");
+    stopKeySession();
+  }
+}
+
+TEST_F(KeySessionTest, GivenAnInputOpenedWeShouldOpenItAsTheSettingsSayKeepItThroughOtherChangesAndSayWhenItGoesAway) {
+  fake::setMidiPorts({"24:0 Vail Adapter MIDI 1"});
+  KeySettings s;
+  s.input = static_cast<int>(KeyInputKind::Midi);
+  s.keyer = static_cast<int>(KeyerKind::Straight);
+  s.midiDitNote = 70;
+  s.midiModeMessage = true;
+  startKeySession(s, 1, 33);
+  ASSERT_TRUE(fake::openedMidiKey().has_value());
+  EXPECT_EQ(fake::openedMidiKey()->ditNote, 70);
+  EXPECT_EQ(fake::openedMidiKey()->dahNote, 62);
+  EXPECT_TRUE(fake::openedMidiKey()->straight);
+  EXPECT_TRUE(fake::openedMidiKey()->sendMidiMode);
+  // The speed changed keeps the port open; the keyer changed to paddles
+  // opens it again with the dah note its own.
+  s.lettersPerMinute = 120;
+  startKeySession(s, 1, 33);
+  s.keyer = static_cast<int>(KeyerKind::IambicB);
+  startKeySession(s, 1, 33);
+  EXPECT_FALSE(fake::openedMidiKey()->straight);
+  stopKeySession();
+  EXPECT_FALSE(fake::midiKeyOpen());
+  const std::vector<std::string> log = fake::keyInputLog();
+  ASSERT_EQ(log.size(), 4u);
+  EXPECT_EQ(log[1], "close midi");
+  EXPECT_EQ(log[3], "close midi");
+
+  fake::setSerialPorts({"/dev/ttyUSB1"});
+  s = KeySettings{};
+  s.input = static_cast<int>(KeyInputKind::Serial);
+  s.serialDevice = "/dev/ttyUSB1";
+  s.serialDitLine = 2;
+  s.serialDahLine = 0;
+  startKeySession(s, 1, 33);
+  ASSERT_TRUE(fake::serialKeyOpen());
+  EXPECT_EQ(fake::openedSerialKey()->dit, platform::SerialLine::Dcd);
+  EXPECT_EQ(fake::openedSerialKey()->dah, platform::SerialLine::Cts);
+  EXPECT_EQ(keySessionStatus(), "");
+  const std::int64_t goneUs = platform::monotonicUs() + 50000;
+  fake::serialVanishAt(goneUs, EIO);
+  // The news wakes the program thread's wait.
+  platform::pumpEvents(goneUs / 1000 + 100);
+  EXPECT_LT(platform::monotonicUs(), goneUs / 1000 * 1000 + 100000);
+  updateKeySession(platform::monotonicUs());
+  EXPECT_EQ(keySessionStatus(), "The serial port /dev/ttyUSB1 went away (Input/output error): the serial key is closed");
+  // The window's keys still key.
+  recordEdges();
+  keySessionSendingKey(SendingKey::Space, true, platform::monotonicUs());
+  EXPECT_EQ(letterOf(edges), 'S');
 }
 
 }  // namespace
