@@ -1,20 +1,228 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Placeholder until the decoder is written: nothing is decoded.
+// The decoder of a sender's keying. The unit comes from the tracker (every
+// mark and every gap inside a character); the sender's proportions (how long
+// a dit and a dah are, how far characters and words are stretched apart) are
+// read in units, so that they hold through a change of speed, and each
+// threshold lies halfway between the two lengths it tells apart.
 #include "morse/key_decoder.h"
 
-namespace kl {
+#include <algorithm>
+#include <cmath>
+#include <map>
 
-KeyDecoder::KeyDecoder(int language) { reset(language); }
-void KeyDecoder::reset(int language) {
-  *this = KeyDecoder{};
-  language_ = language;
+#include "morse/code_table.h"
+
+namespace kl {
+namespace {
+
+// How fast the dit and dah proportions follow the sender: each classified
+// mark moves them by this share of its difference.
+constexpr double kProportionRate = 0.05;
+// The gaps between characters and words that the spacing is read from.
+constexpr std::size_t kLongGapsKept = 24;
+// Two groups of long gaps are characters and words when the words' are at
+// least this much longer (they are 7/3 as long in standard and stretched
+// spacing); otherwise all are gaps between characters.
+constexpr double kWordToCharacterGap = 1.8;
+// A pause longer than this many word gaps counts as this many.
+constexpr double kLongestPause = 2.5;
+
+using PatternTable = std::map<std::string, std::string>;
+
+// What a learner can send in each language: in ENGLISH the letters, digits
+// and signs; in JAPANESE the half-width kana, the sound marks, the digits and
+// the signs Wabun has, as the kana lock types them. The small yu and yo
+// sound as their full-size kana and the opening and closing signals are no
+// characters of a text, so none of them is read. Where two rows share a
+// pattern the first in table order is read.
+bool readInEnglish(const CodeRow& row) {
+  const auto byte = static_cast<unsigned char>(row.key[0]);
+  return row.language != RowLanguage::Japanese && byte < 0x80 && row.key != "#" && row.key != "$";
 }
-void KeyDecoder::mark(std::int64_t, std::int64_t upUs) { lastUpUs_ = upUs; }
-void KeyDecoder::silence(std::int64_t) {}
-std::optional<std::int64_t> KeyDecoder::nextDecisionUs() const { return std::nullopt; }
+bool readInJapanese(const CodeRow& row) {
+  const auto byte = static_cast<unsigned char>(row.key[0]);
+  if (row.language == RowLanguage::English) return false;
+  if ((byte >= '0' && byte <= '9') || row.key == "(" || row.key == ")") return true;
+  return byte >= 0xA1 && byte <= 0xDF && row.key != "\xAD" && row.key != "\xAE";  // not ｭ ｮ
+}
+
+PatternTable buildPatterns(bool (*read)(const CodeRow&)) {
+  PatternTable table;
+  for (const CodeRow& row : codeTable())
+    if (row.sound == RowSound::Pattern && row.key.size() == 1 && read(row)) table.emplace(row.pattern, row.key);
+  return table;
+}
+
+const PatternTable& patternsOf(int language) {
+  static const PatternTable english = buildPatterns(readInEnglish);
+  static const PatternTable japanese = buildPatterns(readInJapanese);
+  return language == 2 ? japanese : english;
+}
+
+}  // namespace
+
+KeyDecoder::KeyDecoder(int language) : language_(language) {}
+
+void KeyDecoder::reset(int language) {
+  language_ = language;
+  text_.clear();
+  open_.clear();
+  characters_.clear();
+  current_ = {};
+  lastUpUs_ = -1;
+  wordOpen_ = false;
+  gapPendingFrom_ = 0;
+  unit_.reset();
+  ditUnits_ = 1;
+  dahUnits_ = 3;
+  elementGapUnits_ = 1;
+  characterGapUnits_ = 3;
+  wordGapUnits_ = 7;
+  recentLongGapsUnits_.clear();
+  marksRead_ = 0;
+}
+
+double KeyDecoder::markThresholdUs() const { return unit_.unitUs() * (ditUnits_ + dahUnits_) / 2; }
+// Twice the gap inside a character as the sender keys it: those gaps are one
+// unit however far characters are stretched apart, and those between
+// characters three or more. (Halfway to the character gaps as read would
+// let a run of long gaps inside characters, read as character gaps, pull
+// the threshold down.)
+double KeyDecoder::characterThresholdUs() const { return 2 * elementGapUnits_ * unit_.unitUs(); }
+double KeyDecoder::wordThresholdUs() const { return unit_.unitUs() * (characterGapUnits_ + wordGapUnits_) / 2; }
+
+void KeyDecoder::mark(std::int64_t downUs, std::int64_t upUs) {
+  if (upUs < downUs || (lastUpUs_ >= 0 && downUs < lastUpUs_)) return;  // out of order: no mark
+  // The mark and the gap before it tell the unit before the gap is read,
+  // which matters when the sender has just sped up.
+  unit_.addMark(static_cast<double>(upUs - downUs), ditUnits_, dahUnits_);
+  if (lastUpUs_ >= 0) gapEnded(downUs - lastUpUs_);
+  if (current_.markUs.empty()) current_.startUs = downUs;
+  current_.markUs.push_back(upUs - downUs);
+  lastUpUs_ = upUs;
+  ++marksRead_;
+  open_ = patternOf(current_.markUs);
+}
+
+void KeyDecoder::gapEnded(std::int64_t gapUs) {
+  unit_.addGap(static_cast<double>(gapUs));
+  if (!current_.markUs.empty()) {
+    if (gapUs < characterThresholdUs()) {
+      current_.gapUs.push_back(gapUs);
+      if (unit_.settled())
+        elementGapUnits_ = std::clamp(
+            elementGapUnits_ + kProportionRate * (static_cast<double>(gapUs) / unit_.unitUs() - elementGapUnits_), 0.6,
+            1.6);
+      return;
+    }
+    closeCharacter(gapUs);
+  }
+  if (wordOpen_ && gapUs >= wordThresholdUs()) closeWord(gapUs);
+  for (std::size_t i = gapPendingFrom_; i < characters_.size(); ++i) characters_[i].gapAfterUs = gapUs;
+  gapPendingFrom_ = characters_.size();
+  learnLongGap(static_cast<double>(gapUs));
+}
+
+void KeyDecoder::silence(std::int64_t nowUs) {
+  if (lastUpUs_ < 0) return;
+  const std::int64_t gapUs = nowUs - lastUpUs_;
+  if (!current_.markUs.empty() && gapUs >= characterThresholdUs()) closeCharacter(0);
+  if (current_.markUs.empty() && wordOpen_ && gapUs >= wordThresholdUs()) closeWord(0);
+}
+
+std::optional<std::int64_t> KeyDecoder::nextDecisionUs() const {
+  if (!current_.markUs.empty()) return lastUpUs_ + static_cast<std::int64_t>(std::ceil(characterThresholdUs()));
+  if (wordOpen_) return lastUpUs_ + static_cast<std::int64_t>(std::ceil(wordThresholdUs()));
+  return std::nullopt;
+}
+
+std::string KeyDecoder::patternOf(const std::vector<std::int64_t>& markUs) const {
+  const double threshold = markThresholdUs();
+  std::string pattern;
+  for (std::int64_t m : markUs) pattern.push_back(static_cast<double>(m) < threshold ? '.' : '-');
+  return pattern;
+}
+
+void KeyDecoder::closeCharacter(std::int64_t gapAfterUs) {
+  current_.pattern = patternOf(current_.markUs);
+  if (unit_.settled()) {
+    const double unitUs = unit_.unitUs();
+    for (std::size_t i = 0; i < current_.markUs.size(); ++i) {
+      double& proportion = current_.pattern[i] == '.' ? ditUnits_ : dahUnits_;
+      proportion += kProportionRate * (static_cast<double>(current_.markUs[i]) / unitUs - proportion);
+    }
+    ditUnits_ = std::clamp(ditUnits_, 0.5, 1.6);
+    dahUnits_ = std::clamp(dahUnits_, 1.8 * ditUnits_, 6.0);
+  }
+  const PatternTable& patterns = patternsOf(language_);
+  const auto found = patterns.find(current_.pattern);
+  current_.text = found != patterns.end() ? found->second : std::string(kUnreadable);
+  current_.gapAfterUs = gapAfterUs;
+  text_ += current_.text;
+  characters_.push_back(std::move(current_));
+  current_ = {};
+  open_.clear();
+  wordOpen_ = true;
+}
+
+void KeyDecoder::closeWord(std::int64_t gapAfterUs) {
+  DecodedCharacter space;
+  space.text = " ";
+  space.startUs = lastUpUs_;
+  space.gapAfterUs = gapAfterUs;
+  characters_.push_back(std::move(space));
+  text_ += ' ';
+  wordOpen_ = false;
+}
+
+// The spacing from the recent long gaps: split in two where the sum of
+// squared log differences from the two groups' means is least; two groups
+// far enough apart are the characters' and the words' gaps, one group is the
+// characters'.
+void KeyDecoder::learnLongGap(double gapUs) {
+  if (!unit_.settled()) return;
+  recentLongGapsUnits_.push_back(std::min(gapUs / unit_.unitUs(), kLongestPause * wordGapUnits_));
+  if (recentLongGapsUnits_.size() > kLongGapsKept) recentLongGapsUnits_.erase(recentLongGapsUnits_.begin());
+  std::vector<double> sorted = recentLongGapsUnits_;
+  std::sort(sorted.begin(), sorted.end());
+  const std::size_t n = sorted.size();
+  std::vector<double> logs(n), logSum(n + 1, 0), logSquares(n + 1, 0), linearSum(n + 1, 0);
+  for (std::size_t i = 0; i < n; ++i) {
+    logs[i] = std::log(std::max(sorted[i], 1e-3));
+    logSum[i + 1] = logSum[i] + logs[i];
+    logSquares[i + 1] = logSquares[i] + logs[i] * logs[i];
+    linearSum[i + 1] = linearSum[i] + sorted[i];
+  }
+  const auto spread = [&](std::size_t from, std::size_t to) {  // [from, to)
+    const double count = static_cast<double>(to - from), sum = logSum[to] - logSum[from];
+    return logSquares[to] - logSquares[from] - sum * sum / count;
+  };
+  std::size_t best = 0;
+  double bestSpread = 0;
+  for (std::size_t split = 1; split < n; ++split) {
+    const double s = spread(0, split) + spread(split, n);
+    if (best == 0 || s < bestSpread) best = split, bestSpread = s;
+  }
+  const double allMean = linearSum[n] / static_cast<double>(n);
+  if (best > 0) {
+    const double low = linearSum[best] / static_cast<double>(best);
+    const double high = (linearSum[n] - linearSum[best]) / static_cast<double>(n - best);
+    // The character gaps are most of the long gaps: a few short ones below
+    // them (a character split by a long gap inside it) are no group.
+    const bool mostAreLow = 4 * best >= n;
+    if (high >= kWordToCharacterGap * low && mostAreLow) {
+      characterGapUnits_ = std::max(low, 2.0);
+      wordGapUnits_ = std::max(high, kWordToCharacterGap * characterGapUnits_);
+      return;
+    }
+  }
+  characterGapUnits_ = std::max(allMean, 2.0);
+  wordGapUnits_ = characterGapUnits_ * 7 / 3;
+}
+
 const std::string& KeyDecoder::text() const { return text_; }
 const std::vector<DecodedCharacter>& KeyDecoder::characters() const { return characters_; }
 const std::string& KeyDecoder::openPattern() const { return open_; }
-double KeyDecoder::lettersPerMinute() const { return 0; }
+double KeyDecoder::lettersPerMinute() const { return unit_.settled() ? 6e6 / unit_.unitUs() : 0; }
 
 }  // namespace kl

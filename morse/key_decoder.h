@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "morse/key_unit_tracker.h"
+
 namespace kl {
 
 // Shown for a pattern that is no character of the code (CP932 "〓").
@@ -58,15 +60,30 @@ class KeyDecoder {
   double lettersPerMinute() const;
 
  private:
-  struct Estimates;
+  double markThresholdUs() const;       // a longer mark is a dah
+  double characterThresholdUs() const;  // a longer gap closes the character
+  double wordThresholdUs() const;       // a longer gap closes the word too
+  void gapEnded(std::int64_t gapUs);
+  void closeCharacter(std::int64_t gapAfterUs);
+  void closeWord(std::int64_t gapAfterUs);
+  void learnLongGap(double gapUs);
+  std::string patternOf(const std::vector<std::int64_t>& markUs) const;
+
   int language_ = 1;
   std::string text_, open_;
   std::vector<DecodedCharacter> characters_;
-  DecodedCharacter current_{};
-  std::int64_t lastUpUs_ = -1;
-  std::vector<double> recentMarksUs_, recentGapsUs_;  // the windows the thresholds are drawn from
-  double ditUs_ = 0, dahUs_ = 0, elementGapUs_ = 0, characterGapUs_ = 0, wordGapUs_ = 0;
-  bool wordOpen_ = false;
+  DecodedCharacter current_{};  // the character being keyed; no marks while none is
+  std::int64_t lastUpUs_ = -1;  // the last key-up [us]; -1 before the first mark
+  bool wordOpen_ = false;       // a character has been given since the last word gap
+  // Characters given by silence() whose gapAfterUs waits for the next key-down.
+  std::size_t gapPendingFrom_ = 0;
+  KeyUnitTracker unit_;
+  // The sender's proportions [units of the tracker's estimate]: a dit, a dah
+  // and a gap inside a character as keyed, and the gaps between characters
+  // and between words, which stretched spacing lengthens.
+  double ditUnits_ = 1, dahUnits_ = 3, elementGapUnits_ = 1, characterGapUnits_ = 3, wordGapUnits_ = 7;
+  std::vector<double> recentLongGapsUnits_;  // the last gaps between characters or words, oldest first
+  int marksRead_ = 0;
 };
 
 }  // namespace kl
