@@ -13,6 +13,7 @@
 //   keylark_bench_decoder show LPM RATIO SIGMA EFFECTIVE SEED
 //       one sender's text and what was read, one above the other
 #include <algorithm>
+#include <utility>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -30,26 +31,8 @@ struct Tally {
   double rate() const { return sent ? 100.0 * static_cast<double>(errors) / static_cast<double>(sent) : 0; }
 };
 
-// What was read, without the blank that silence after the last word gives.
-std::string readText(const std::string& text, int language, const Fist& fist) {
-  kl::KeyDecoder decoder(language);
-  kl::test::keyInto(decoder, kl::test::keyText(text, language, fist));
-  std::string read = decoder.text();
-  if (!read.empty() && read.back() == ' ') read.pop_back();
-  return read;
-}
-
 Tally decodeRun(const std::string& text, int language, const Fist& fist) {
-  return {kl::test::editDistance(text, readText(text, language, fist)), text.size()};
-}
-
-// From the jump on: how many characters until the next ten are all right.
-std::size_t recoveryAfterJump(const std::string& text, const Fist& fist) {
-  const std::vector<bool> right = kl::test::sentBytesRight(text, readText(text, 1, fist));
-  for (std::size_t p = fist.jumpAt; p + 10 <= right.size(); ++p)
-    if (std::all_of(right.begin() + static_cast<long>(p), right.begin() + static_cast<long>(p + 10), [](bool r) { return r; }))
-      return p - fist.jumpAt;
-  return right.size() - fist.jumpAt;
+  return {kl::test::editDistance(text, kl::test::readBack(text, language, fist)), text.size()};
 }
 
 }  // namespace
@@ -127,7 +110,7 @@ int main(int argc, char** argv) {
         fist.jumpAt = text.find(' ', text.size() / 2) + 1;
         fist.jitterUnits = sigma;
         fist.seed = static_cast<std::uint64_t>(seed);
-        const std::size_t r = recoveryAfterJump(text, fist);
+        const std::size_t r = kl::test::bytesUntilRightAgain(text, kl::test::readBack(text, 1, fist), fist.jumpAt);
         worst = std::max(worst, r);
         total += r;
       }

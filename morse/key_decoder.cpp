@@ -9,14 +9,15 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <numeric>
 
 #include "morse/code_table.h"
 
 namespace kl {
 namespace {
 
-// How fast the dit and dah proportions follow the sender: each classified
-// mark moves them by this share of its difference.
+// How fast the sender's proportions follow the sender once a few are known:
+// each mark or gap moves them by this share of its difference.
 constexpr double kProportionRate = 0.05;
 // The gaps between characters and words that the spacing is read from.
 constexpr std::size_t kLongGapsKept = 24;
@@ -24,6 +25,9 @@ constexpr std::size_t kLongGapsKept = 24;
 // least this much longer (they are 7/3 as long in standard and stretched
 // spacing); otherwise all are gaps between characters.
 constexpr double kWordToCharacterGap = 1.8;
+// While no more characters than this have been given, they are all read
+// again each time one closes.
+constexpr int kCharactersReadAgain = 24;
 // A pause longer than this many word gaps counts as this many.
 constexpr double kLongestPause = 2.5;
 
@@ -73,34 +77,39 @@ void KeyDecoder::reset(int language) {
   wordOpen_ = false;
   gapPendingFrom_ = 0;
   unit_.reset();
-  ditUnits_ = 1;
-  dahUnits_ = 3;
-  elementGapUnits_ = 1;
+  dit_ = {1};
+  dah_ = {3};
+  elementGap_ = {1};
   characterGapUnits_ = 3;
   wordGapUnits_ = 7;
   recentLongGapsUnits_.clear();
-  marksRead_ = 0;
+  charactersGiven_ = 0;
 }
 
-double KeyDecoder::markThresholdUs() const { return unit_.unitUs() * (ditUnits_ + dahUnits_) / 2; }
+void KeyDecoder::Proportion::learn(double sample, double lowest, double highest) {
+  ++count;
+  const double rate = std::max(kProportionRate, 1.0 / (count + 1));  // the starting value counts as one
+  units = std::clamp(units + rate * (sample - units), lowest, highest);
+}
+
+double KeyDecoder::markThresholdUs() const { return unit_.unitUs() * (dit_.units + dah_.units) / 2; }
 // Twice the gap inside a character as the sender keys it: those gaps are one
 // unit however far characters are stretched apart, and those between
 // characters three or more. (Halfway to the character gaps as read would
 // let a run of long gaps inside characters, read as character gaps, pull
 // the threshold down.)
-double KeyDecoder::characterThresholdUs() const { return 2 * elementGapUnits_ * unit_.unitUs(); }
+double KeyDecoder::characterThresholdUs() const { return 2 * elementGap_.units * unit_.unitUs(); }
 double KeyDecoder::wordThresholdUs() const { return unit_.unitUs() * (characterGapUnits_ + wordGapUnits_) / 2; }
 
 void KeyDecoder::mark(std::int64_t downUs, std::int64_t upUs) {
   if (upUs < downUs || (lastUpUs_ >= 0 && downUs < lastUpUs_)) return;  // out of order: no mark
   // The mark and the gap before it tell the unit before the gap is read,
   // which matters when the sender has just sped up.
-  unit_.addMark(static_cast<double>(upUs - downUs), ditUnits_, dahUnits_);
+  unit_.addMark(static_cast<double>(upUs - downUs), dit_.units, dah_.units);
   if (lastUpUs_ >= 0) gapEnded(downUs - lastUpUs_);
   if (current_.markUs.empty()) current_.startUs = downUs;
   current_.markUs.push_back(upUs - downUs);
   lastUpUs_ = upUs;
-  ++marksRead_;
   open_ = patternOf(current_.markUs);
 }
 
@@ -109,10 +118,7 @@ void KeyDecoder::gapEnded(std::int64_t gapUs) {
   if (!current_.markUs.empty()) {
     if (gapUs < characterThresholdUs()) {
       current_.gapUs.push_back(gapUs);
-      if (unit_.settled())
-        elementGapUnits_ = std::clamp(
-            elementGapUnits_ + kProportionRate * (static_cast<double>(gapUs) / unit_.unitUs() - elementGapUnits_), 0.6,
-            1.6);
+      if (unit_.settled()) elementGap_.learn(static_cast<double>(gapUs) / unit_.unitUs(), 0.6, 1.6);
       return;
     }
     closeCharacter(gapUs);
@@ -121,6 +127,7 @@ void KeyDecoder::gapEnded(std::int64_t gapUs) {
   for (std::size_t i = gapPendingFrom_; i < characters_.size(); ++i) characters_[i].gapAfterUs = gapUs;
   gapPendingFrom_ = characters_.size();
   learnLongGap(static_cast<double>(gapUs));
+  readFirstAgain();
 }
 
 void KeyDecoder::silence(std::int64_t nowUs) {
@@ -128,6 +135,7 @@ void KeyDecoder::silence(std::int64_t nowUs) {
   const std::int64_t gapUs = nowUs - lastUpUs_;
   if (!current_.markUs.empty() && gapUs >= characterThresholdUs()) closeCharacter(0);
   if (current_.markUs.empty() && wordOpen_ && gapUs >= wordThresholdUs()) closeWord(0);
+  if (current_.markUs.empty()) readFirstAgain();
 }
 
 std::optional<std::int64_t> KeyDecoder::nextDecisionUs() const {
@@ -148,17 +156,19 @@ void KeyDecoder::closeCharacter(std::int64_t gapAfterUs) {
   if (unit_.settled()) {
     const double unitUs = unit_.unitUs();
     for (std::size_t i = 0; i < current_.markUs.size(); ++i) {
-      double& proportion = current_.pattern[i] == '.' ? ditUnits_ : dahUnits_;
-      proportion += kProportionRate * (static_cast<double>(current_.markUs[i]) / unitUs - proportion);
+      const double units = static_cast<double>(current_.markUs[i]) / unitUs;
+      if (current_.pattern[i] == '.')
+        dit_.learn(units, 0.5, 1.6);
+      else
+        dah_.learn(units, 1.8 * dit_.units, 6.0);
     }
-    ditUnits_ = std::clamp(ditUnits_, 0.5, 1.6);
-    dahUnits_ = std::clamp(dahUnits_, 1.8 * ditUnits_, 6.0);
   }
   const PatternTable& patterns = patternsOf(language_);
   const auto found = patterns.find(current_.pattern);
   current_.text = found != patterns.end() ? found->second : std::string(kUnreadable);
   current_.gapAfterUs = gapAfterUs;
   text_ += current_.text;
+  ++charactersGiven_;
   characters_.push_back(std::move(current_));
   current_ = {};
   open_.clear();
@@ -220,9 +230,73 @@ void KeyDecoder::learnLongGap(double gapUs) {
   wordGapUnits_ = characterGapUnits_ * 7 / 3;
 }
 
+// The first characters were read while the unit and the spacing were still
+// being learnt: the first mark alone cannot tell a dit from a dah, nor the
+// first long gap a stretched character gap from a word gap. So while few
+// characters have been given, all of them are read again from their marks
+// and gaps by what is known now. The end stays as it was closed: the last
+// character, and the word gap after it if one was given.
+void KeyDecoder::readFirstAgain() {
+  if (characters_.empty() || charactersGiven_ > kCharactersReadAgain) return;
+  struct Keyed {
+    std::int64_t downUs, upUs;
+  };
+  std::vector<Keyed> marks;
+  for (const DecodedCharacter& c : characters_) {
+    std::int64_t atUs = c.startUs;
+    for (std::size_t i = 0; i < c.markUs.size(); ++i) {
+      if (i > 0) atUs += c.gapUs[i - 1];
+      marks.push_back({atUs, atUs + c.markUs[i]});
+      atUs += c.markUs[i];
+    }
+  }
+  const std::int64_t lastGapUs = characters_.back().gapAfterUs;
+  const bool wordClosed = characters_.back().text == " ";
+  characters_.clear();
+  text_.clear();
+  DecodedCharacter open;
+  const auto close = [&](std::int64_t gapAfterUs, bool word) {
+    open.pattern = patternOf(open.markUs);
+    const PatternTable& patterns = patternsOf(language_);
+    const auto found = patterns.find(open.pattern);
+    open.text = found != patterns.end() ? found->second : std::string(kUnreadable);
+    open.gapAfterUs = gapAfterUs;
+    text_ += open.text;
+    const std::int64_t endUs = open.startUs + std::accumulate(open.markUs.begin(), open.markUs.end(), std::int64_t{0}) +
+                               std::accumulate(open.gapUs.begin(), open.gapUs.end(), std::int64_t{0});
+    characters_.push_back(std::move(open));
+    open = {};
+    if (word) {
+      DecodedCharacter space;
+      space.text = " ";
+      space.startUs = endUs;
+      space.gapAfterUs = gapAfterUs;
+      characters_.push_back(std::move(space));
+      text_ += ' ';
+    }
+  };
+  for (std::size_t i = 0; i < marks.size(); ++i) {
+    if (open.markUs.empty()) open.startUs = marks[i].downUs;
+    open.markUs.push_back(marks[i].upUs - marks[i].downUs);
+    if (i + 1 == marks.size()) break;
+    const std::int64_t gapUs = marks[i + 1].downUs - marks[i].upUs;
+    if (gapUs < characterThresholdUs())
+      open.gapUs.push_back(gapUs);
+    else
+      close(gapUs, gapUs >= wordThresholdUs());
+  }
+  close(lastGapUs, wordClosed);
+  gapPendingFrom_ = characters_.size();
+  if (lastGapUs == 0) gapPendingFrom_ -= wordClosed ? 2 : 1;
+}
+
 const std::string& KeyDecoder::text() const { return text_; }
 const std::vector<DecodedCharacter>& KeyDecoder::characters() const { return characters_; }
 const std::string& KeyDecoder::openPattern() const { return open_; }
-double KeyDecoder::lettersPerMinute() const { return unit_.settled() ? 6e6 / unit_.unitUs() : 0; }
+// One unit is the length of a dit and of the gap inside a character: their
+// mean as keyed, so that a heavy or light hand reads as its speed.
+double KeyDecoder::lettersPerMinute() const {
+  return unit_.settled() ? 6e6 / (unit_.unitUs() * (dit_.units + elementGap_.units) / 2) : 0;
+}
 
 }  // namespace kl

@@ -67,6 +67,7 @@ class KeyDecoder {
   void closeCharacter(std::int64_t gapAfterUs);
   void closeWord(std::int64_t gapAfterUs);
   void learnLongGap(double gapUs);
+  void readFirstAgain();
   std::string patternOf(const std::vector<std::int64_t>& markUs) const;
 
   int language_ = 1;
@@ -78,12 +79,19 @@ class KeyDecoder {
   // Characters given by silence() whose gapAfterUs waits for the next key-down.
   std::size_t gapPendingFrom_ = 0;
   KeyUnitTracker unit_;
-  // The sender's proportions [units of the tracker's estimate]: a dit, a dah
-  // and a gap inside a character as keyed, and the gaps between characters
-  // and between words, which stretched spacing lengthens.
-  double ditUnits_ = 1, dahUnits_ = 3, elementGapUnits_ = 1, characterGapUnits_ = 3, wordGapUnits_ = 7;
+  // A length as the sender keys it [units of the tracker's estimate]: the
+  // mean of all so far, then of the recent ones (each moving it by a share).
+  struct Proportion {
+    double units = 1;
+    int count = 0;
+    void learn(double sample, double lowest, double highest);
+  };
+  // A dit, a dah and a gap inside a character as keyed; the gaps between
+  // characters and between words, which stretched spacing lengthens [units].
+  Proportion dit_{1}, dah_{3}, elementGap_{1};
+  double characterGapUnits_ = 3, wordGapUnits_ = 7;
   std::vector<double> recentLongGapsUnits_;  // the last gaps between characters or words, oldest first
-  int marksRead_ = 0;
+  int charactersGiven_ = 0;
 };
 
 }  // namespace kl

@@ -143,6 +143,24 @@ std::vector<bool> sentBytesRight(const std::string& sent, const std::string& dec
   return right;
 }
 
+std::size_t bytesUntilRightAgain(const std::string& sent, const std::string& decoded, std::size_t from,
+                                 std::size_t run) {
+  const std::vector<bool> right = sentBytesRight(sent, decoded);
+  for (std::size_t p = from; p + run <= right.size(); ++p)
+    if (std::all_of(right.begin() + static_cast<long>(p), right.begin() + static_cast<long>(p + run),
+                    [](bool r) { return r; }))
+      return p - from;
+  return right.size() - std::min(from, right.size());
+}
+
+std::string readBack(const std::string& cp932, int language, const Fist& fist) {
+  KeyDecoder decoder(language);
+  keyInto(decoder, keyText(cp932, language, fist));
+  std::string read = decoder.text();
+  if (!read.empty() && read.back() == ' ') read.pop_back();
+  return read;
+}
+
 std::string englishSample() {
   return "CQ CQ DE JA1ZZZ K UR RST 599 5NN NAME IS KEN QTH TOKYO HW? TNX FER CALL 73 ES GL "
          "THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG AT 1045 ON 7.023 MHZ, AND WE WORKED "

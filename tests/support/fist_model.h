@@ -66,6 +66,15 @@ std::size_t editDistance(const std::string& sent, const std::string& decoded);
 // it into `decoded` unchanged.
 std::vector<bool> sentBytesRight(const std::string& sent, const std::string& decoded);
 
+// From byte `from` of `sent` on: how many bytes until the next `run` are
+// all read right (sentBytesRight); the bytes left after `from` if never.
+std::size_t bytesUntilRightAgain(const std::string& sent, const std::string& decoded, std::size_t from,
+                                 std::size_t run = 10);
+
+// What `decoder` reads of `cp932` keyed by `fist` (keyInto), without the
+// blank that silence after the last word gives.
+std::string readBack(const std::string& cp932, int language, const Fist& fist);
+
 // A sample English text and a Japanese one (CP932, half-width kana), words
 // separated by single blanks: what the decoder's tests and bench send.
 std::string englishSample();
