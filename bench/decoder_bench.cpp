@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     fist.dahDitRatio = std::atof(argv[3]);
     fist.jitterUnits = std::atof(argv[4]);
     fist.effectiveLettersPerMinute = std::atof(argv[5]);
-    fist.drift = std::getenv("NODRIFT") ? 0 : 0.2;
+    fist.drift = 0.2;
     fist.seed = std::strtoull(argv[6], nullptr, 10);
     const std::string text = kl::test::shuffledWords(kl::test::englishSample(), 100, fist.seed);
     kl::KeyDecoder decoder(1);
@@ -99,23 +99,30 @@ int main(int argc, char** argv) {
       std::printf("%s at 100 letters/min, sigma %.0f%%: CER %.3f %%\n", name, sigma * 100, t.rate());
     }
   }
-  for (const auto& [from, to] : {std::pair{75.0, 150.0}, std::pair{150.0, 75.0}}) {
+  // The jump, also with the gaps heard at 40 letters/min on both sides of it
+  // (a sender who speeds up the characters but not the text).
+  struct Jump {
+    double from, to, effective;
+  };
+  for (const Jump& jump : {Jump{75, 150, 0}, Jump{150, 75, 0}, Jump{75, 150, 40}}) {
     for (double sigma : sigmas) {
       std::size_t worst = 0, total = 0;
       for (int seed = 1; seed <= seeds; ++seed) {
         const std::string text = kl::test::shuffledWords(kl::test::englishSample(), 40, static_cast<std::uint64_t>(seed));
         Fist fist;
-        fist.lettersPerMinute = from;
-        fist.jumpLettersPerMinute = to;
+        fist.lettersPerMinute = jump.from;
+        fist.jumpLettersPerMinute = jump.to;
         fist.jumpAt = text.find(' ', text.size() / 2) + 1;
+        fist.effectiveLettersPerMinute = jump.effective;
         fist.jitterUnits = sigma;
         fist.seed = static_cast<std::uint64_t>(seed);
         const std::size_t r = kl::test::bytesUntilRightAgain(text, kl::test::readBack(text, 1, fist), fist.jumpAt);
         worst = std::max(worst, r);
         total += r;
       }
-      std::printf("jump %.0f -> %.0f letters/min, sigma %.0f%%: right again after %.1f characters on average, %zu at worst\n",
-                  from, to, sigma * 100, static_cast<double>(total) / seeds, worst);
+      std::printf("jump %.0f -> %.0f letters/min%s, sigma %.0f%%: right again after %.1f characters on average, %zu at worst\n",
+                  jump.from, jump.to, jump.effective > 0 ? " (gaps at 40)" : "", sigma * 100,
+                  static_cast<double>(total) / seeds, worst);
     }
   }
   return 0;

@@ -25,9 +25,8 @@ constexpr std::size_t kLongGapsKept = 24;
 // least this much longer (they are 7/3 as long in standard and stretched
 // spacing); otherwise all are gaps between characters.
 constexpr double kWordToCharacterGap = 1.8;
-// While no more characters than this have been given, they are all read
-// again each time one closes.
-constexpr int kCharactersReadAgain = 24;
+// How many characters back a change of speed is looked for.
+constexpr std::size_t kRecentReadAgain = 8;
 // A pause longer than this many word gaps counts as this many.
 constexpr double kLongestPause = 2.5;
 
@@ -72,8 +71,9 @@ void KeyDecoder::reset(int language) {
   text_.clear();
   open_.clear();
   characters_.clear();
+  readAtUnitUs_.clear();
   current_ = {};
-  lastUpUs_ = -1;
+  lastUpUs_.reset();
   wordOpen_ = false;
   gapPendingFrom_ = 0;
   unit_.reset();
@@ -102,11 +102,11 @@ double KeyDecoder::characterThresholdUs() const { return 2 * elementGap_.units *
 double KeyDecoder::wordThresholdUs() const { return unit_.unitUs() * (characterGapUnits_ + wordGapUnits_) / 2; }
 
 void KeyDecoder::mark(std::int64_t downUs, std::int64_t upUs) {
-  if (upUs < downUs || (lastUpUs_ >= 0 && downUs < lastUpUs_)) return;  // out of order: no mark
+  if (upUs < downUs || (lastUpUs_ && downUs < *lastUpUs_)) return;  // out of order: no mark
   // The mark and the gap before it tell the unit before the gap is read,
   // which matters when the sender has just sped up.
   unit_.addMark(static_cast<double>(upUs - downUs), dit_.units, dah_.units);
-  if (lastUpUs_ >= 0) gapEnded(downUs - lastUpUs_);
+  if (lastUpUs_) gapEnded(downUs - *lastUpUs_);
   if (current_.markUs.empty()) current_.startUs = downUs;
   current_.markUs.push_back(upUs - downUs);
   lastUpUs_ = upUs;
@@ -127,20 +127,20 @@ void KeyDecoder::gapEnded(std::int64_t gapUs) {
   for (std::size_t i = gapPendingFrom_; i < characters_.size(); ++i) characters_[i].gapAfterUs = gapUs;
   gapPendingFrom_ = characters_.size();
   learnLongGap(static_cast<double>(gapUs));
-  readFirstAgain();
+  readAgainFrom(firstToReadAgain());
 }
 
 void KeyDecoder::silence(std::int64_t nowUs) {
-  if (lastUpUs_ < 0) return;
-  const std::int64_t gapUs = nowUs - lastUpUs_;
+  if (!lastUpUs_) return;
+  const std::int64_t gapUs = nowUs - *lastUpUs_;
   if (!current_.markUs.empty() && gapUs >= characterThresholdUs()) closeCharacter(0);
   if (current_.markUs.empty() && wordOpen_ && gapUs >= wordThresholdUs()) closeWord(0);
-  if (current_.markUs.empty()) readFirstAgain();
+  if (current_.markUs.empty() && !characters_.empty()) readAgainFrom(firstToReadAgain());
 }
 
 std::optional<std::int64_t> KeyDecoder::nextDecisionUs() const {
-  if (!current_.markUs.empty()) return lastUpUs_ + static_cast<std::int64_t>(std::ceil(characterThresholdUs()));
-  if (wordOpen_) return lastUpUs_ + static_cast<std::int64_t>(std::ceil(wordThresholdUs()));
+  if (!current_.markUs.empty()) return *lastUpUs_ + static_cast<std::int64_t>(std::ceil(characterThresholdUs()));
+  if (wordOpen_) return *lastUpUs_ + static_cast<std::int64_t>(std::ceil(wordThresholdUs()));
   return std::nullopt;
 }
 
@@ -170,6 +170,7 @@ void KeyDecoder::closeCharacter(std::int64_t gapAfterUs) {
   text_ += current_.text;
   ++charactersGiven_;
   characters_.push_back(std::move(current_));
+  readAtUnitUs_.push_back(unit_.unitUs());
   current_ = {};
   open_.clear();
   wordOpen_ = true;
@@ -178,9 +179,10 @@ void KeyDecoder::closeCharacter(std::int64_t gapAfterUs) {
 void KeyDecoder::closeWord(std::int64_t gapAfterUs) {
   DecodedCharacter space;
   space.text = " ";
-  space.startUs = lastUpUs_;
+  space.startUs = lastUpUs_.value_or(0);
   space.gapAfterUs = gapAfterUs;
   characters_.push_back(std::move(space));
+  readAtUnitUs_.push_back(unit_.unitUs());
   text_ += ' ';
   wordOpen_ = false;
 }
@@ -230,50 +232,88 @@ void KeyDecoder::learnLongGap(double gapUs) {
   wordGapUnits_ = characterGapUnits_ * 7 / 3;
 }
 
-// The first characters were read while the unit and the spacing were still
-// being learnt: the first mark alone cannot tell a dit from a dah, nor the
-// first long gap a stretched character gap from a word gap. So while few
-// characters have been given, all of them are read again from their marks
-// and gaps by what is known now. The end stays as it was closed: the last
-// character, and the word gap after it if one was given.
-void KeyDecoder::readFirstAgain() {
-  if (characters_.empty() || charactersGiven_ > kCharactersReadAgain) return;
+// Which characters to read again when one has closed: all of them while
+// few have been given (the first were keyed before the unit and the spacing
+// were known: a first mark alone is a dit or a dah, the first long gap a
+// stretched character gap or a word gap); those of the last few that were
+// read at a unit a fifth or more away from the present one, once the
+// tracker has settled on it, from the first whose marks fit the present
+// unit better (the sender has just changed speed, and they were keyed at
+// the new one: their gaps may have been misread).
+std::size_t KeyDecoder::firstToReadAgain() const {
+  if (charactersGiven_ <= kCharactersReadAgain) return 0;
+  if (!unit_.settled()) return characters_.size();  // a change being taken in, or one odd mark
+  const std::size_t last = characters_.size() - 1;
+  const double unitUs = unit_.unitUs();
+  for (std::size_t i = last >= kRecentReadAgain ? last - kRecentReadAgain : 0; i <= last; ++i)
+    if (std::abs(std::log(readAtUnitUs_[i] / unitUs)) > std::log(1.2) && characters_[i].text != " " &&
+        misfit(characters_[i], unitUs) < misfit(characters_[i], readAtUnitUs_[i]))
+      return i;
+  // The one that has closed: the gap before it was judged before its marks
+  // were known, which tell the unit a sender who has sped up keys.
+  return characters_[last].text == " " && last > 0 ? last - 1 : last;
+}
+
+// How badly a character's marks and the gaps inside it fit a unit: the sum
+// of the squared distances [units] of each mark from a dit or a dah, and of
+// each gap shorter than a character gap from the gap inside a character.
+double KeyDecoder::misfit(const DecodedCharacter& c, double unitUs) const {
+  double sum = 0;
+  for (std::int64_t m : c.markUs) {
+    const double units = static_cast<double>(m) / unitUs;
+    sum += std::pow(std::min(std::abs(units - dit_.units), std::abs(units - dah_.units)), 2);
+  }
+  for (std::int64_t g : c.gapUs) {
+    const double units = static_cast<double>(g) / unitUs;
+    if (units < 2 * elementGap_.units) sum += std::pow(units - elementGap_.units, 2);
+  }
+  return sum;
+}
+
+// Reads the characters from `from` on again, from their marks and gaps, by
+// what is known now. The end stays as it was closed: the last character, and
+// the word gap after it if one was given; so does every gap before `from`,
+// but the one just before it may now be a word gap.
+void KeyDecoder::readAgainFrom(std::size_t from) {
+  if (from >= characters_.size()) return;
   struct Keyed {
     std::int64_t downUs, upUs;
   };
   std::vector<Keyed> marks;
-  for (const DecodedCharacter& c : characters_) {
-    std::int64_t atUs = c.startUs;
-    for (std::size_t i = 0; i < c.markUs.size(); ++i) {
-      if (i > 0) atUs += c.gapUs[i - 1];
-      marks.push_back({atUs, atUs + c.markUs[i]});
-      atUs += c.markUs[i];
+  for (std::size_t c = from; c < characters_.size(); ++c) {
+    std::int64_t atUs = characters_[c].startUs;
+    for (std::size_t i = 0; i < characters_[c].markUs.size(); ++i) {
+      if (i > 0) atUs += characters_[c].gapUs[i - 1];
+      marks.push_back({atUs, atUs + characters_[c].markUs[i]});
+      atUs += characters_[c].markUs[i];
     }
   }
+  if (marks.empty()) return;
   const std::int64_t lastGapUs = characters_.back().gapAfterUs;
   const bool wordClosed = characters_.back().text == " ";
-  characters_.clear();
-  text_.clear();
+  characters_.resize(from);
+  readAtUnitUs_.resize(from);
+  const auto addSpace = [&](std::int64_t startUs, std::int64_t gapAfterUs) {
+    DecodedCharacter space;
+    space.text = " ";
+    space.startUs = startUs;
+    space.gapAfterUs = gapAfterUs;
+    characters_.push_back(std::move(space));
+    readAtUnitUs_.push_back(unit_.unitUs());
+  };
+  if (from > 0 && characters_.back().text != " " && characters_.back().gapAfterUs >= wordThresholdUs())
+    addSpace(marks.front().downUs - characters_.back().gapAfterUs, characters_.back().gapAfterUs);
   DecodedCharacter open;
-  const auto close = [&](std::int64_t gapAfterUs, bool word) {
+  const auto close = [&](std::int64_t endUs, std::int64_t gapAfterUs, bool word) {
     open.pattern = patternOf(open.markUs);
     const PatternTable& patterns = patternsOf(language_);
     const auto found = patterns.find(open.pattern);
     open.text = found != patterns.end() ? found->second : std::string(kUnreadable);
     open.gapAfterUs = gapAfterUs;
-    text_ += open.text;
-    const std::int64_t endUs = open.startUs + std::accumulate(open.markUs.begin(), open.markUs.end(), std::int64_t{0}) +
-                               std::accumulate(open.gapUs.begin(), open.gapUs.end(), std::int64_t{0});
     characters_.push_back(std::move(open));
+    readAtUnitUs_.push_back(unit_.unitUs());
     open = {};
-    if (word) {
-      DecodedCharacter space;
-      space.text = " ";
-      space.startUs = endUs;
-      space.gapAfterUs = gapAfterUs;
-      characters_.push_back(std::move(space));
-      text_ += ' ';
-    }
+    if (word) addSpace(endUs, gapAfterUs);
   };
   for (std::size_t i = 0; i < marks.size(); ++i) {
     if (open.markUs.empty()) open.startUs = marks[i].downUs;
@@ -283,11 +323,13 @@ void KeyDecoder::readFirstAgain() {
     if (gapUs < characterThresholdUs())
       open.gapUs.push_back(gapUs);
     else
-      close(gapUs, gapUs >= wordThresholdUs());
+      close(marks[i].upUs, gapUs, gapUs >= wordThresholdUs());
   }
-  close(lastGapUs, wordClosed);
+  close(marks.back().upUs, lastGapUs, wordClosed);
   gapPendingFrom_ = characters_.size();
   if (lastGapUs == 0) gapPendingFrom_ -= wordClosed ? 2 : 1;
+  text_.clear();
+  for (const DecodedCharacter& c : characters_) text_ += c.text;
 }
 
 const std::string& KeyDecoder::text() const { return text_; }

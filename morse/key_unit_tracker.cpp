@@ -17,10 +17,17 @@ constexpr double kJitterUnits = 0.35;
 // A mark or gap that fits nothing (a bounce, a pause) weighs this much.
 constexpr double kStray = 0.05;
 // Before each observation: the share of each bin given to each neighbour (a
-// drift of about a third of a per cent), and the share spread over the whole grid
-// (a change of speed at once).
+// drift of about a third of a per cent), and the share given to a change of
+// speed at once. A sender who changes speed mostly changes it by less than
+// half or double: that share is spread around the present estimate, a
+// factor of two one standard deviation (70 bins), with a little over the
+// whole grid. A run of dits and their gaps keyed at one speed is timed as a
+// run of dahs and character gaps at three times it; only so is the nearer
+// reading taken.
 constexpr double kBlur = 0.05;
 constexpr double kJump = 0.003;
+constexpr double kJumpSpreadBins = 70;
+constexpr double kJumpAnywhere = 0.1;  // of the jump's share, over the whole grid
 // The belief counts as settled when the bins within 15 % of the estimate hold
 // this much of it, after this many observations.
 constexpr double kSettledShare = 0.8;
@@ -52,8 +59,29 @@ void KeyUnitTracker::reset() {
   estimate();
 }
 
+// The jump's share, around bin 0 of a grid twice as wide, summing to one
+// wherever it is centred (the grid's ends cut it, which only the slowest and
+// fastest units see).
+const std::array<double, 2 * KeyUnitTracker::kBins>& jumpShape() {
+  static const auto shape = [] {
+    std::array<double, 2 * KeyUnitTracker::kBins> s{};
+    double total = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+      const double offset = static_cast<double>(i) - static_cast<double>(KeyUnitTracker::kBins);
+      total += s[i] = std::exp(-0.5 * offset * offset / (kJumpSpreadBins * kJumpSpreadBins));
+    }
+    for (double& v : s) v /= total;
+    return s;
+  }();
+  return shape;
+}
+
 template <typename Likelihood>
 void KeyUnitTracker::observe(Likelihood likelihood) {
+  const std::size_t centre = estimateBin_;
+  const auto jumpTo = [&](std::size_t bin) {
+    return kJump * ((1 - kJumpAnywhere) * jumpShape()[bin + kBins - centre] + kJumpAnywhere / kBins);
+  };
   std::array<double, kBins> blurred{};
   for (std::size_t i = 0; i < kBins; ++i) {
     const double left = i > 0 ? belief_[i - 1] : belief_[i];
@@ -62,12 +90,12 @@ void KeyUnitTracker::observe(Likelihood likelihood) {
   }
   double total = 0;
   for (std::size_t i = 0; i < kBins; ++i) {
-    const double prior = (1 - kJump) * blurred[i] + kJump / kBins;
+    const double prior = (1 - kJump) * blurred[i] + jumpTo(i);
     belief_[i] = prior * likelihood(unitOfBin(i));
     total += belief_[i];
   }
   if (!(total > 0) || !std::isfinite(total)) {  // nothing fits at all: keep the prior
-    for (std::size_t i = 0; i < kBins; ++i) belief_[i] = (1 - kJump) * blurred[i] + kJump / kBins;
+    for (std::size_t i = 0; i < kBins; ++i) belief_[i] = (1 - kJump) * blurred[i] + jumpTo(i);
     total = 1;
   }
   for (double& b : belief_) b /= total;
@@ -116,6 +144,7 @@ void KeyUnitTracker::estimate() {
     logSum += belief_[i] * static_cast<double>(i);
   }
   const double bin = mass > 0 ? logSum / mass : static_cast<double>(peak);
+  estimateBin_ = static_cast<std::size_t>(std::lround(bin));
   unitUs_ = kShortestUnitUs * std::exp(kStep * bin);
   settled_ = observations_ >= kSettledAfter && mass >= kSettledShare;
 }

@@ -6,8 +6,8 @@
 // per cent apart, and weighs every mark (a dit or a dah) and every gap (one
 // unit, or a long one) against it, without deciding which each one is: a
 // misread gap never misleads it. Before each of them the belief blurs a little (a
-// sender drifts) and a small part of it is spread over every length (a
-// sender may change speed at once), so that a jump is followed within a few
+// sender drifts) and a small part of it is spread over the lengths around
+// the present one (a sender may change speed at once), so that a jump is followed within a few
 // marks and a steady sender is read from many.
 #pragma once
 
@@ -42,6 +42,7 @@ class KeyUnitTracker {
 
   std::array<double, kBins> belief_{};
   double unitUs_ = 0;
+  std::size_t estimateBin_ = 0;  // the bin of unitUs_
   bool settled_ = false;
   int observations_ = 0;
 };

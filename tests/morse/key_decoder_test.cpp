@@ -174,13 +174,14 @@ TEST_F(DecoderAfterParis, givenSilenceWeShouldCloseTheLastCharacterThenTheWordAt
   EXPECT_NEAR(decoder.lettersPerMinute(), 100, 2);
 }
 
-TEST(KeyDecoder, givenJitteredKeyingWeShouldKeepEveryMarkAndGapExactly) {
+TEST(KeyDecoder, givenJitteredKeyingAndAJumpWeShouldKeepEveryMarkAndGapExactly) {
+  const std::string text = shuffledWords(englishSample(), 60, 5);
   Fist fist;
   fist.lettersPerMinute = 60;
   fist.jitterUnits = 0.2;
-  fist.effectiveLettersPerMinute = 30;
+  fist.jumpAt = text.find(' ', text.size() / 2) + 1;  // the characters read again after it too
+  fist.jumpLettersPerMinute = 130;
   fist.seed = 5;
-  const std::string text = shuffledWords(englishSample(), 30, 5);
   const std::vector<KeyedMark> marks = keyText(text, 1, fist);
   KeyDecoder decoder(1);
   keyInto(decoder, marks);
