@@ -13,6 +13,7 @@
 //   keylark_bench_decoder show LPM RATIO SIGMA EFFECTIVE SEED
 //       one sender's text and what was read, one above the other
 #include <algorithm>
+#include <chrono>
 #include <utility>
 #include <cstdio>
 #include <cstdlib>
@@ -31,8 +32,20 @@ struct Tally {
   double rate() const { return sent ? 100.0 * static_cast<double>(errors) / static_cast<double>(sent) : 0; }
 };
 
+// The time the decoder takes over the table's texts, and their marks.
+double decodingSeconds = 0;
+std::size_t marksDecoded = 0;
+
 Tally decodeRun(const std::string& text, int language, const Fist& fist) {
-  return {kl::test::editDistance(text, kl::test::readBack(text, language, fist)), text.size()};
+  const std::vector<kl::test::KeyedMark> marks = kl::test::keyText(text, language, fist);
+  const auto start = std::chrono::steady_clock::now();
+  kl::KeyDecoder decoder(language);
+  kl::test::keyInto(decoder, marks);
+  decodingSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  marksDecoded += marks.size();
+  std::string read = decoder.text();
+  if (!read.empty() && read.back() == ' ') read.pop_back();
+  return {kl::test::editDistance(text, read), text.size()};
 }
 
 }  // namespace
@@ -99,6 +112,8 @@ int main(int argc, char** argv) {
       std::printf("%s at 100 letters/min, sigma %.0f%%: CER %.3f %%\n", name, sigma * 100, t.rate());
     }
   }
+  std::printf("decoding: %.1f us a mark (%zu marks, with their silences)\n", 1e6 * decodingSeconds / marksDecoded,
+              marksDecoded);
   // The jump, also with the gaps heard at 40 letters/min on both sides of it
   // (a sender who speeds up the characters but not the text).
   struct Jump {

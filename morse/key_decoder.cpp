@@ -291,6 +291,9 @@ void KeyDecoder::readAgainFrom(std::size_t from) {
   if (marks.empty()) return;
   const std::int64_t lastGapUs = characters_.back().gapAfterUs;
   const bool wordClosed = characters_.back().text == " ";
+  std::size_t tailBytes = 0;
+  for (std::size_t c = from; c < characters_.size(); ++c) tailBytes += characters_[c].text.size();
+  text_.resize(text_.size() - tailBytes);
   characters_.resize(from);
   readAtUnitUs_.resize(from);
   const auto addSpace = [&](std::int64_t startUs, std::int64_t gapAfterUs) {
@@ -300,6 +303,7 @@ void KeyDecoder::readAgainFrom(std::size_t from) {
     space.gapAfterUs = gapAfterUs;
     characters_.push_back(std::move(space));
     readAtUnitUs_.push_back(unit_.unitUs());
+    text_ += ' ';
   };
   if (from > 0 && characters_.back().text != " " && characters_.back().gapAfterUs >= wordThresholdUs())
     addSpace(marks.front().downUs - characters_.back().gapAfterUs, characters_.back().gapAfterUs);
@@ -310,6 +314,7 @@ void KeyDecoder::readAgainFrom(std::size_t from) {
     const auto found = patterns.find(open.pattern);
     open.text = found != patterns.end() ? found->second : std::string(kUnreadable);
     open.gapAfterUs = gapAfterUs;
+    text_ += open.text;
     characters_.push_back(std::move(open));
     readAtUnitUs_.push_back(unit_.unitUs());
     open = {};
@@ -328,8 +333,6 @@ void KeyDecoder::readAgainFrom(std::size_t from) {
   close(marks.back().upUs, lastGapUs, wordClosed);
   gapPendingFrom_ = characters_.size();
   if (lastGapUs == 0) gapPendingFrom_ -= wordClosed ? 2 : 1;
-  text_.clear();
-  for (const DecodedCharacter& c : characters_) text_ += c.text;
 }
 
 const std::string& KeyDecoder::text() const { return text_; }
