@@ -133,9 +133,10 @@ void KeyDecoder::gapEnded(std::int64_t gapUs) {
 void KeyDecoder::silence(std::int64_t nowUs) {
   if (!lastUpUs_) return;
   const std::int64_t gapUs = nowUs - *lastUpUs_;
+  const std::size_t given = characters_.size();
   if (!current_.markUs.empty() && gapUs >= characterThresholdUs()) closeCharacter(0);
   if (current_.markUs.empty() && wordOpen_ && gapUs >= wordThresholdUs()) closeWord(0);
-  if (current_.markUs.empty() && !characters_.empty()) readAgainFrom(firstToReadAgain());
+  if (characters_.size() != given) readAgainFrom(firstToReadAgain());
 }
 
 std::optional<std::int64_t> KeyDecoder::nextDecisionUs() const {
@@ -163,27 +164,36 @@ void KeyDecoder::closeCharacter(std::int64_t gapAfterUs) {
         dah_.learn(units, 1.8 * dit_.units, 6.0);
     }
   }
-  const PatternTable& patterns = patternsOf(language_);
-  const auto found = patterns.find(current_.pattern);
-  current_.text = found != patterns.end() ? found->second : std::string(kUnreadable);
   current_.gapAfterUs = gapAfterUs;
-  text_ += current_.text;
   ++charactersGiven_;
-  characters_.push_back(std::move(current_));
-  readAtUnitUs_.push_back(unit_.unitUs());
+  appendCharacter(std::move(current_));
   current_ = {};
   open_.clear();
   wordOpen_ = true;
 }
 
-void KeyDecoder::closeWord(std::int64_t gapAfterUs) {
+// A character read from its marks (with their pattern), or a word gap, at
+// the end of what has been read.
+void KeyDecoder::appendCharacter(DecodedCharacter c) {
+  const PatternTable& patterns = patternsOf(language_);
+  const auto found = patterns.find(c.pattern);
+  c.text = found != patterns.end() ? found->second : std::string(kUnreadable);
+  text_ += c.text;
+  characters_.push_back(std::move(c));
+  readAtUnitUs_.push_back(unit_.unitUs());
+}
+void KeyDecoder::appendWordGap(std::int64_t startUs, std::int64_t gapAfterUs) {
   DecodedCharacter space;
   space.text = " ";
-  space.startUs = lastUpUs_.value_or(0);
+  space.startUs = startUs;
   space.gapAfterUs = gapAfterUs;
+  text_ += space.text;
   characters_.push_back(std::move(space));
   readAtUnitUs_.push_back(unit_.unitUs());
-  text_ += ' ';
+}
+
+void KeyDecoder::closeWord(std::int64_t gapAfterUs) {
+  appendWordGap(lastUpUs_.value_or(0), gapAfterUs);
   wordOpen_ = false;
 }
 
@@ -296,29 +306,15 @@ void KeyDecoder::readAgainFrom(std::size_t from) {
   text_.resize(text_.size() - tailBytes);
   characters_.resize(from);
   readAtUnitUs_.resize(from);
-  const auto addSpace = [&](std::int64_t startUs, std::int64_t gapAfterUs) {
-    DecodedCharacter space;
-    space.text = " ";
-    space.startUs = startUs;
-    space.gapAfterUs = gapAfterUs;
-    characters_.push_back(std::move(space));
-    readAtUnitUs_.push_back(unit_.unitUs());
-    text_ += ' ';
-  };
   if (from > 0 && characters_.back().text != " " && characters_.back().gapAfterUs >= wordThresholdUs())
-    addSpace(marks.front().downUs - characters_.back().gapAfterUs, characters_.back().gapAfterUs);
+    appendWordGap(marks.front().downUs - characters_.back().gapAfterUs, characters_.back().gapAfterUs);
   DecodedCharacter open;
   const auto close = [&](std::int64_t endUs, std::int64_t gapAfterUs, bool word) {
     open.pattern = patternOf(open.markUs);
-    const PatternTable& patterns = patternsOf(language_);
-    const auto found = patterns.find(open.pattern);
-    open.text = found != patterns.end() ? found->second : std::string(kUnreadable);
     open.gapAfterUs = gapAfterUs;
-    text_ += open.text;
-    characters_.push_back(std::move(open));
-    readAtUnitUs_.push_back(unit_.unitUs());
+    appendCharacter(std::move(open));
     open = {};
-    if (word) addSpace(endUs, gapAfterUs);
+    if (word) appendWordGap(endUs, gapAfterUs);
   };
   for (std::size_t i = 0; i < marks.size(); ++i) {
     if (open.markUs.empty()) open.startUs = marks[i].downUs;

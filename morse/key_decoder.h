@@ -88,6 +88,8 @@ class KeyDecoder {
   void gapEnded(std::int64_t gapUs);
   void closeCharacter(std::int64_t gapAfterUs);
   void closeWord(std::int64_t gapAfterUs);
+  void appendCharacter(DecodedCharacter c);
+  void appendWordGap(std::int64_t startUs, std::int64_t gapAfterUs);
   void learnLongGap(double gapUs);
   std::size_t firstToReadAgain() const;
   double misfit(const DecodedCharacter& c, double unitUs) const;

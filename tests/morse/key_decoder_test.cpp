@@ -191,7 +191,9 @@ TEST(KeyDecoder, givenJitteredKeyingAndAJumpWeShouldKeepEveryMarkAndGapExactly) 
   std::int64_t gapAfterUs = 0;
   for (const DecodedCharacter& c : decoder.characters()) {
     if (c.text == " ") continue;
-    if (!again.empty()) EXPECT_EQ(c.startUs, again.back().upUs + gapAfterUs);
+    if (!again.empty()) {
+      EXPECT_EQ(c.startUs, again.back().upUs + gapAfterUs);
+    }
     std::int64_t atUs = c.startUs;
     for (std::size_t i = 0; i < c.markUs.size(); ++i) {
       if (i > 0) atUs += c.gapUs.at(i - 1);
