@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,38 @@ TEST_F(DecoderAfterParis, givenSilenceWeShouldCloseTheLastCharacterThenTheWordAt
   EXPECT_NEAR(decoder.lettersPerMinute(), 100, 2);
 }
 
+// The characters' marks and gaps end to end: every key-down and key-up again.
+std::vector<KeyedMark> marksOf(const KeyDecoder& decoder) {
+  std::vector<KeyedMark> again;
+  std::int64_t gapAfterUs = 0;
+  std::string text;
+  for (const DecodedCharacter& c : decoder.characters()) {
+    text += c.text;
+    if (c.text == " ") continue;
+    if (!again.empty()) {
+      EXPECT_EQ(c.startUs, again.back().upUs + gapAfterUs);
+    }
+    EXPECT_EQ(c.gapUs.size() + 1, c.markUs.size());
+    std::int64_t atUs = c.startUs;
+    for (std::size_t i = 0; i < c.markUs.size(); ++i) {
+      if (i > 0) atUs += c.gapUs.at(i - 1);
+      again.push_back({atUs, atUs + c.markUs[i]});
+      atUs += c.markUs[i];
+    }
+    gapAfterUs = c.gapAfterUs;
+  }
+  EXPECT_EQ(text, decoder.text());
+  return again;
+}
+
+void expectSameMarks(const std::vector<KeyedMark>& again, const std::vector<KeyedMark>& marks) {
+  ASSERT_EQ(again.size(), marks.size());
+  for (std::size_t i = 0; i < marks.size(); ++i) {
+    EXPECT_EQ(again[i].downUs, marks[i].downUs) << i;
+    EXPECT_EQ(again[i].upUs, marks[i].upUs) << i;
+  }
+}
+
 TEST(KeyDecoder, givenJitteredKeyingAndAJumpWeShouldKeepEveryMarkAndGapExactly) {
   const std::string text = shuffledWords(englishSample(), 60, 5);
   Fist fist;
@@ -186,27 +219,27 @@ TEST(KeyDecoder, givenJitteredKeyingAndAJumpWeShouldKeepEveryMarkAndGapExactly) 
   KeyDecoder decoder(1);
   keyInto(decoder, marks);
   ASSERT_EQ(decoder.text(), text + " ");
-  // The characters' marks and gaps end to end give back every key-down and key-up.
-  std::vector<KeyedMark> again;
-  std::int64_t gapAfterUs = 0;
-  for (const DecodedCharacter& c : decoder.characters()) {
-    if (c.text == " ") continue;
-    if (!again.empty()) {
-      EXPECT_EQ(c.startUs, again.back().upUs + gapAfterUs);
+  expectSameMarks(marksOf(decoder), marks);
+}
+
+TEST(KeyDecoder, givenAnyKeyingAtAllWeShouldKeepEveryMarkAndGapAndTheTextOfItsCharacters) {
+  // Marks and gaps from a microsecond to a minute, spread evenly over the log
+  // of their length, a bounce of no length now and then.
+  std::mt19937_64 random(11);
+  std::uniform_real_distribution<double> logLength(0, std::log(6e7));
+  for (int run = 0; run < 20; ++run) {
+    std::vector<KeyedMark> marks;
+    std::int64_t atUs = 1000;
+    for (int i = 0; i < 300; ++i) {
+      const auto length = [&] { return random() % 17 == 0 ? 0 : std::llround(std::exp(logLength(random))); };
+      const std::int64_t downUs = atUs + length();
+      marks.push_back({downUs, downUs + length()});
+      atUs = marks.back().upUs;
     }
-    std::int64_t atUs = c.startUs;
-    for (std::size_t i = 0; i < c.markUs.size(); ++i) {
-      if (i > 0) atUs += c.gapUs.at(i - 1);
-      again.push_back({atUs, atUs + c.markUs[i]});
-      atUs += c.markUs[i];
-    }
-    EXPECT_EQ(c.gapUs.size() + 1, c.markUs.size());
-    gapAfterUs = c.gapAfterUs;
-  }
-  ASSERT_EQ(again.size(), marks.size());
-  for (std::size_t i = 0; i < marks.size(); ++i) {
-    EXPECT_EQ(again[i].downUs, marks[i].downUs) << i;
-    EXPECT_EQ(again[i].upUs, marks[i].upUs) << i;
+    KeyDecoder decoder(1 + run % 2);
+    keyInto(decoder, marks);
+    expectSameMarks(marksOf(decoder), marks);
+    EXPECT_FALSE(decoder.nextDecisionUs().has_value());
   }
 }
 
