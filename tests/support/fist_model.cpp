@@ -127,19 +127,21 @@ std::vector<bool> sentBytesRight(const std::string& sent, const std::string& dec
   for (std::size_t i = 1; i <= n; ++i)
     for (std::size_t j = 1; j <= m; ++j)
       at(i, j) = std::min({at(i - 1, j) + 1, at(i, j - 1) + 1, at(i - 1, j - 1) + (sent[i - 1] == decoded[j - 1] ? 0 : 1)});
-  std::vector<bool> right(n, false);
-  for (std::size_t i = n, j = m; i > 0;) {
-    if (j > 0 && sent[i - 1] == decoded[j - 1] && at(i, j) == at(i - 1, j - 1)) {
+  std::vector<bool> right(n, false), addedBefore(n + 1, false);
+  for (std::size_t i = n, j = m; i > 0 || j > 0;) {
+    if (i > 0 && j > 0 && sent[i - 1] == decoded[j - 1] && at(i, j) == at(i - 1, j - 1)) {
       right[--i] = true;
       --j;
-    } else if (j > 0 && at(i, j) == at(i - 1, j - 1) + 1) {
+    } else if (i > 0 && j > 0 && at(i, j) == at(i - 1, j - 1) + 1) {
       --i, --j;
-    } else if (at(i, j) == at(i - 1, j) + 1) {
+    } else if (i > 0 && at(i, j) == at(i - 1, j) + 1) {
       --i;
     } else {
+      addedBefore[i] = true;  // decoded[j - 1] was never sent: it stands before sent[i]
       --j;
     }
   }
+  for (std::size_t i = 0; i < n; ++i) right[i] = right[i] && !addedBefore[i];
   return right;
 }
 

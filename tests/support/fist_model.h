@@ -63,7 +63,7 @@ std::string shuffledWords(const std::string& sample, std::size_t words, std::uin
 std::size_t editDistance(const std::string& sent, const std::string& decoded);
 
 // For each byte of `sent`, whether an alignment of the fewest edits copies
-// it into `decoded` unchanged.
+// it into `decoded` unchanged, with nothing added just before it.
 std::vector<bool> sentBytesRight(const std::string& sent, const std::string& decoded);
 
 // From byte `from` of `sent` on: how many bytes until the next `run` are
