@@ -27,6 +27,8 @@ constexpr std::size_t kLongGapsKept = 24;
 constexpr double kWordToCharacterGap = 1.8;
 // How many characters back a change of speed is looked for.
 constexpr std::size_t kRecentReadAgain = 8;
+// The last long gaps that tell which way of keeping the spacing fits.
+constexpr std::size_t kRecentLongGaps = 6;
 // A pause longer than this many word gaps counts as this many.
 constexpr double kLongestPause = 2.5;
 
@@ -83,6 +85,7 @@ void KeyDecoder::reset(int language) {
   characterGapUnits_ = 3;
   wordGapUnits_ = 7;
   recentLongGapsUnits_.clear();
+  recentLongGapsUs_.clear();
   charactersGiven_ = 0;
 }
 
@@ -197,22 +200,24 @@ void KeyDecoder::closeWord(std::int64_t gapAfterUs) {
   wordOpen_ = false;
 }
 
-// The spacing from the recent long gaps: split in two where the sum of
+// The spacing of a window of long gaps: split in two where the sum of
 // squared log differences from the two groups' means is least; two groups
 // far enough apart are the characters' and the words' gaps, one group is the
-// characters'.
-void KeyDecoder::learnLongGap(double gapUs) {
-  if (!unit_.settled()) return;
-  recentLongGapsUnits_.push_back(std::min(gapUs / unit_.unitUs(), kLongestPause * wordGapUnits_));
-  if (recentLongGapsUnits_.size() > kLongGapsKept) recentLongGapsUnits_.erase(recentLongGapsUnits_.begin());
-  std::vector<double> sorted = recentLongGapsUnits_;
+// characters'. In the window's own measure.
+namespace {
+
+struct Spacing {
+  double character, word;
+};
+Spacing spacingOf(const std::vector<double>& gaps) {
+  std::vector<double> sorted = gaps;
   std::sort(sorted.begin(), sorted.end());
   const std::size_t n = sorted.size();
-  std::vector<double> logs(n), logSum(n + 1, 0), logSquares(n + 1, 0), linearSum(n + 1, 0);
+  std::vector<double> logSum(n + 1, 0), logSquares(n + 1, 0), linearSum(n + 1, 0);
   for (std::size_t i = 0; i < n; ++i) {
-    logs[i] = std::log(std::max(sorted[i], 1e-3));
-    logSum[i + 1] = logSum[i] + logs[i];
-    logSquares[i + 1] = logSquares[i] + logs[i] * logs[i];
+    const double l = std::log(std::max(sorted[i], 1e-3));
+    logSum[i + 1] = logSum[i] + l;
+    logSquares[i + 1] = logSquares[i] + l * l;
     linearSum[i + 1] = linearSum[i] + sorted[i];
   }
   const auto spread = [&](std::size_t from, std::size_t to) {  // [from, to)
@@ -225,21 +230,52 @@ void KeyDecoder::learnLongGap(double gapUs) {
     const double s = spread(0, split) + spread(split, n);
     if (best == 0 || s < bestSpread) best = split, bestSpread = s;
   }
-  const double allMean = linearSum[n] / static_cast<double>(n);
   if (best > 0) {
     const double low = linearSum[best] / static_cast<double>(best);
     const double high = (linearSum[n] - linearSum[best]) / static_cast<double>(n - best);
     // The character gaps are most of the long gaps: a few short ones below
     // them (a character split by a long gap inside it) are no group.
-    const bool mostAreLow = 4 * best >= n;
-    if (high >= kWordToCharacterGap * low && mostAreLow) {
-      characterGapUnits_ = std::max(low, 2.0);
-      wordGapUnits_ = std::max(high, kWordToCharacterGap * characterGapUnits_);
-      return;
-    }
+    if (high >= kWordToCharacterGap * low && 4 * best >= n) return {low, high};
   }
-  characterGapUnits_ = std::max(allMean, 2.0);
-  wordGapUnits_ = characterGapUnits_ * 7 / 3;
+  const double mean = linearSum[n] / static_cast<double>(n);
+  return {mean, mean * 7 / 3};
+}
+
+// How far the last few gaps of a window lie from the spacing drawn from it:
+// the sum of their squared log distances from the nearer of its two gaps.
+double misfitOfRecent(const std::vector<double>& gaps, const Spacing& spacing) {
+  double sum = 0;
+  for (std::size_t i = gaps.size() > kRecentLongGaps ? gaps.size() - kRecentLongGaps : 0; i < gaps.size(); ++i)
+    sum += std::min(std::pow(std::log(gaps[i] / spacing.character), 2), std::pow(std::log(gaps[i] / spacing.word), 2));
+  return sum;
+}
+
+}  // namespace
+
+// The spacing from the recent long gaps, kept twice: in units, which holds
+// when a sender changes speed and stretches the gaps with it, and in
+// microseconds, which holds when the sender speeds up the characters but
+// keeps the gaps (stretched spacing at one effective speed). Units are
+// taken unless the microseconds fit the last few gaps much better (the
+// last gaps in units may have been measured while a change was taken in);
+// while the speed stays, both agree.
+void KeyDecoder::learnLongGap(double gapUs) {
+  if (!unit_.settled()) return;
+  const double unitUs = unit_.unitUs();
+  const double units = std::min(gapUs / unitUs, kLongestPause * wordGapUnits_);
+  const auto keep = [](std::vector<double>& window, double value) {
+    window.push_back(value);
+    if (window.size() > kLongGapsKept) window.erase(window.begin());
+  };
+  keep(recentLongGapsUnits_, units);
+  keep(recentLongGapsUs_, units * unitUs);
+  const Spacing inUnits = spacingOf(recentLongGapsUnits_);
+  const Spacing inUs = spacingOf(recentLongGapsUs_);
+  const Spacing taken = misfitOfRecent(recentLongGapsUs_, inUs) < 0.5 * misfitOfRecent(recentLongGapsUnits_, inUnits)
+                            ? Spacing{inUs.character / unitUs, inUs.word / unitUs}
+                            : inUnits;
+  characterGapUnits_ = std::max(taken.character, 2.0);
+  wordGapUnits_ = std::max(taken.word, kWordToCharacterGap * characterGapUnits_);
 }
 
 // Which characters to read again when one has closed: all of them while

@@ -117,7 +117,8 @@ class KeyDecoder {
   // characters and between words, which stretched spacing lengthens [units].
   Proportion dit_{1}, dah_{3}, elementGap_{1};
   double characterGapUnits_ = 3, wordGapUnits_ = 7;
-  std::vector<double> recentLongGapsUnits_;  // the last gaps between characters or words, oldest first
+  // The last gaps between characters or words, oldest first, in units and [us].
+  std::vector<double> recentLongGapsUnits_, recentLongGapsUs_;
   int charactersGiven_ = 0;
 };
 
