@@ -1,15 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The decoder of a sender's keying. The unit comes from the tracker (every
-// mark and every gap inside a character); the sender's proportions (how long
-// a dit and a dah are, how far characters and words are stretched apart) are
-// read in units, so that they hold through a change of speed, and each
-// threshold lies halfway between the two lengths it tells apart.
+// mark and every gap); the sender's proportions (how long a dit, a dah and
+// the gap inside a character are, how far characters and words are
+// stretched apart) are read in units, so that they hold through a change of
+// speed (the spacing also in microseconds, for a sender who keeps it). The
+// dit and dah threshold, and the word gap's, lie halfway between the two
+// lengths they tell apart; a character closes at twice the gap inside it.
 #include "morse/key_decoder.h"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <numeric>
 
 #include "morse/code_table.h"
 
