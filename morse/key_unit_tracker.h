@@ -28,7 +28,10 @@ class KeyUnitTracker {
   // and more between characters, however long they are stretched.
   void addGap(double lengthUs);
 
-  // The unit the sender most likely keys [us].
+  // The unit the sender most likely keys [us]. It reads a few per cent short
+  // of the dits and gaps of a steady hand (a likelihood as wide as a shaky
+  // one's favours the shorter units); the decoder measures the sender's
+  // proportions against it, so that its thresholds do not.
   double unitUs() const { return unitUs_; }
   // True once one length holds most of the belief.
   bool settled() const { return settled_; }
