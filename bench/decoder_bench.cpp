@@ -22,6 +22,7 @@
 
 #include "morse/key_decoder.h"
 #include "tests/support/fist_model.h"
+#include "tests/support/read_errors.h"
 
 namespace {
 

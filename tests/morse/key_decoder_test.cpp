@@ -11,6 +11,7 @@
 #include "morse/key_decoder.h"
 #include "runtime/text.h"
 #include "tests/support/fist_model.h"
+#include "tests/support/read_errors.h"
 
 namespace kl::test {
 namespace {

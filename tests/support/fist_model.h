@@ -58,19 +58,6 @@ void keyInto(KeyDecoder& decoder, const std::vector<KeyedMark>& marks);
 // A text of `words` words drawn from `sample`'s (blank-separated), seeded.
 std::string shuffledWords(const std::string& sample, std::size_t words, std::uint64_t seed);
 
-// The fewest insertions, deletions and substitutions that turn `decoded` into
-// `sent`, byte by byte, blanks counted like any character.
-std::size_t editDistance(const std::string& sent, const std::string& decoded);
-
-// For each byte of `sent`, whether an alignment of the fewest edits copies
-// it into `decoded` unchanged, with nothing added just before it.
-std::vector<bool> sentBytesRight(const std::string& sent, const std::string& decoded);
-
-// From byte `from` of `sent` on: how many bytes until the next `run` are
-// all read right (sentBytesRight); the bytes left after `from` if never.
-std::size_t bytesUntilRightAgain(const std::string& sent, const std::string& decoded, std::size_t from,
-                                 std::size_t run = 10);
-
 // What `decoder` reads of `cp932` keyed by `fist` (keyInto), without the
 // blank that silence after the last word gives.
 std::string readBack(const std::string& cp932, int language, const Fist& fist);
