@@ -6,6 +6,7 @@
 #include "lessons/course_state.h"
 #include "lessons/lesson_state.h"
 #include "morse/settings.h"
+#include "morse/sidetone.h"
 #include "morse/sound_service.h"
 #include "seams/app.h"
 #include "runtime/basic.h"
@@ -22,6 +23,7 @@ void resetForTests() {
   platform::resetPlatformForTests();
   resetRuntime();
   resetSoundService();
+  resetSidetone();
   // The random generator: no scripted draws left, a fresh seed from the
   // system, as at a start.
   scriptRandom({});
