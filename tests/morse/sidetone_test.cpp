@@ -7,6 +7,7 @@
 #include <complex>
 #include <cstdint>
 #include <numbers>
+#include <thread>
 #include <vector>
 
 #include "morse/sidetone.h"
@@ -206,6 +207,29 @@ TEST_F(SidetoneTest, GivenSeveralMarksWeShouldHearThePhaseRunOn) {
   }
   EXPECT_NEAR(std::remainder(phases[1] - phases[0], 2 * std::numbers::pi), 0, 0.01);
   EXPECT_NEAR(std::remainder(phases[2] - phases[0], 2 * std::numbers::pi), 0, 0.01);
+}
+
+// Given edges handed from a thread of their own while the fills run, we
+// should be handed every mark they make, in order, the fill never waiting.
+TEST_F(SidetoneTest, GivenEdgesFromAnotherThreadWeShouldHandEveryMark) {
+  startSidetone(setupOf(KeyerKind::Straight));
+  fake::captureSidetone(false);
+  constexpr int kMarks = 100;
+  std::thread input([] {
+    for (int k = 0; k < 2 * kMarks; ++k)
+      platform::handKeyEdge({KeyContact::Straight, k % 2 == 0, 1000 + 10000 * std::int64_t{k}, platform::KeySource::Serial});
+  });
+  std::vector<KeyedMark> marks;
+  for (std::int64_t us = 5000; marks.size() < kMarks && us < 60000000; us += 5000) {
+    fake::runSidetoneUntilUs(us);
+    for (const KeyedMark& m : takeKeyedMarks()) marks.push_back(m);
+  }
+  input.join();
+  ASSERT_EQ(marks.size(), static_cast<size_t>(kMarks));
+  for (int k = 0; k < kMarks; ++k) {
+    EXPECT_EQ(marks[static_cast<size_t>(k)].downUs, 1000 + 20000 * std::int64_t{k});
+    EXPECT_EQ(marks[static_cast<size_t>(k)].upUs, 11000 + 20000 * std::int64_t{k});
+  }
 }
 
 // Given a second start with another keyer, we should key the next edge with it.
