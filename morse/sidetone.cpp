@@ -31,12 +31,12 @@ namespace kl {
 namespace {
 
 constexpr double kFullLevel = 0.5;     // a mark's peak at volume 255, as the synthesizer's marks
-constexpr int kEdgeCapacity = 512;     // edges between two fills; more are a flood, and dropped
+constexpr int kEdgeCapacity = 512;     // edges between two fills; in a flood the oldest are dropped, so the last state stands
 constexpr int kMarkCapacity = 256;     // ended marks the program thread has not taken yet
 constexpr int kSoundingCapacity = 64;  // marks whose sound still reaches a fill
 // Edges taken together keep their own spacing (a burst handed late), but
-// are never placed further ahead than this [s].
-constexpr double kLongestBurstSeconds = 2.0;
+// none is placed further ahead of the keyer than this [s].
+constexpr double kLongestBurstSeconds = 0.25;
 constexpr double kOpen = std::numeric_limits<double>::infinity();
 
 // A mark as the fill hands it back: on the straight keyer in the edges' own
@@ -55,8 +55,8 @@ struct RawMark {
 // What the program thread and the inputs' threads share with the fill.
 struct Shared {
   AudioMutex mutex;
-  std::array<platform::KeyEdge, kEdgeCapacity> edges{};
-  int edgeCount = 0;
+  std::array<platform::KeyEdge, kEdgeCapacity> edges{};  // a ring
+  int edgeFirst = 0, edgeCount = 0;
   SidetoneSetup setup{};
   unsigned setupGeneration = 0;
   std::array<RawMark, kMarkCapacity> marks{};
@@ -101,6 +101,7 @@ struct FillState {
   bool setupOwed = false;               // a new setup waits for the next edge
   SidetoneSetup owedSetup{};
   Keyer keyer;
+  std::array<platform::KeyEdge, kEdgeCapacity> take{};  // the edges of one take
   std::array<PendingEdge, kEdgeCapacity> pending{};
   int pendingFirst = 0, pendingCount = 0;
   std::uint8_t held = 0;                // the contacts held, one bit each
@@ -136,8 +137,12 @@ void takeTone(FillState& f, const SidetoneSetup& setup) {
   f.amplitude = kFullLevel * std::clamp(setup.volume, 0, 255) / 255.0;
 }
 
+// The fastest keyer whose unit is no shorter than an edge [letters/min].
+constexpr int kFastestLettersPerMinute = static_cast<int>(6 / kRampSeconds);
+
 void resetKeyer(FillState& f) {
-  f.keyer.reset(f.setup.keyer, KeyerTiming{f.sampleRate, f.setup.lettersPerMinute, f.setup.weight});
+  const int lettersPerMinute = std::clamp(f.setup.lettersPerMinute, 1, kFastestLettersPerMinute);
+  f.keyer.reset(f.setup.keyer, KeyerTiming{f.sampleRate, lettersPerMinute, f.setup.weight});
   f.keyer.run(f.keyerAt, f.keyed);
 }
 
@@ -223,22 +228,29 @@ void applyEdge(FillState& f, const PendingEdge& p) {
   f.keyer.contact(p.edge.contact, p.edge.down, p.frame);
 }
 
-// The edges of one take, in the order they happened: the first is placed
-// where the keyer is (the least latency), the others of the same take (a
-// burst, handed late) as far after it as they happened, so that a tap handed
-// whole is heard whole.
-void queueTake(FillState& f, platform::KeyEdge* edges, int count) {
-  std::stable_sort(edges, edges + count,
-                   [](const platform::KeyEdge& a, const platform::KeyEdge& b) { return a.atUs < b.atUs; });
+// The edges of one take, in the order they were handed (each input hands
+// its own in order): the first is placed where the keyer is (the least
+// latency), the others of the same take (a burst, handed late) as far after
+// it as they happened, so that a tap handed whole is heard whole; never
+// before the edge before them, nor further ahead than a burst may reach.
+void queueTake(FillState& f, const platform::KeyEdge* edges, int count) {
+  if (count == 0) return;
   const double longest = kLongestBurstSeconds * f.sampleRate;  // [frames]
   std::int64_t first = f.keyerAt;
   if (f.pendingCount > 0) {
     const int last = (f.pendingFirst + f.pendingCount - 1) % kEdgeCapacity;
     first = std::max(first, f.pending[static_cast<size_t>(last)].frame);
   }
-  for (int i = 0; i < count && f.pendingCount < kEdgeCapacity; ++i) {
-    const double apart = static_cast<double>(edges[i].atUs - edges[0].atUs) * f.sampleRate / 1e6;
-    const std::int64_t frame = first + std::llround(std::min(apart, longest));
+  const std::int64_t latest = f.keyerAt + static_cast<std::int64_t>(longest);
+  std::int64_t previous = first;
+  for (int i = 0; i < count; ++i) {
+    const double apart = std::clamp(static_cast<double>(edges[i].atUs - edges[0].atUs) * f.sampleRate / 1e6, 0.0, longest);
+    const std::int64_t frame = std::clamp<std::int64_t>(first + std::llround(apart), previous, std::max(latest, previous));
+    previous = frame;
+    if (f.pendingCount == kEdgeCapacity) {  // a flood: the oldest goes
+      f.pendingFirst = (f.pendingFirst + 1) % kEdgeCapacity;
+      --f.pendingCount;
+    }
     f.pending[static_cast<size_t>((f.pendingFirst + f.pendingCount++) % kEdgeCapacity)] = PendingEdge{edges[i], frame};
   }
 }
@@ -257,9 +269,12 @@ void takeShared(FillState& f) {
       f.setupOwed = true;
     }
   }
-  queueTake(f, s.edges.data(), s.edgeCount);
-  s.edgeCount = 0;
+  const int taken = s.edgeCount;
+  for (int i = 0; i < taken; ++i)
+    f.take[static_cast<size_t>(i)] = s.edges[static_cast<size_t>((s.edgeFirst + i) % kEdgeCapacity)];
+  s.edgeFirst = s.edgeCount = 0;
   s.mutex.unlock();
+  queueTake(f, f.take.data(), taken);
 }
 
 void handMarks(FillState& f) {
@@ -344,7 +359,11 @@ bool sidetoneFill(float* out, int frames, std::int64_t framePosition, void*) {
 void receiveEdge(const platform::KeyEdge& edge, void*) {
   Shared& s = shared();
   std::lock_guard<AudioMutex> lock(s.mutex);
-  if (s.edgeCount < kEdgeCapacity) s.edges[static_cast<size_t>(s.edgeCount++)] = edge;
+  if (s.edgeCount == kEdgeCapacity) {  // a flood: the oldest goes
+    s.edgeFirst = (s.edgeFirst + 1) % kEdgeCapacity;
+    --s.edgeCount;
+  }
+  s.edges[static_cast<size_t>((s.edgeFirst + s.edgeCount++) % kEdgeCapacity)] = edge;
 }
 
 std::int64_t usOf(double frame, const platform::AudioClock& clock, std::int64_t anchorFrame, std::int64_t anchorUs,
@@ -364,7 +383,7 @@ void startSidetone(const SidetoneSetup& setup) {
     s.setup = setup;
     ++s.setupGeneration;
     if (!running) {
-      s.edgeCount = 0;
+      s.edgeFirst = s.edgeCount = 0;
       s.markCount = 0;
     }
   }
@@ -427,7 +446,7 @@ void resetSidetone() {
   stopSidetone();
   Shared& s = shared();
   std::lock_guard<AudioMutex> lock(s.mutex);
-  s.edgeCount = 0;
+  s.edgeFirst = s.edgeCount = 0;
   s.markCount = 0;
   s.setup = SidetoneSetup{};
   s.keyDown.store(false);

@@ -3,11 +3,13 @@
 // rendered samples measured at half amplitude, the keyed marks handed back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdint>
 #include <numbers>
 #include <thread>
+#include <atomic>
 #include <vector>
 
 #include "morse/sidetone.h"
@@ -215,12 +217,18 @@ TEST_F(SidetoneTest, GivenEdgesFromAnotherThreadWeShouldHandEveryMark) {
   startSidetone(setupOf(KeyerKind::Straight));
   fake::captureSidetone(false);
   constexpr int kMarks = 100;
-  std::thread input([] {
+  std::atomic<bool> handed{false};
+  std::thread input([&handed] {
     for (int k = 0; k < 2 * kMarks; ++k)
       platform::handKeyEdge({KeyContact::Straight, k % 2 == 0, 1000 + 10000 * std::int64_t{k}, platform::KeySource::Serial});
+    handed = true;
   });
+  // The fills run on until a second after the thread has handed its last
+  // edge, however long it took to start.
   std::vector<KeyedMark> marks;
-  for (std::int64_t us = 5000; marks.size() < kMarks && us < 60000000; us += 5000) {
+  std::int64_t until = INT64_MAX;
+  for (std::int64_t us = 5000; marks.size() < kMarks && us < until; us += 5000) {
+    if (handed && until == INT64_MAX) until = us + 1000000;
     fake::runSidetoneUntilUs(us);
     for (const KeyedMark& m : takeKeyedMarks()) marks.push_back(m);
   }
@@ -230,6 +238,34 @@ TEST_F(SidetoneTest, GivenEdgesFromAnotherThreadWeShouldHandEveryMark) {
     EXPECT_EQ(marks[static_cast<size_t>(k)].downUs, 1000 + 20000 * std::int64_t{k});
     EXPECT_EQ(marks[static_cast<size_t>(k)].upUs, 11000 + 20000 * std::int64_t{k});
   }
+}
+
+// Given a setup out of every range and a flood of edges with times all
+// over, we should sound within full scale, lose nothing but the flood's
+// excess, and fall silent once the key is up.
+TEST_F(SidetoneTest, GivenAHostileSetupAndAFloodOfEdgesWeShouldStayWithinFullScale) {
+  SidetoneSetup setup = setupOf(KeyerKind::IambicB, 0);
+  setup.weight = std::nan("");
+  setup.volume = 9999;
+  setup.toneNote = 500;
+  startSidetone(setup);
+  fake::runSidetoneUntilUs(10000);
+  for (int k = 0; k < 5000; ++k)
+    platform::handKeyEdge({k % 3 == 0 ? KeyContact::Dit : KeyContact::Dah, k % 2 == 0,
+                           (k * 7919 % 1000) * std::int64_t{1000000007}, platform::KeySource::Midi});
+  platform::handKeyEdge({KeyContact::Dit, false, 0, platform::KeySource::Midi});
+  platform::handKeyEdge({KeyContact::Dah, false, 0, platform::KeySource::Midi});
+  fake::runSidetoneUntilUs(3000000);
+  setup = setupOf(KeyerKind::Straight, 100000);
+  startSidetone(setup);
+  fake::keyEdgeAt(3100000, KeyContact::Straight, true);
+  fake::keyEdgeAt(3100100, KeyContact::Straight, false);
+  fake::runSidetoneUntilUs(20000000);
+  const std::vector<float>& samples = fake::sidetoneSamples();
+  ASSERT_FALSE(samples.empty());
+  for (float v : samples) ASSERT_TRUE(std::isfinite(v) && std::fabs(v) <= 1.0f);
+  EXPECT_FALSE(sidetoneKeyDown());
+  EXPECT_EQ(*std::max_element(samples.end() - 48000, samples.end()), 0.0f);
 }
 
 // Given a second start with another keyer, we should key the next edge with it.
