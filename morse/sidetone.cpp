@@ -41,14 +41,15 @@ constexpr double kOpen = std::numeric_limits<double>::infinity();
 
 // A mark as the fill hands it back: on the straight keyer in the edges' own
 // times, otherwise in the output's frames, turned into times by the program
-// thread through the output's clock (or the fill's own, while that is not
-// known).
+// thread through the output's clock; while that is not known (an output
+// gone idle after the mark) by the fill's own time and the latency the
+// output said at its start.
 struct RawMark {
   bool inFrames = false;
   double downFrame = 0, upFrame = 0;       // [frames]
   std::int64_t downUs = 0, upUs = 0;       // [us]
   bool automatic = false;
-  std::int64_t anchorFrame = 0, anchorUs = 0;  // a frame of the fill that made it, and when that fill ran
+  std::int64_t anchorFrame = 0, anchorUs = 0;  // a frame of the fill that made it, and when it is heard
   int sampleRate = 0;                      // [Hz]
 };
 
@@ -63,6 +64,7 @@ struct Shared {
   int markCount = 0;
   // Without the lock:
   std::atomic<int> sampleRate{0};     // 0 until the output has said its format
+  std::atomic<int> latencyFrames{0};  // what the output said it holds ahead of the speaker [frames]
   std::atomic<unsigned> session{0};   // a new start: the fill begins afresh
   std::atomic<bool> keyDown{false};
   std::atomic<bool> downInFrames{false};
@@ -190,7 +192,7 @@ void keyedEdge(FillState& f, const KeyedEdge& e) {
   mark.upFrame = e.frame;
   mark.automatic = f.keyedAutomatic;
   mark.anchorFrame = f.fillFrame;
-  mark.anchorUs = f.fillUs;
+  mark.anchorUs = f.fillUs + shared().latencyFrames.load() * std::int64_t{1000000} / f.sampleRate;
   mark.sampleRate = f.sampleRate;
   keepMark(f, mark);
 }
@@ -323,7 +325,7 @@ void publishState(const FillState& f) {
   if (straight) s.downUs.store(f.straightDownUs);
   else s.downFrame.store(f.keyedDownFrame);
   s.anchorFrame.store(f.fillFrame);
-  s.anchorUs.store(f.fillUs);
+  s.anchorUs.store(f.fillUs + s.latencyFrames.load() * std::int64_t{1000000} / f.sampleRate);
   s.keyDown.store(straight ? f.held != 0 : f.keyedDown);
 }
 
@@ -338,7 +340,7 @@ bool sidetoneFill(float* out, int frames, std::int64_t framePosition, void*) {
   if (!f.started || f.session != session || f.sampleRate != sampleRate || framePosition + f.halfRamp < f.keyerAt)
     begin(f, sampleRate, framePosition, session);
   f.fillFrame = framePosition;
-  f.fillUs = platform::monotonicUs();
+  f.fillUs = platform::monotonicUs();  // when this fill's first frame is made; it is heard a latency later
   const std::int64_t runEnd = framePosition + frames + f.halfRamp;
   runKeyerTo(f, framePosition + f.halfRamp);
   takeShared(f);
@@ -353,7 +355,9 @@ bool sidetoneFill(float* out, int frames, std::int64_t framePosition, void*) {
   render(f, out, frames, framePosition);
   handMarks(f);
   publishState(f);
-  return !(f.keyer.idle() && f.soundingCount == 0 && f.pendingCount == 0);
+  // Something to play while a contact is held, an element or its gap runs,
+  // a tone still falls, an edge waits, or a mark is still to be handed.
+  return !(f.keyer.idle() && f.soundingCount == 0 && f.pendingCount == 0 && f.unhandedCount == 0);
 }
 
 void receiveEdge(const platform::KeyEdge& edge, void*) {
@@ -394,6 +398,7 @@ void startSidetone(const SidetoneSetup& setup) {
   s.keyDown.store(false);
   platform::setKeyEdgeReceiver(&receiveEdge, nullptr);
   const platform::AudioFormat format = platform::startSidetoneOutput(&sidetoneFill, nullptr);
+  s.latencyFrames.store(std::max(format.latencyFrames, 0));
   s.sampleRate.store(format.sampleRate > 0 ? format.sampleRate : 48000);
 }
 

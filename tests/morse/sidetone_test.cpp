@@ -87,6 +87,22 @@ TEST_F(SidetoneTest, GivenAHeldDitPaddleWeShouldHearDitsAndGapsOfExactlyOneUnit)
   EXPECT_EQ(marks[0].downUs, (static_cast<std::int64_t>(heardAt(10000)) + 240) * 1000000 / kRate);
 }
 
+// Given an output whose clock says nothing by the time the marks are taken
+// (gone idle, or stopped), we should hand the same times, by the fill's own.
+TEST_F(SidetoneTest, GivenNoClockWhenTakenWeShouldHandTheSameTimes) {
+  startSidetone(setupOf(KeyerKind::IambicA));
+  fake::keyEdgeAt(10000, KeyContact::Dit, true);
+  fake::keyEdgeAt(150000, KeyContact::Dit, false);  // during the second dit
+  fake::runSidetoneUntilUs(300000);
+  stopSidetone();
+  const std::vector<KeyedMark> marks = takeKeyedMarks();
+  ASSERT_EQ(marks.size(), 2u);
+  const std::int64_t firstDownUs = (static_cast<std::int64_t>(heardAt(10000)) + 240) * 1000000 / kRate;
+  EXPECT_EQ(marks[0].downUs, firstDownUs);
+  EXPECT_EQ(marks[0].upUs, firstDownUs + 60000);
+  EXPECT_EQ(marks[1].downUs, firstDownUs + 120000);
+}
+
 // Given a squeeze held for six seconds at 181 letters per minute, whose unit
 // is 1591.16 frames, we should hear every element where the lengths before
 // it put it, the last as exactly as the first.
