@@ -9,6 +9,7 @@
 #include "seams/audio_output.h"
 #include "seams/clock.h"
 #include "seams/event_loop.h"
+#include "platform/fake/fake_key_input.h"
 #include "platform/fake/fake_sidetone.h"
 #include "platform/fake/fake_state.h"
 
@@ -21,6 +22,7 @@ State& state() {
 
 void reset() {
   state() = State{};
+  resetKeyInputs();
   resetFakeSidetone();
 }
 
@@ -111,6 +113,7 @@ void renderOneBuffer() {
 }
 
 }  // namespace
+
 }  // namespace kl::fake
 
 namespace kl::platform {
