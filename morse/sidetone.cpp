@@ -257,9 +257,10 @@ void queueTake(FillState& f, const platform::KeyEdge* edges, int count) {
   }
 }
 
-void takeShared(FillState& f) {
+// False when another thread held the store: what it holds waits for the next fill.
+bool takeShared(FillState& f) {
   Shared& s = shared();
-  if (!s.mutex.try_lock()) return;  // the program or an input holds it: the next fill takes them
+  if (!s.mutex.try_lock()) return false;
   if (s.setupGeneration != f.generation) {
     const bool first = f.generation == ~0u;
     f.generation = s.setupGeneration;
@@ -277,6 +278,7 @@ void takeShared(FillState& f) {
   s.edgeFirst = s.edgeCount = 0;
   s.mutex.unlock();
   queueTake(f, f.take.data(), taken);
+  return true;
 }
 
 void handMarks(FillState& f) {
@@ -343,7 +345,7 @@ bool sidetoneFill(float* out, int frames, std::int64_t framePosition, void*) {
   f.fillUs = platform::monotonicUs();  // when this fill's first frame is made; it is heard a latency later
   const std::int64_t runEnd = framePosition + frames + f.halfRamp;
   runKeyerTo(f, framePosition + f.halfRamp);
-  takeShared(f);
+  const bool taken = takeShared(f);
   while (f.pendingCount > 0 && f.pending[static_cast<size_t>(f.pendingFirst)].frame < runEnd) {
     const PendingEdge p = f.pending[static_cast<size_t>(f.pendingFirst)];
     f.pendingFirst = (f.pendingFirst + 1) % kEdgeCapacity;
@@ -356,8 +358,9 @@ bool sidetoneFill(float* out, int frames, std::int64_t framePosition, void*) {
   handMarks(f);
   publishState(f);
   // Something to play while a contact is held, an element or its gap runs,
-  // a tone still falls, an edge waits, or a mark is still to be handed.
-  return !(f.keyer.idle() && f.soundingCount == 0 && f.pendingCount == 0 && f.unhandedCount == 0);
+  // a tone still falls, an edge waits (also one this fill could not take),
+  // or a mark is still to be handed.
+  return !(taken && f.keyer.idle() && f.soundingCount == 0 && f.pendingCount == 0 && f.unhandedCount == 0);
 }
 
 void receiveEdge(const platform::KeyEdge& edge, void*) {

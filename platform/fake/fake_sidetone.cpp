@@ -20,6 +20,7 @@ struct SidetoneFake {
   std::int64_t startUs = 0;
   std::int64_t pulledEnd = 0;  // where what the fills rendered ends [frames]
   int fills = 0;
+  bool lastActive = false;
   bool capture = false;
   std::vector<float> buffer, samples;
   std::map<std::pair<std::int64_t, long>, platform::KeyEdge> edges;  // (when handed, order) -> edge
@@ -49,7 +50,7 @@ void runFill() {
   const int frames = s.format.bufferFrames;
   handEdgesDueBy(usOfFrame(s, s.pulledEnd));
   s.buffer.assign(static_cast<std::size_t>(frames), 0.0f);
-  s.fill(s.buffer.data(), frames, s.pulledEnd, s.user);
+  s.lastActive = s.fill(s.buffer.data(), frames, s.pulledEnd, s.user);
   s.pulledEnd += frames;
   ++s.fills;
   if (s.capture) s.samples.insert(s.samples.end(), s.buffer.begin(), s.buffer.end());
@@ -62,6 +63,7 @@ void captureSidetone(bool on) { fakeSidetone().capture = on; }
 const std::vector<float>& sidetoneSamples() { return fakeSidetone().samples; }
 std::int64_t sidetoneStartUs() { return fakeSidetone().startUs; }
 int sidetoneFills() { return fakeSidetone().fills; }
+bool sidetoneLastFillActive() { return fakeSidetone().lastActive; }
 
 void keyEdgeAt(std::int64_t atUs, platform::KeyContact contact, bool down, std::int64_t handedLateUs,
                platform::KeySource source) {

@@ -28,6 +28,8 @@ const std::vector<float>& sidetoneSamples();
 // speaker the latency later), and how many fills it ran.
 std::int64_t sidetoneStartUs();
 int sidetoneFills();
+// What the last fill said: whether the source had something to play.
+bool sidetoneLastFillActive();
 
 // An edge of `contact` that happened at `atUs` (its time stamp), handed to
 // the key's receiver `handedLateUs` after it, as a busy input thread would:

@@ -284,6 +284,22 @@ TEST_F(SidetoneTest, GivenAHostileSetupAndAFloodOfEdgesWeShouldStayWithinFullSca
   EXPECT_EQ(*std::max_element(samples.end() - 48000, samples.end()), 0.0f);
 }
 
+// Given the output's rule that a source saying it has nothing to play is
+// not filled again until the next edge, we should say so only once nothing
+// is to come: not in an element's gap, which times the next element.
+TEST_F(SidetoneTest, GivenTheKeyUpWeShouldSayNothingIsToPlayOnlyOnceNothingIsToCome) {
+  startSidetone(setupOf(KeyerKind::IambicA));
+  fake::runSidetoneUntilUs(50000);
+  EXPECT_FALSE(fake::sidetoneLastFillActive());
+  fake::keyEdgeAt(100000, KeyContact::Dit, true);
+  fake::keyEdgeAt(110000, KeyContact::Dit, false);
+  fake::runSidetoneUntilUs(200000);  // in the dit's gap (its mark 100 to 160 ms, heard 2.5 ms later)
+  EXPECT_TRUE(fake::sidetoneLastFillActive());
+  fake::runSidetoneUntilUs(400000);
+  EXPECT_FALSE(fake::sidetoneLastFillActive());
+  EXPECT_EQ(takeKeyedMarks().size(), 1u);
+}
+
 // Given a second start with another keyer, we should key the next edge with it.
 TEST_F(SidetoneTest, GivenASecondStartWeShouldKeyTheNextEdgeWithTheNewSetup) {
   startSidetone(setupOf(KeyerKind::Straight));
