@@ -14,7 +14,9 @@ namespace {
 
 constexpr int kNone = 0, kDit = 1, kDah = 2;
 constexpr double kDefaultWeight = 3.0;  // dah : dit when the one asked for cannot be used
-constexpr std::uint8_t bitOf(platform::KeyContact c) { return static_cast<std::uint8_t>(1u << static_cast<unsigned>(c)); }
+constexpr std::uint8_t bitOf(platform::KeyContact c) {
+  return static_cast<std::uint8_t>(1u << static_cast<unsigned>(c));
+}
 int opposite(int element) { return element == kDit ? kDah : kDit; }
 
 }  // namespace

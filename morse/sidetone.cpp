@@ -31,7 +31,8 @@ namespace kl {
 namespace {
 
 constexpr double kFullLevel = 0.5;     // a mark's peak at volume 255, as the synthesizer's marks
-constexpr int kEdgeCapacity = 512;     // edges between two fills; in a flood the oldest are dropped, so the last state stands
+// Edges between two fills; in a flood the oldest are dropped, so the last state stands.
+constexpr int kEdgeCapacity = 512;
 constexpr int kMarkCapacity = 256;     // ended marks the program thread has not taken yet
 constexpr int kSoundingCapacity = 64;  // marks whose sound still reaches a fill
 // Edges taken together keep their own spacing (a burst handed late), but
@@ -166,6 +167,13 @@ void begin(FillState& f, int sampleRate, std::int64_t framePosition, unsigned se
   resetKeyer(f);
 }
 
+RawMark straightMark(std::int64_t downUs, std::int64_t upUs) {
+  RawMark mark;
+  mark.downUs = downUs;
+  mark.upUs = upUs;
+  return mark;
+}
+
 void keepMark(FillState& f, const RawMark& mark) {
   if (f.unhandedCount < kMarkCapacity) f.unhanded[static_cast<size_t>(f.unhandedCount++)] = mark;
 }
@@ -211,7 +219,7 @@ void applyOwedSetup(FillState& f, const PendingEdge& p) {
   if (f.keyer.keyDown()) keyedEdge(f, KeyedEdge{false, static_cast<double>(p.frame), true});
   const bool wasStraight = f.setup.keyer == KeyerKind::Straight;
   const bool isStraight = f.owedSetup.keyer == KeyerKind::Straight;
-  if (wasStraight && !isStraight && f.held != 0) keepMark(f, RawMark{false, 0, 0, f.straightDownUs, p.edge.atUs, false, 0, 0, 0});
+  if (wasStraight && !isStraight && f.held != 0) keepMark(f, straightMark(f.straightDownUs, p.edge.atUs));
   if (!wasStraight && isStraight && f.held != 0) f.straightDownUs = p.edge.atUs;
   takeTone(f, f.owedSetup);
   resetKeyer(f);
@@ -225,7 +233,7 @@ void applyEdge(FillState& f, const PendingEdge& p) {
   f.held = p.edge.down ? (f.held | bitOf(p.edge.contact)) : (f.held & ~bitOf(p.edge.contact));
   if (f.setup.keyer == KeyerKind::Straight) {
     if (before == 0 && f.held != 0) f.straightDownUs = p.edge.atUs;
-    if (before != 0 && f.held == 0) keepMark(f, RawMark{false, 0, 0, f.straightDownUs, p.edge.atUs, false, 0, 0, 0});
+    if (before != 0 && f.held == 0) keepMark(f, straightMark(f.straightDownUs, p.edge.atUs));
   }
   f.keyer.contact(p.edge.contact, p.edge.down, p.frame);
 }
@@ -246,8 +254,10 @@ void queueTake(FillState& f, const platform::KeyEdge* edges, int count) {
   const std::int64_t latest = f.keyerAt + static_cast<std::int64_t>(longest);
   std::int64_t previous = first;
   for (int i = 0; i < count; ++i) {
-    const double apart = std::clamp(static_cast<double>(edges[i].atUs - edges[0].atUs) * f.sampleRate / 1e6, 0.0, longest);
-    const std::int64_t frame = std::clamp<std::int64_t>(first + std::llround(apart), previous, std::max(latest, previous));
+    const double apart =
+        std::clamp(static_cast<double>(edges[i].atUs - edges[0].atUs) * f.sampleRate / 1e6, 0.0, longest);
+    const std::int64_t frame =
+        std::clamp<std::int64_t>(first + std::llround(apart), previous, std::max(latest, previous));
     previous = frame;
     if (f.pendingCount == kEdgeCapacity) {  // a flood: the oldest goes
       f.pendingFirst = (f.pendingFirst + 1) % kEdgeCapacity;
@@ -299,7 +309,8 @@ void render(FillState& f, float* out, int frames, std::int64_t framePosition) {
   const double start = static_cast<double>(framePosition);
   int kept = 0;
   for (int k = 0; k < f.soundingCount; ++k)
-    if (f.sounding[static_cast<size_t>(k)].up + half > start) f.sounding[static_cast<size_t>(kept++)] = f.sounding[static_cast<size_t>(k)];
+    if (f.sounding[static_cast<size_t>(k)].up + half > start)
+      f.sounding[static_cast<size_t>(kept++)] = f.sounding[static_cast<size_t>(k)];
   f.soundingCount = kept;
   if (kept == 0 || f.sounding[0].down - half >= start + frames) {
     std::fill(out, out + frames, 0.0f);

@@ -236,7 +236,8 @@ TEST_F(SidetoneTest, GivenEdgesFromAnotherThreadWeShouldHandEveryMark) {
   std::atomic<bool> handed{false};
   std::thread input([&handed] {
     for (int k = 0; k < 2 * kMarks; ++k)
-      platform::handKeyEdge({KeyContact::Straight, k % 2 == 0, 1000 + 10000 * std::int64_t{k}, platform::KeySource::Serial});
+      platform::handKeyEdge(
+          {KeyContact::Straight, k % 2 == 0, 1000 + 10000 * std::int64_t{k}, platform::KeySource::Serial});
     handed = true;
   });
   // The fills run on until a second after the thread has handed its last
