@@ -30,6 +30,11 @@ std::int64_t sidetoneStartUs();
 int sidetoneFills();
 // What the last fill said: whether the source had something to play.
 bool sidetoneLastFillActive();
+// When on, as the real output does: once a fill says its source has
+// nothing to play, no fill runs (and the clock says nothing) until an edge
+// handed by keyEdgeAt wakes the output, which then fills at once, its frames
+// counting on from where they stopped. Off by default: a fill every buffer.
+void sidetoneIdlesWhenQuiet(bool on);
 
 // An edge of `contact` that happened at `atUs` (its time stamp), handed to
 // the key's receiver `handedLateUs` after it, as a busy input thread would:

@@ -301,6 +301,32 @@ TEST_F(SidetoneTest, GivenTheKeyUpWeShouldSayNothingIsToPlayOnlyOnceNothingIsToC
   EXPECT_EQ(takeKeyedMarks().size(), 1u);
 }
 
+// Given an output that stops filling while the source is quiet and fills
+// again at the next edge, its frames counting on without the time between,
+// we should still hand marks as far apart as they were heard, whether taken
+// while it plays or once it is quiet again.
+TEST_F(SidetoneTest, GivenAnOutputThatIdlesWhenQuietWeShouldTimeTheMarksAcrossTheSilence) {
+  fake::sidetoneIdlesWhenQuiet(true);
+  startSidetone(setupOf(KeyerKind::IambicA));
+  fake::keyEdgeAt(100000, KeyContact::Dit, true);
+  fake::keyEdgeAt(110000, KeyContact::Dit, false);
+  fake::keyEdgeAt(1000000, KeyContact::Dah, true);
+  fake::keyEdgeAt(1010000, KeyContact::Dah, false);
+  fake::runSidetoneUntilUs(400000);
+  const int fillsBeforeSilence = fake::sidetoneFills();
+  std::vector<KeyedMark> marks = takeKeyedMarks();  // taken while quiet: the clock says nothing
+  fake::runSidetoneUntilUs(990000);
+  EXPECT_EQ(fake::sidetoneFills(), fillsBeforeSilence);  // nothing filled while quiet
+  fake::runSidetoneUntilUs(1200000);  // the dah heard from 1007.5 to 1187.5 ms, its gap still playing
+  EXPECT_TRUE(fake::sidetoneLastFillActive());
+  for (const KeyedMark& m : takeKeyedMarks()) marks.push_back(m);  // taken while it plays
+  ASSERT_EQ(marks.size(), 2u);
+  EXPECT_EQ(marks[0].upUs - marks[0].downUs, 60000);
+  EXPECT_EQ(marks[1].upUs - marks[1].downUs, 180000);
+  EXPECT_EQ(marks[1].downUs - marks[0].downUs, 900000);  // both heard half an edge and the latency after their edge
+  EXPECT_EQ(marks[0].downUs, 100000 + (kHalfEdge + 240) * 1000000 / kRate);
+}
+
 // Given a second start with another keyer, we should key the next edge with it.
 TEST_F(SidetoneTest, GivenASecondStartWeShouldKeyTheNextEdgeWithTheNewSetup) {
   startSidetone(setupOf(KeyerKind::Straight));
