@@ -2,10 +2,12 @@
 // Listening to the key on the fake platform: which contact each key of the
 // window is under the settings; the input the settings name opened as they
 // say, and one that cannot be opened or goes away said in the status while
-// the window's keys still key.
+// the window's keys still key; a text keyed on the window's keys decoded
+// through the real sidetone on the virtual clock, handed on time or late.
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "morse/sidetone.h"
 #include "platform/fake/fake_key_input.h"
 #include "platform/fake/fake_platform.h"
+#include "platform/fake/fake_sidetone.h"
 #include "seams/clock.h"
 #include "seams/event_loop.h"
 #include "seams/key_input.h"
@@ -190,6 +193,109 @@ TEST_F(KeySessionTest, GivenAnInputOpenedWeShouldOpenItAsTheSettingsSayKeepItThr
   recordEdges();
   keySessionSendingKey(SendingKey::Space, true, platform::monotonicUs());
   EXPECT_EQ(letterOf(edges), 'S');
+}
+
+// The patterns of the letters keyed below.
+const std::map<char, std::string> kPatterns = {{'C', "-.-."}, {'Q', "--.-"}, {'D', "-.."}, {'E', "."},
+                                               {'K', "-.-"}, {'M', "--"}};
+
+// One movement of a key of the window: at `atUs`, handed on `lateUs` after.
+struct Keying {
+  SendingKey key;
+  bool down;
+  std::int64_t atUs;
+};
+
+// `text` keyed as a straight key on `key` from `startUs`, one unit `unitUs`.
+std::vector<Keying> straightKeying(const std::string& text, SendingKey key, std::int64_t startUs,
+                                   std::int64_t unitUs) {
+  std::vector<Keying> keying;
+  std::int64_t t = startUs;
+  for (char c : text) {
+    for (char mark : kPatterns.at(c)) {
+      keying.push_back({key, true, t});
+      t += (mark == '.' ? 1 : 3) * unitUs;
+      keying.push_back({key, false, t});
+      t += unitUs;
+    }
+    t += 2 * unitUs;
+  }
+  return keying;
+}
+
+// `text` tapped on the paddles: a short tap on `dit` or `dah` for each
+// element, the next once the keyer's element and its gap are over.
+std::vector<Keying> paddleKeying(const std::string& text, SendingKey dit, SendingKey dah, std::int64_t startUs,
+                                 std::int64_t unitUs) {
+  std::vector<Keying> keying;
+  std::int64_t t = startUs;
+  for (char c : text) {
+    for (char mark : kPatterns.at(c)) {
+      const SendingKey paddle = mark == '.' ? dit : dah;
+      keying.push_back({paddle, true, t});
+      keying.push_back({paddle, false, t + unitUs / 3});
+      t += (mark == '.' ? 2 : 4) * unitUs + unitUs / 2;
+    }
+    t += 2 * unitUs;
+  }
+  return keying;
+}
+
+TEST_F(KeySessionTest, GivenATextKeyedOnTheWindowsKeysWeShouldDecodeItThroughTheSidetoneHandedOnTimeOrLate) {
+  struct Case {
+    KeyInputKind input;
+    KeyerKind keyer;
+    int paddles;
+    bool swap;
+    std::string text;
+    bool straight;          // keyed as a straight key, else tapped on the paddles
+    SendingKey dit, dah;    // the straight key is `dit`
+    std::int64_t lateUs;    // each movement handed on this long after it happened
+  };
+  constexpr std::int64_t kUnitUs = 60000;  // 100 letters/min, the keyer's default
+  const Case cases[] = {
+      {KeyInputKind::Keyboard, KeyerKind::Straight, 0, false, "CQ", true, SendingKey::Space, SendingKey::Space, 0},
+      {KeyInputKind::Keyboard, KeyerKind::Straight, 0, false, "CQ", true, SendingKey::Space, SendingKey::Space,
+       25000},
+      {KeyInputKind::Keyboard, KeyerKind::IambicA, 0, false, "DE", false, SendingKey::LeftControl,
+       SendingKey::RightControl, 0},
+      {KeyInputKind::Keyboard, KeyerKind::IambicB, 1, true, "KM", false, SendingKey::RightBracket,
+       SendingKey::LeftBracket, 15000},
+      {KeyInputKind::Mouse, KeyerKind::Ultimatic, 0, false, "DE", false, SendingKey::MouseLeft,
+       SendingKey::MouseRight, 0},
+      {KeyInputKind::Mouse, KeyerKind::Straight, 0, false, "CQ", true, SendingKey::MouseLeft, SendingKey::MouseLeft,
+       10000},
+  };
+  for (const Case& c : cases) {
+    resetForTests();
+    resetKeySession();
+    KeySettings s;
+    s.input = static_cast<int>(c.input);
+    s.keyer = static_cast<int>(c.keyer);
+    s.keyboardPaddles = c.paddles;
+    s.swapPaddles = c.swap;
+    startKeySession(s, 1, 33);
+    const std::int64_t startUs = platform::monotonicUs() + 100000;
+    const std::vector<Keying> keying = c.straight ? straightKeying(c.text, c.dit, startUs, kUnitUs)
+                                                  : paddleKeying(c.text, c.dit, c.dah, startUs, kUnitUs);
+    for (const Keying& k : keying) {
+      fake::runSidetoneUntilUs(k.atUs + c.lateUs);
+      keySessionSendingKey(k.key, k.down, k.atUs);
+      updateKeySession(platform::monotonicUs());
+    }
+    // The silence after the last mark closes the last character, at the
+    // time the session names.
+    for (int step = 0; step < 10; ++step) {
+      const std::optional<std::int64_t> at = keySessionRefreshAtUs();
+      fake::runSidetoneUntilUs(at ? *at : platform::monotonicUs() + 100000);
+      updateKeySession(platform::monotonicUs());
+    }
+    std::string text = keySessionDecoder().text();
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    EXPECT_EQ(text, c.text) << "input " << s.input << " keyer " << s.keyer << " handed " << c.lateUs << " us late";
+    EXPECT_EQ(keySessionDecoder().openPattern(), "");
+    stopKeySession();
+  }
 }
 
 }  // namespace
