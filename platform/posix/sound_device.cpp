@@ -33,6 +33,9 @@ struct PulseStream {
   int underflows = 0;           // the server said it ran dry (on the audio thread's loop)
   int fillFrames = 0;           // the request size asked for [frames]
   bool measured = true;         // its underflows count in soundServerUnderflows
+  // Dropped (flushed) and not yet playing again: the server says the empty
+  // stream ran dry, which is no starving.
+  bool refilling = false;
 };
 
 // Connecting may take this long before the server counts as not answering
@@ -125,13 +128,20 @@ bool openPulse(SoundDevice& device, int sampleRate, int fillFrames, int targetLa
                                                     PA_STREAM_AUTO_TIMING_UPDATE);
   if (p->stream) {
     pa_stream_set_started_callback(
-        p->stream, [](pa_stream*, void* self) { static_cast<PulseStream*>(self)->startedUs = monotonicUs(); }, p);
+        p->stream,
+        [](pa_stream*, void* self) {
+          auto* stream = static_cast<PulseStream*>(self);
+          stream->startedUs = monotonicUs();
+          stream->refilling = false;
+        },
+        p);
     // The server's own word that the stream ran dry: what our clock shows as
     // held may still be on its way to it.
     pa_stream_set_underflow_callback(
         p->stream,
         [](pa_stream*, void* self) {
           auto* stream = static_cast<PulseStream*>(self);
+          if (stream->refilling) return;
           ++stream->underflows;
           if (stream->measured) serverUnderflows.fetch_add(1, std::memory_order_relaxed);
         },
@@ -459,6 +469,7 @@ int flushSoundDevice(SoundDevice& device) {
   if (device.kind == SoundDevice::Pulse) {
     auto& p = *static_cast<PulseStream*>(device.handle);
     dropped = pulseHeldFrames(p);
+    p.refilling = true;
     if (pa_operation* flush = pa_stream_flush(p.stream, nullptr, nullptr)) pa_operation_unref(flush);
     pa_mainloop_iterate(p.loop, 0, nullptr);  // send it now
   }
