@@ -33,6 +33,7 @@ sys.dont_write_bytecode = True
 E2E = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e")
 sys.path.insert(0, E2E)
 from desktop_session import RATE, PulseServer  # noqa: E402
+from Xlib import X, display as xdisplay  # noqa: E402
 
 LEVEL = 0.01 * 0.5 * 32767   # 1 % of the probe's peak (half of full scale), 16-bit
 MERGE = int(0.004 * RATE)    # a mark's tone crosses zero: samples this close are one mark [frames]
@@ -111,9 +112,14 @@ def sink_latency():
 
 
 def cpu_seconds(pid):
-    with open(f"/proc/{pid}/stat") as stat:
-        fields = stat.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+    """The CPU time of every thread of the process so far [s], to the ns
+    (schedstat: a thread that wakes often for a short while is missed by the
+    tick-sampled times of /proc/PID/stat)."""
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        with open(f"/proc/{pid}/task/{task}/schedstat") as stat:
+            total += int(stat.read().split()[0])
+    return total / 1e9
 
 
 def figures(name, values):
@@ -142,6 +148,10 @@ def main():
             sys.exit("the probe did not start")
         if ready[2] != "device":
             sys.exit("the probe's sidetone output found no device")
+        # No key repeat: a press held while the machine is busy must stay one.
+        display = xdisplay.Display()
+        display.change_keyboard_control(auto_repeat_mode=X.AutoRepeatModeOff)
+        display.sync()
         window = subprocess.run(["xdotool", "search", "--sync", "--name", "sidetone probe"], capture_output=True,
                                 text=True, check=True).stdout.split()[0]
         subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
@@ -150,6 +160,13 @@ def main():
         cpu0, wall0 = cpu_seconds(proc.pid), time.monotonic()
         time.sleep(10.0)
         idle_cpu = (cpu_seconds(proc.pid) - cpu0) / (time.monotonic() - wall0) * 100
+        # And while it sounds: the key held down for 5 s.
+        subprocess.run(["xdotool", "keydown", "space"], check=True)
+        cpu0, wall0 = cpu_seconds(proc.pid), time.monotonic()
+        time.sleep(5.0)
+        held_cpu = (cpu_seconds(proc.pid) - cpu0) / (time.monotonic() - wall0) * 100
+        subprocess.run(["xdotool", "keyup", "space"], check=True)
+        time.sleep(0.5)
         started = time.monotonic()
         for _ in range(presses):
             subprocess.run(["xdotool", "keydown", "space"], check=True)
@@ -164,7 +181,8 @@ def main():
         proc.terminate()
         lines = proc.communicate(timeout=20)[0].split("\n")
         proc = None
-        edges = [line.split() for line in lines if line.startswith("edge ")]
+        # The presses' edges (not the held key's before them).
+        edges = [e for e in (line.split() for line in lines if line.startswith("edge ")) if int(e[3]) >= started * 1e6]
         downs = [(int(e[3]), int(e[4])) for e in edges if e[1] == "down"]
         ups = [(int(e[3]), int(e[4])) for e in edges if e[1] == "up"]
         sample0 = pulse.sample0_between(started, ended)
@@ -177,24 +195,27 @@ def main():
         # stream ran dry while it sounded (a break, said with its length).
         on, off, breaks, missing = [], [], [], 0
         for i, (down, up) in enumerate(zip(downs, ups)):
-            until = downs[i + 1][0] / 1e6 if i + 1 < len(downs) else float("inf")
+            # (from 5 ms before the key-down: the monitor leads the sink's clock)
+            until = downs[i + 1][0] / 1e6 - 0.005 if i + 1 < len(downs) else float("inf")
             mine = [m for m in played if down[0] / 1e6 - 0.005 <= m[0] < until]
             if not mine:
                 missing += 1
                 continue
             on.append((mine[0][0] * 1e6 - down[0]) / 1000)
             off.append((mine[-1][1] * 1e6 - up[0]) / 1000)
-            breaks += [(b[0] - a[1]) * 1000 for a, b in zip(mine, mine[1:])]
+            breaks += [((b[0] - a[1]) * 1000, (a[1] - mine[0][0]) * 1000) for a, b in zip(mine, mine[1:])]
         window_delay = [(h - a) / 1000 for a, h in downs + ups]
         print(f"{presses} presses through {path}, {'the probe' if own else 'the sidetone'}'s fill, "
-              f"load average {os.getloadavg()[0]:.1f}")
+              f"the device's buffer {int(ready[3]) / RATE * 1000:.1f} ms, load average {os.getloadavg()[0]:.1f}")
         print(figures("key-down -> first sample", on))
         print(figures("key-up -> last sample", off))
         print(figures("the window's delay (stamp to handling)", window_delay))
         print(f"marks heard {len(played)}, presses without a mark {missing}, breaks in a mark {len(breaks)}"
-              + (f" ({', '.join(f'{b:.1f}' for b in breaks)} ms)" if breaks else ""))
+              + (f" (ms of silence after ms of the mark: {', '.join(f'{b:.1f} after {a:.1f}' for b, a in breaks)})"
+                 if breaks else ""))
         print(f"the null sink's latency (its monitor leads it by that much): {latency}")
-        print(f"the probe's CPU with the stream open and idle: {idle_cpu:.2f} % of a core")
+        print(f"the probe's CPU with the stream open and idle: {idle_cpu:.2f} % of a core, "
+              f"with the key held down (sounding): {held_cpu:.2f} %")
     finally:
         if proc is not None:
             proc.terminate()

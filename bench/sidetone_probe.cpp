@@ -8,7 +8,8 @@
 // Every edge is said on standard output as it is handled:
 //   edge down|up SERVER_MS AT_US HANDLED_US
 // (the event's stamp, its time on monotonicUs's clock, and when the window
-// got to it), after one line "ready RATE silent|device" once the output runs.
+// got to it), after one line "ready RATE silent|device AHEAD_FRAMES" once the
+// output runs (the device's buffer, 0 with the program's sidetone).
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
@@ -88,7 +89,7 @@ int main(int argc, char** argv) {
   window.resize(200, 100);
   window.show();
   bool silent = true;
-  int rate = 48000;
+  int rate = 48000, aheadFrames = 0;
   if (programsSidetone) {
     kl::startSidetone(kl::SidetoneSetup{});
   } else {
@@ -96,8 +97,9 @@ int main(int argc, char** argv) {
     const kl::platform::AudioFormat format = kl::platform::startSidetoneOutput(probeFill, nullptr);
     tone.rate = rate = format.sampleRate;
     silent = format.silent;
+    aheadFrames = format.aheadFrames;
   }
-  std::printf("ready %d %s\n", rate, silent ? "silent" : "device");
+  std::printf("ready %d %s %d\n", rate, silent ? "silent" : "device", aheadFrames);
   std::fflush(stdout);
   const int result = app.exec();
   if (programsSidetone) kl::stopSidetone();

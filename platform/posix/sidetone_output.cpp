@@ -35,11 +35,11 @@ namespace kl::platform {
 namespace {
 
 constexpr int kRate = 48000;  // [Hz]
-// Pieces of 2 ms, with 6 ms queued at the server while it sounds: the key-up
+// Pieces of 2 ms, with 8 ms queued at the server while it sounds: the key-up
 // of a sounding mark waits at most one piece for its fill and then the queue
 // ahead of it (docs/PERFORMANCE.md has the figures).
 constexpr int kFillFrames = 96;                       // [frames]
-constexpr int kDeviceBufferFrames = 3 * kFillFrames;  // [frames]
+constexpr int kDeviceBufferFrames = 4 * kFillFrames;  // [frames]
 // The silent stand-in paces whole buffers rather than pieces: nobody hears
 // it, and it wakes less.
 constexpr int kSilentFillFrames = 480;             // [frames]
@@ -197,15 +197,28 @@ void run() {
   t.paceUs = monotonicUs();
   AudioFill fill = nullptr;
   void* user = nullptr;
-  bool active = true;
-  while (nextFill(!active, fill, user)) {
-    if (!active) {
+  bool idle = false;
+  std::int64_t quietFrames = 0;  // filled since the source last had something
+  while (nextFill(idle, fill, user)) {
+    if (idle) {
       // Woken from idle: the stand-in paces from now.
       t.paceUs = monotonicUs();
       t.paceFrame = t.position;
+      quietFrames = 0;
+      idle = false;
     }
-    if (t.hasDevice() && playPiece(t, fill, user, active)) continue;
-    active = paceSilently(t, fill, user);
+    bool active = false;
+    if (t.hasDevice() && playPiece(t, fill, user, active)) {
+      // Idle once the device's whole buffer after the last sound is
+      // silence, so that the tail has played out.
+      // ALSA is kept running: an underrun there is an error to recover
+      // from, after which a plugin may drop what it held, and a device
+      // stopped and started again takes its start threshold's time.
+      quietFrames = active ? 0 : quietFrames + kFillFrames;
+      idle = quietFrames >= t.device.bufferFrames && t.device.kind == posix::SoundDevice::Pulse;
+      continue;
+    }
+    idle = !paceSilently(t, fill, user);
   }
   if (t.hasDevice()) posix::closeSoundDevice(t.device);
 }

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <ctime>
 #include <mutex>
 
 #include "seams/clock.h"
@@ -258,6 +259,7 @@ struct AlsaStream {
   snd_pcm_t* pcm = nullptr;
   std::int64_t written = 0;      // frames taken since it was opened
   int bufferFrames = 0;          // what it granted [frames]
+  int rate = 0;                  // [Hz]
 };
 
 bool openAlsa(SoundDevice& device, int sampleRate, int targetLatencyFrames, std::string& why) {
@@ -281,7 +283,7 @@ bool openAlsa(SoundDevice& device, int sampleRate, int targetLatencyFrames, std:
   snd_pcm_uframes_t bufferSize = 0, periodSize = 0;
   const int grantedFrames = snd_pcm_get_params(pcm, &bufferSize, &periodSize) == 0 ? static_cast<int>(bufferSize)
                                                                                    : targetLatencyFrames;
-  device = {SoundDevice::Alsa, new AlsaStream{pcm, 0, grantedFrames}, sampleRate, grantedFrames, "ALSA"};
+  device = {SoundDevice::Alsa, new AlsaStream{pcm, 0, grantedFrames, sampleRate}, sampleRate, grantedFrames, "ALSA"};
   return true;
 }
 
@@ -364,6 +366,18 @@ int awaitAlsaRoom(AlsaStream& a, int frames, std::string& why) {
     if (leftUs <= 0) {
       why = "ALSA: the sound device stopped taking sound";
       return -1;
+    }
+    // Full before it reached its start threshold (a buffer that is no
+    // whole number of pieces): it starts now.
+    if (snd_pcm_state(a.pcm) == SND_PCM_STATE_PREPARED) snd_pcm_start(a.pcm);
+    if (room > 0) {
+      // Room for less than asked: the device wakes a waiter a period at a
+      // time, which may be less than `frames`; sleep for the rest instead
+      // of waking again and again.
+      const std::int64_t restUs = std::int64_t{frames - static_cast<int>(room)} * 1000000 / a.rate;
+      timespec rest{0, static_cast<long>(std::min<std::int64_t>(restUs, 999999) * 1000)};
+      nanosleep(&rest, nullptr);
+      continue;
     }
     const int waited = snd_pcm_wait(a.pcm, static_cast<int>(std::min<std::int64_t>(leftUs / 1000 + 1, 1000)));
     if (waited < 0 && snd_pcm_recover(a.pcm, waited, 1) < 0) {
