@@ -4,7 +4,9 @@
 //   - opening the file (schema check) and the figures of one language over
 //     today, the last 7 days and all, with the characters to cram;
 //   - the CSV export of the whole record;
-//   - one answer written in its own transaction (synced), the lesson's cost.
+//   - one answer written in its own transaction (synced), the lesson's cost;
+//   - one character sent on the key, the same way, with as many sends as
+//     answers already in the record.
 //
 //   keylark_bench_record [answers] [folder]   (default 100000, the system's temporary folder)
 #include <sqlite3.h>
@@ -23,6 +25,7 @@
 #include "record/answers.h"
 #include "record/csv_export.h"
 #include "record/record_db.h"
+#include "record/send_store.h"
 #include "record/statistics.h"
 #include "bench/record_fill.h"
 
@@ -97,6 +100,32 @@ int main(int argc, char** argv) {
   one.tempo = 140;
   const Timing write = timed(101, [&] { kl::addAnswer(db.get(), one); });
   std::printf("one answer, own synced transaction: median %6.2f ms, max %6.2f ms\n", write.medianMs, write.maxMs);
+
+  {
+    std::vector<kl::SentCharacter> sends(static_cast<std::size_t>(answers));
+    std::mt19937_64 draw(20270104);
+    for (kl::SentCharacter& s : sends) {
+      s.sentAt = "2026-12-20 19:00:00";
+      s.intended = static_cast<std::uint8_t>('A' + draw() % 26);
+      s.decoded = std::string(1, static_cast<char>(s.intended));
+      s.right = true;
+      s.marksUnits = {1.02, 2.97, 1.1};
+      s.gapsUnits = {0.95, 1.04};
+      s.lettersPerMinute = 100;
+    }
+    kl::addSentCharacters(db.get(), sends);
+  }
+  kl::SentCharacter sent;
+  sent.sentAt = "2026-12-20 19:00:00";
+  sent.intended = 'P';
+  sent.decoded = "P";
+  sent.right = true;
+  sent.marksUnits = {1.0, 3.0, 3.0, 1.0};
+  sent.gapsUnits = {1.0, 1.0, 1.0};
+  sent.lettersPerMinute = 100;
+  const Timing sentWrite = timed(101, [&] { kl::addSentCharacter(db.get(), sent); });
+  std::printf("one character sent, own synced transaction (%d sends in the record): median %6.2f ms, max %6.2f ms\n",
+              kl::sendCount(db.get()), sentWrite.medianMs, sentWrite.maxMs);
 
   db.reset();
   std::filesystem::remove_all(folder);

@@ -160,6 +160,9 @@ void waitForThePlace(int language) {
 
 }  // namespace
 
+void introduceCourseCharacter(std::uint8_t character) { introduce(character); }
+void waitForCoursePlace(int language) { waitForThePlace(language); }
+
 void COURSELESSON() {
   OFBTN();
   platform::focusWindow(platform::WindowId::MainForm);

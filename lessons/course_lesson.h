@@ -12,4 +12,11 @@ constexpr std::int64_t kCopyBlockEveryMs = 3 * 60 * 1000;
 // Reads the keyboard itself until Enter; ends through endLesson().
 void COURSELESSON();
 
+// For the drills over the course's learnt set: a character the gate has just
+// added, heard three times with its display before it is asked; and the
+// course's place read from the record, waited for while another program
+// holds it (Enter or Esc leaves the lesson meanwhile).
+void introduceCourseCharacter(std::uint8_t character);
+void waitForCoursePlace(int language);
+
 }  // namespace kl

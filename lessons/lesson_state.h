@@ -21,6 +21,8 @@ enum LessonMode : std::int16_t {
   TotalLesson = 7,
   CourseLesson = 8,
   SpeedTest = 9,
+  IcrDrill = 10,  // ICR, instant character recognition
+  CallsignTest = 12,  // CALLSIGN SPEED TEST, after 8:COURSE on the menu
 };
 
 // How a play moves on: on its own, or after the learner's box.

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "lessons/main_loop.h"
 
+#include "lessons/callsign_test.h"
 #include "lessons/course_lesson.h"
+#include "lessons/icr_drill.h"
 #include "lessons/interactive_lessons.h"
 #include "lessons/lesson_state.h"
 #include "morse/settings.h"
@@ -91,6 +93,14 @@ bool runInteractiveLesson() {
     case LessonMode::CourseLesson:
       COURSE_ON(kMain);
       COURSELESSON();
+      break;
+    case LessonMode::CallsignTest:
+      CALLTEST_ON(kMain);
+      CALLSIGNTEST();
+      break;
+    case LessonMode::IcrDrill:
+      ICR_ON(kMain);
+      ICRDRILL();
       break;
     default:
       return false;

@@ -29,6 +29,7 @@ void CHK_ON(platform::WindowId) { chooseMode(LessonMode::AnswerByTyping, " 5:ANS
 void KYOUKA_ON(platform::WindowId) { chooseMode(LessonMode::CramLesson, " 6:CRAM LESSON"); }
 void SOUGOU_ON(platform::WindowId) { chooseMode(LessonMode::TotalLesson, " 7:TOTAL LESSON"); }
 void COURSE_ON(platform::WindowId) { chooseMode(LessonMode::CourseLesson, " 8:COURSE"); }
+void ICR_ON(platform::WindowId) { chooseMode(LessonMode::IcrDrill, " ICR"); }
 void TEST_ON(platform::WindowId) { chooseMode(LessonMode::SpeedTest, " 0:SPEED TEST"); }
 
 void AUT_ON(platform::WindowId) { lesson.advanceMode = AdvanceMode::AutoAdvance; }

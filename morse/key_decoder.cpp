@@ -4,9 +4,11 @@
 
 namespace kl {
 
-KeyDecoder::KeyDecoder(int language) { reset(language); }
+KeyDecoder::KeyDecoder(int language) : language_(language) {}
 void KeyDecoder::reset(int language) {
-  *this = KeyDecoder{};
+  text_.clear();
+  open_.clear();
+  characters_.clear();
   language_ = language;
 }
 void KeyDecoder::mark(std::int64_t, std::int64_t upUs) { lastUpUs_ = upUs; }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "record/record_db.h"
 
+#include "record/callsign_store.h"
+
 #include <sqlite3.h>
 
 #include <filesystem>
@@ -53,6 +55,37 @@ const char* const kMigrations[kRecordSchemaVersion] = {
     "  copied BLOB NOT NULL,"                                  // CP932, as typed
     "  right INTEGER NOT NULL, dropped INTEGER NOT NULL, added INTEGER NOT NULL, swapped INTEGER NOT NULL"
     ");",
+    // 2 -> 3: the ICR drill's answers, each also in answers.
+    "CREATE TABLE icr_answers ("
+    "  id INTEGER PRIMARY KEY,"
+    "  answered_at TEXT NOT NULL,"                             // local time 'YYYY-MM-DD HH:MM:SS'
+    "  language INTEGER NOT NULL CHECK (language IN (1, 2)),"
+    "  expected INTEGER NOT NULL CHECK (expected BETWEEN 0 AND 255),"
+    "  typed INTEGER NOT NULL CHECK (typed BETWEEN 0 AND 255),"
+    "  right INTEGER NOT NULL CHECK (right IN (0, 1)),"
+    "  reaction_ms INTEGER,"                                   // [ms] mark end to key; NULL unknown
+    "  deadline_ms INTEGER NOT NULL,"                          // [ms]
+    "  letters_per_minute INTEGER NOT NULL,"                   // the speed it sounded at
+    "  in_time INTEGER NOT NULL CHECK (in_time IN (0, 1))"     // right within the deadline
+    ");",
+    // 3 -> 4: every character sent on the key.
+    "CREATE TABLE sent_characters ("
+    "  id INTEGER PRIMARY KEY,"
+    "  sent_at TEXT NOT NULL,"                                 // local time 'YYYY-MM-DD HH:MM:SS'
+    "  language INTEGER NOT NULL CHECK (language IN (1, 2)),"
+    "  intended INTEGER NOT NULL CHECK (intended BETWEEN 0 AND 255),"  // CP932 byte meant; 0 free keying
+    "  decoded BLOB NOT NULL,"                                 // CP932 as read
+    "  right INTEGER NOT NULL CHECK (right IN (0, 1)),"
+    "  input INTEGER NOT NULL,"                                // keyboard, mouse, MIDI, serial
+    "  keyer INTEGER NOT NULL,"                                // straight, bug, iambic A, B, ultimatic
+    "  marks_units TEXT NOT NULL,"                             // '1.02 3.10': each mark [units]
+    "  gaps_units TEXT NOT NULL,"                              // each gap inside it [units]
+    "  letters_per_minute REAL NOT NULL"
+    ");"
+    // A sending course reads a character's last sends.
+    "CREATE INDEX sent_characters_by_character ON sent_characters (language, intended, id);",
+    // 4 -> 5: the callsign speed test's runs and calls (record/callsign_store.cpp).
+    kCallsignTablesSql,
 };
 
 // The tables each step above creates, so that one missing from a file of
@@ -60,6 +93,9 @@ const char* const kMigrations[kRecordSchemaVersion] = {
 const std::vector<const char*> kStepTables[kRecordSchemaVersion] = {
     {"answers"},
     {"course_characters", "course_gate", "copy_blocks"},
+    {"icr_answers"},
+    {"sent_characters"},
+    {kCallsignTables[0], kCallsignTables[1]},
 };
 
 // A step's statement that creates only what is not there. Every step so far

@@ -1,0 +1,137 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "record/send_store.h"
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "record/record_db.h"
+
+namespace kl {
+namespace {
+
+struct Statement {
+  sqlite3_stmt* stmt = nullptr;
+  ~Statement() { sqlite3_finalize(stmt); }
+};
+
+// The columns in the order the insert binds them and the selects read them.
+#define KL_SEND_COLUMNS \
+  "sent_at, language, intended, decoded, right, input, keyer, marks_units, gaps_units, letters_per_minute"
+constexpr const char* kInsert = "INSERT INTO sent_characters (" KL_SEND_COLUMNS ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+constexpr const char* kSelectLast =
+    "SELECT * FROM (SELECT id, " KL_SEND_COLUMNS
+    " FROM sent_characters WHERE language = ? AND intended = ? ORDER BY id DESC LIMIT ?) ORDER BY id";
+constexpr const char* kSelectAll = "SELECT id, " KL_SEND_COLUMNS " FROM sent_characters ORDER BY id";
+#undef KL_SEND_COLUMNS
+
+void bindText(sqlite3_stmt* stmt, int column, const std::string& text) {
+  sqlite3_bind_text(stmt, column, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+std::string textOf(sqlite3_stmt* stmt, int column) {
+  const void* bytes = sqlite3_column_blob(stmt, column);
+  return bytes ? std::string(static_cast<const char*>(bytes), static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)))
+               : std::string();
+}
+
+// Reads the rows of a select whose first column is the id.
+std::vector<SentCharacter> rowsOf(sqlite3* db, sqlite3_stmt* stmt) {
+  std::vector<SentCharacter> rows;
+  int rc;
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    SentCharacter s;
+    s.sentAt = textOf(stmt, 1);
+    s.language = sqlite3_column_int(stmt, 2);
+    s.intended = static_cast<std::uint8_t>(sqlite3_column_int(stmt, 3));
+    s.decoded = textOf(stmt, 4);
+    s.right = sqlite3_column_int(stmt, 5) != 0;
+    s.input = sqlite3_column_int(stmt, 6);
+    s.keyer = sqlite3_column_int(stmt, 7);
+    s.marksUnits = unitsOfText(textOf(stmt, 8));
+    s.gapsUnits = unitsOfText(textOf(stmt, 9));
+    s.lettersPerMinute = sqlite3_column_double(stmt, 10);
+    rows.push_back(std::move(s));
+  }
+  if (rc != SQLITE_DONE) failRecord(db, "cannot be read");
+  return rows;
+}
+
+}  // namespace
+
+std::string unitsText(const std::vector<double>& units) {
+  std::string text;
+  for (double u : units) {
+    char n[32];
+    std::snprintf(n, sizeof n, "%.2f", u);
+    text += (text.empty() ? "" : " ") + std::string(n);
+  }
+  return text;
+}
+
+std::vector<double> unitsOfText(const std::string& text) {
+  std::vector<double> units;
+  const char* p = text.c_str();
+  while (*p) {
+    char* end = nullptr;
+    const double u = std::strtod(p, &end);
+    if (end == p || !(u >= 0 && u < 1000)) return {};
+    units.push_back(u);
+    p = end;
+    while (*p == ' ') ++p;
+  }
+  return units;
+}
+
+void addSentCharacter(sqlite3* db, const SentCharacter& s) {
+  Statement st;
+  if (sqlite3_prepare_v2(db, kInsert, -1, &st.stmt, nullptr) != SQLITE_OK) failRecord(db, "cannot be written");
+  bindText(st.stmt, 1, s.sentAt);
+  sqlite3_bind_int(st.stmt, 2, s.language);
+  sqlite3_bind_int(st.stmt, 3, s.intended);
+  sqlite3_bind_blob(st.stmt, 4, s.decoded.data(), static_cast<int>(s.decoded.size()), SQLITE_TRANSIENT);
+  sqlite3_bind_int(st.stmt, 5, s.right ? 1 : 0);
+  sqlite3_bind_int(st.stmt, 6, s.input);
+  sqlite3_bind_int(st.stmt, 7, s.keyer);
+  bindText(st.stmt, 8, unitsText(s.marksUnits));
+  bindText(st.stmt, 9, unitsText(s.gapsUnits));
+  sqlite3_bind_double(st.stmt, 10, s.lettersPerMinute);
+  if (sqlite3_step(st.stmt) != SQLITE_DONE) failRecord(db, "cannot be written");
+}
+
+void addSentCharacters(sqlite3* db, const std::vector<SentCharacter>& sent) {
+  execute(db, "BEGIN IMMEDIATE", "cannot be written");
+  try {
+    for (const SentCharacter& s : sent) addSentCharacter(db, s);
+    execute(db, "COMMIT", "cannot be written");
+  } catch (...) {
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+}
+
+std::vector<SentCharacter> lastSendsOf(sqlite3* db, int language, std::uint8_t intended, int count) {
+  Statement st;
+  if (sqlite3_prepare_v2(db, kSelectLast, -1, &st.stmt, nullptr) != SQLITE_OK) failRecord(db, "cannot be read");
+  sqlite3_bind_int(st.stmt, 1, language);
+  sqlite3_bind_int(st.stmt, 2, intended);
+  sqlite3_bind_int(st.stmt, 3, count);
+  return rowsOf(db, st.stmt);
+}
+
+std::vector<SentCharacter> allSends(sqlite3* db) {
+  Statement st;
+  if (sqlite3_prepare_v2(db, kSelectAll, -1, &st.stmt, nullptr) != SQLITE_OK) failRecord(db, "cannot be read");
+  return rowsOf(db, st.stmt);
+}
+
+int sendCount(sqlite3* db) {
+  Statement st;
+  if (sqlite3_prepare_v2(db, "SELECT count(*) FROM sent_characters", -1, &st.stmt, nullptr) != SQLITE_OK ||
+      sqlite3_step(st.stmt) != SQLITE_ROW)
+    failRecord(db, "cannot be read");
+  return sqlite3_column_int(st.stmt, 0);
+}
+
+}  // namespace kl

@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Every character sent on the key, in the practice record: what was meant
+// and what the decoder read, how it was keyed, and its marks' and gaps'
+// lengths in units of the sender's own speed, so that a fist can be judged
+// character by character and over days.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace kl {
+
+struct SentCharacter {
+  std::string sentAt;               // local time "YYYY-MM-DD HH:MM:SS"
+  int language = 1;                 // 1 ENGLISH, 2 JAPANESE
+  std::uint8_t intended = 0;        // CP932 byte meant; 0 in free keying, where nothing is meant
+  std::string decoded;              // CP932 as the decoder read it (kUnreadable for no character)
+  bool right = false;               // decoded as meant
+  int input = 0;                    // KeyInputKind
+  int keyer = 0;                    // KeyerKind
+  std::vector<double> marksUnits;   // each mark's length [units]
+  std::vector<double> gapsUnits;    // each gap inside the character [units]
+  double lettersPerMinute = 0;      // the speed it was sent at, from the sender's unit
+};
+
+// Appends one in a transaction of its own. Throws RecordFailure.
+void addSentCharacter(sqlite3* db, const SentCharacter& sent);
+// Appends them in one transaction: all or none. Throws RecordFailure.
+void addSentCharacters(sqlite3* db, const std::vector<SentCharacter>& sent);
+
+// The last `count` sends meant as `intended` in `language`, oldest first.
+// Throws RecordFailure.
+std::vector<SentCharacter> lastSendsOf(sqlite3* db, int language, std::uint8_t intended, int count);
+// Every send, oldest first. Throws RecordFailure.
+std::vector<SentCharacter> allSends(sqlite3* db);
+int sendCount(sqlite3* db);
+
+// The lengths as the record keeps them: "1.02 3.10", two decimals, and back
+// (a text that is not such a list reads as none).
+std::string unitsText(const std::vector<double>& units);
+std::vector<double> unitsOfText(const std::string& text);
+
+}  // namespace kl
