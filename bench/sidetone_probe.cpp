@@ -9,7 +9,7 @@
 //   edge down|up SERVER_MS AT_US HANDLED_US
 // (the event's stamp, its time on monotonicUs's clock, and when the window
 // got to it), after one line "ready RATE silent|device AHEAD_FRAMES" once the
-// output runs (the device's buffer, 0 with the program's sidetone).
+// output runs (the device's buffer).
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
@@ -88,18 +88,13 @@ int main(int argc, char** argv) {
   window.setWindowTitle("sidetone probe");
   window.resize(200, 100);
   window.show();
-  bool silent = true;
-  int rate = 48000, aheadFrames = 0;
-  if (programsSidetone) {
-    kl::startSidetone(kl::SidetoneSetup{});
-  } else {
-    kl::platform::setKeyEdgeReceiver(takeEdge, nullptr);
-    const kl::platform::AudioFormat format = kl::platform::startSidetoneOutput(probeFill, nullptr);
-    tone.rate = rate = format.sampleRate;
-    silent = format.silent;
-    aheadFrames = format.aheadFrames;
-  }
-  std::printf("ready %d %s %d\n", rate, silent ? "silent" : "device", aheadFrames);
+  if (programsSidetone) kl::startSidetone(kl::SidetoneSetup{});
+  else kl::platform::setKeyEdgeReceiver(takeEdge, nullptr);
+  // Started by the sidetone already, the output keeps its source and tells
+  // its format.
+  const kl::platform::AudioFormat format = kl::platform::startSidetoneOutput(probeFill, nullptr);
+  tone.rate = format.sampleRate;
+  std::printf("ready %d %s %d\n", format.sampleRate, format.silent ? "silent" : "device", format.aheadFrames);
   std::fflush(stdout);
   const int result = app.exec();
   if (programsSidetone) kl::stopSidetone();
