@@ -11,7 +11,14 @@
 //   IambicB    as A, and when both paddles are released during an element of
 //              a squeeze, the element after it is still sent.
 //   Ultimatic  while both are held, the paddle pressed last wins and its
-//              elements repeat.
+//              elements repeat; a tap of the other paddle during an element
+//              is remembered as under the iambic keyers.
+//
+// An element is its mark and the one unit of gap after it (a dit one unit,
+// a dah `weight` units); "during an element" takes in its gap. At the gap's
+// end the keyer looks at the paddles and starts the next element on that
+// very instant, or goes idle; a paddle pressed while idle starts its element
+// at once.
 //
 // The keyer runs on the sample timeline of the output that sounds it: an
 // element and the gap after it are exactly their lengths in frames (kept
@@ -48,10 +55,13 @@ struct KeyedEdge {
 class Keyer {
  public:
   void reset(KeyerKind kind, const KeyerTiming& timing);
-  // A contact moved at `frame`, which is never before the last frame run to
-  // (an edge that arrives late is applied where the keyer is). A paddle's
-  // contact moving under Straight, or a straight contact under a paddle
-  // keyer, keys as a straight key.
+  // A contact moved at `frame`; one before the last frame run to (an edge
+  // that arrives late) is applied where the keyer is, one after it first
+  // runs the keyer there. A contact at the very frame where an element's gap
+  // ends counts before the keyer looks at the paddles. A paddle's contact
+  // moving under Straight, a straight contact under a paddle keyer, and the
+  // dah paddle under Bug key as a straight key. Its edges come out of the
+  // next run.
   void contact(platform::KeyContact contact, bool down, std::int64_t frame);
   // Runs the keyer up to `untilFrame` (exclusive), appending the edges of
   // the sound in that stretch in order.
@@ -63,20 +73,31 @@ class Keyer {
   bool idle() const;
 
  private:
+  bool held(int element) const;
+  double markFrames(int element) const;  // [frames]
+  void emitIfChanged(double frame, bool automatic, std::vector<KeyedEdge>& edges);
+  void startElement(int element, double frame);
+  int nextElement() const;
+
   KeyerKind kind_ = KeyerKind::Straight;
   KeyerTiming timing_{};
-  double unitFrames_ = 0;
-  // the machine's state (plain members, so the keyer needs no heap; keyer.cpp may change them)
-  bool ditHeld_ = false, dahHeld_ = false, straightHeld_ = false;
+  double unitFrames_ = 0;  // [frames]
+  // The machine's state. An element is its mark and the unit of gap after
+  // it; a paddle pressed during the other's element is remembered.
+  std::uint8_t straightHeld_ = 0;  // the contacts that key straight, held (one bit each)
+  bool ditHeld_ = false, dahHeld_ = false;
   bool ditMemory_ = false, dahMemory_ = false;
   int lastPressed_ = 0;     // Ultimatic: 1 dit, 2 dah
   int element_ = 0;         // the element sounding or its gap: 0 none, 1 dit, 2 dah
-  int lastElement_ = 0;     // the last element sent in this squeeze
+  bool markOn_ = false;     // the element's mark sounds (else its gap runs)
   bool squeezedDuring_ = false;  // IambicB: both held at some time during the element
   double elementStart_ = 0;      // [frames]
   double elementEnd_ = 0;        // where its gap ends and the next may start [frames]
   bool soundDown_ = false;
   std::int64_t at_ = 0;          // the last frame run to
+  // The edges a contact made (or those of the stretch run to reach a later
+  // contact's frame), handed out by the next run.
+  std::vector<KeyedEdge> early_;
 };
 
 }  // namespace kl

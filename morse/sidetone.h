@@ -18,7 +18,7 @@ namespace kl {
 
 struct SidetoneSetup {
   KeyerKind keyer = KeyerKind::Straight;
-  int lettersPerMinute = 100;  // the keyer's speed [letters/min]
+  int lettersPerMinute = 100;  // the keyer's speed [letters/min]; above 1200 (a unit shorter than an edge) as 1200
   double weight = 3.0;         // dah : dit
   int toneNote = 33;           // the tone box's note (noteHz)
   int volume = 255;            // 0..255

@@ -8,6 +8,7 @@
 #include "morse/key_session.h"
 #include "morse/key_settings.h"
 #include "morse/settings.h"
+#include "morse/sidetone.h"
 #include "morse/sound_service.h"
 #include "seams/app.h"
 #include "runtime/basic.h"
@@ -24,6 +25,7 @@ void resetForTests() {
   platform::resetPlatformForTests();
   resetRuntime();
   resetSoundService();
+  resetSidetone();
   // The random generator: no scripted draws left, a fresh seed from the
   // system, as at a start.
   scriptRandom({});

@@ -10,6 +10,7 @@
 #include "seams/clock.h"
 #include "seams/event_loop.h"
 #include "platform/fake/fake_key_input.h"
+#include "platform/fake/fake_sidetone.h"
 #include "platform/fake/fake_state.h"
 
 namespace kl::fake {
@@ -22,6 +23,7 @@ State& state() {
 void reset() {
   state() = State{};
   resetKeyInputs();
+  resetFakeSidetone();
 }
 
 std::int64_t nowUs() { return state().nowUs; }
@@ -143,9 +145,10 @@ void pumpEvents(std::optional<std::int64_t> deadlineMs) {
   std::optional<std::int64_t> target = fake::nextActionUs();
   if (deadlineUs && (!target || *deadlineUs < *target)) target = deadlineUs;
 
-  if (!s.audioFill) {
+  if (!s.audioFill && !fake::sidetoneStreaming()) {
     if (!target) throw fake::ScriptError("the program waits for ever: nothing is scripted and no sound plays");
     s.nowUs = std::max(s.nowUs, *target);
+    fake::sidetoneCatchUp();
     fake::fireDueActions();
     return;
   }
@@ -157,7 +160,14 @@ void pumpEvents(std::optional<std::int64_t> deadlineMs) {
     if (answerUs && s.nowUs >= *answerUs) break;
     if (!target && s.nowUs - waitStartUs > s.idleLimitUs)
       throw fake::ScriptError("the program waits for ever: nothing is scripted and nothing wakes it");
-    fake::renderOneBuffer();
+    // The receive output moves the clock and the sidetone's fills follow
+    // it; alone, the sidetone's fills move it.
+    if (s.audioFill) {
+      fake::renderOneBuffer();
+      fake::sidetoneCatchUp();
+    } else {
+      fake::sidetoneStep();
+    }
     if (s.wakePosted && !answerUs) answerUs = s.nowUs + s.wakeDelayUs;
   }
   s.wakePosted = false;
