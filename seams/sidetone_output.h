@@ -14,9 +14,16 @@
 namespace kl::platform {
 
 // Opens the stream with `fill` as its source (called on the stream's own
-// thread, `framePosition` counting on from 0 at the start); a second call
-// keeps the first source. When no device can be opened, a silent stand-in
-// runs in real time, as for the receive output.
+// thread, `framePosition` counting on from 0 at the start, without a jump
+// across an idle time); a second call keeps the first source. When no device
+// can be opened, a silent stand-in runs in real time, as for the receive
+// output.
+//
+// While `fill` returns false (nothing to play: the key up, the tone fallen)
+// the stream is not filled at all; the next key edge handed on
+// (handKeyEdge, key_input.h) calls it again at once. So a source must
+// return true for as long as it has anything to sound, a keyer's elements
+// still to come included.
 AudioFormat startSidetoneOutput(AudioFill fill, void* user);
 void stopSidetoneOutput();
 bool sidetoneOutputRunning();

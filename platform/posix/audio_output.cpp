@@ -25,6 +25,7 @@
 #include "seams/clock.h"
 #include "seams/event_loop.h"
 #include "runtime/key_edge.h"
+#include "platform/posix/play_depth.h"
 #include "platform/posix/sound_device.h"
 #include "platform/posix/thread_priority.h"
 
@@ -168,6 +169,8 @@ struct AudioThread {
   std::int64_t position = 0;       // frame count of the next fill
   std::int64_t paceUs = 0, paceFrame = 0;  // silent output: frame paceFrame is due at paceUs
   std::int64_t idleFrames = 0;     // frames filled since the source last had something
+  posix::PlayDepth depth;          // the device's buffer over this play
+  int ownBufferFrames = kDeviceBufferFrames;  // what a play starts with [frames]
   bool hasDevice() const { return device.kind != posix::SoundDevice::None; }
 };
 
@@ -275,6 +278,10 @@ void openDevice(AudioThread& t) {
   std::string why;
   const bool opened = !silentAsked() &&
                       posix::openSoundDevice(t.device, kRate, kFillFrames, bufferFrames, audioAsked("alsa"), why);
+  // A play starts at the stream's own buffer (the device is let go when
+  // the output goes idle, which ends the play).
+  t.ownBufferFrames = opened ? t.device.bufferFrames : bufferFrames;
+  t.depth = posix::startPlayDepth(t.ownBufferFrames, opened ? posix::soundDeviceUnderflows(t.device) : 0);
   bool tellMissing = false;
   {
     std::lock_guard<AudioMutex> hold(o.lock);
@@ -346,6 +353,22 @@ void noteMargin(std::int64_t nowUs) {
   }
 }
 
+// The server said the stream ran dry during this play: the buffer deepens
+// for the rest of it (play_depth.h), said once a run on standard error.
+void deepenIfStarved(AudioThread& t) {
+  if (!posix::deepenOnUnderflow(t.depth, t.ownBufferFrames, posix::soundDeviceUnderflows(t.device))) return;
+  if (!posix::deepenSoundDevice(t.device, t.depth.frames)) return;
+  static std::atomic<bool> said{false};
+  if (!said.exchange(true))
+    std::fprintf(stderr,
+                 "keylark: the sound ran dry (the machine is busy); the output holds %d ms of sound for the rest of "
+                 "this play\n",
+                 static_cast<int>(std::int64_t{t.depth.frames} * 1000 / kRate));
+  Output& o = output();
+  std::lock_guard<AudioMutex> hold(o.lock);
+  o.format.aheadFrames = t.device.bufferFrames;
+}
+
 // Hands the fill to the device and moves the audio clock; false when the
 // device is gone.
 bool writeFill(AudioThread& t) {
@@ -356,6 +379,7 @@ bool writeFill(AudioThread& t) {
     const std::int64_t nowUs = monotonicUs();
     const std::int64_t delayUs = posix::soundDeviceDelayUs(t.device);
     if (delayUs >= 0) setClock(t.position, nowUs + delayUs, static_cast<int>(delayUs * kRate / 1000000), false);
+    deepenIfStarved(t);
     return true;
   }
   loseDevice(t, why);

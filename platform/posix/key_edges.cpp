@@ -4,8 +4,12 @@
 #include <atomic>
 
 #include "seams/key_input.h"
+#include "platform/posix/key_edge_watch.h"
 
 namespace kl::platform {
+
+std::atomic<posix::KeyEdgeWatcher> posix::keyEdgeWatcher{nullptr};
+
 namespace {
 
 struct Receiver {
@@ -32,6 +36,7 @@ void setKeyEdgeReceiver(KeyEdgeReceiver receiver, void* user) {
 
 void handKeyEdge(const KeyEdge& edge) {
   if (const Receiver* r = current.load()) r->run(edge, r->user);
+  if (const posix::KeyEdgeWatcher watch = posix::keyEdgeWatcher.load()) watch();
 }
 
 }  // namespace kl::platform

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <ctime>
 #include <mutex>
 
 #include "seams/clock.h"
@@ -30,6 +31,12 @@ struct PulseStream {
   pa_context* context = nullptr;
   pa_stream* stream = nullptr;
   std::int64_t startedUs = -1;  // when the server began to play the stream [us]; -1 not yet
+  int underflows = 0;           // the server said it ran dry (on the audio thread's loop)
+  int fillFrames = 0;           // the request size asked for [frames]
+  bool measured = true;         // its underflows count in soundServerUnderflows
+  // Dropped (flushed) and not yet playing again: the server says the empty
+  // stream ran dry, which is no starving.
+  bool refilling = false;
 };
 
 // Connecting may take this long before the server counts as not answering
@@ -85,7 +92,8 @@ bool awaitPulse(PulseStream& p, Ready ready, Failed failed, std::string& why) {
   return true;
 }
 
-bool openPulse(SoundDevice& device, int sampleRate, int fillFrames, int targetLatencyFrames, std::string& why) {
+bool openPulse(SoundDevice& device, int sampleRate, int fillFrames, int targetLatencyFrames, StreamRole role,
+               std::string& why) {
   auto* p = new PulseStream;
   p->loop = pa_mainloop_new();
   p->context = p->loop ? pa_context_new(pa_mainloop_get_api(p->loop), "KEYLARK") : nullptr;
@@ -112,18 +120,33 @@ bool openPulse(SoundDevice& device, int sampleRate, int fillFrames, int targetLa
   attr.prebuf = static_cast<std::uint32_t>(-1);
   attr.minreq = static_cast<std::uint32_t>(fillFrames * sizeof(float));
   attr.fragsize = static_cast<std::uint32_t>(-1);
-  p->stream = pa_stream_new(p->context, "Morse", &spec, nullptr);
+  p->fillFrames = fillFrames;
+  p->measured = role == StreamRole::Receive;
+  p->stream = pa_stream_new(p->context, role == StreamRole::Receive ? "Morse" : "Sidetone", &spec, nullptr);
   // Interpolated timing: the latency read after every write is the server's
   // last report carried forward on the clock, with no round trip.
   const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_ADJUST_LATENCY |
                                                     PA_STREAM_AUTO_TIMING_UPDATE);
   if (p->stream) {
     pa_stream_set_started_callback(
-        p->stream, [](pa_stream*, void* self) { static_cast<PulseStream*>(self)->startedUs = monotonicUs(); }, p);
+        p->stream,
+        [](pa_stream*, void* self) {
+          auto* stream = static_cast<PulseStream*>(self);
+          stream->startedUs = monotonicUs();
+          stream->refilling = false;
+        },
+        p);
     // The server's own word that the stream ran dry: what our clock shows as
     // held may still be on its way to it.
     pa_stream_set_underflow_callback(
-        p->stream, [](pa_stream*, void*) { serverUnderflows.fetch_add(1, std::memory_order_relaxed); }, nullptr);
+        p->stream,
+        [](pa_stream*, void* self) {
+          auto* stream = static_cast<PulseStream*>(self);
+          if (stream->refilling) return;
+          ++stream->underflows;
+          if (stream->measured) serverUnderflows.fetch_add(1, std::memory_order_relaxed);
+        },
+        p);
   }
   if (!p->stream || pa_stream_connect_playback(p->stream, nullptr, &attr, flags, nullptr, nullptr) < 0) {
     why = pulseError(*p);
@@ -236,6 +259,7 @@ struct AlsaStream {
   snd_pcm_t* pcm = nullptr;
   std::int64_t written = 0;      // frames taken since it was opened
   int bufferFrames = 0;          // what it granted [frames]
+  int rate = 0;                  // [Hz]
 };
 
 bool openAlsa(SoundDevice& device, int sampleRate, int targetLatencyFrames, std::string& why) {
@@ -259,7 +283,7 @@ bool openAlsa(SoundDevice& device, int sampleRate, int targetLatencyFrames, std:
   snd_pcm_uframes_t bufferSize = 0, periodSize = 0;
   const int grantedFrames = snd_pcm_get_params(pcm, &bufferSize, &periodSize) == 0 ? static_cast<int>(bufferSize)
                                                                                    : targetLatencyFrames;
-  device = {SoundDevice::Alsa, new AlsaStream{pcm, 0, grantedFrames}, sampleRate, grantedFrames, "ALSA"};
+  device = {SoundDevice::Alsa, new AlsaStream{pcm, 0, grantedFrames, sampleRate}, sampleRate, grantedFrames, "ALSA"};
   return true;
 }
 
@@ -298,12 +322,107 @@ bool writeAlsa(AlsaStream& a, const float* samples, int frames, const std::atomi
   return true;
 }
 
+int awaitPulseRoom(PulseStream& p, int frames, std::string& why) {
+  const std::int64_t sinceUs = monotonicUs();
+  for (;;) {
+    if (pa_context_get_state(p.context) != PA_CONTEXT_READY || pa_stream_get_state(p.stream) != PA_STREAM_READY) {
+      why = pulseError(p);
+      return -1;
+    }
+    const std::size_t room = pa_stream_writable_size(p.stream);
+    if (room == static_cast<std::size_t>(-1)) {
+      why = pulseError(p);
+      return -1;
+    }
+    if (room >= static_cast<std::size_t>(frames) * sizeof(float)) return static_cast<int>(room / sizeof(float));
+    const std::int64_t leftUs = p.startedUs < 0 ? sinceUs + kPulseStartLimitUs - monotonicUs()
+                                                : std::max(sinceUs, p.startedUs) + kPulseStallLimitUs - monotonicUs();
+    if (leftUs <= 0) {
+      why = "PulseAudio: the sound server stopped taking sound";
+      return -1;
+    }
+    if (!iteratePulse(p, leftUs)) {
+      why = pulseError(p);
+      return -1;
+    }
+  }
+}
+
+int awaitAlsaRoom(AlsaStream& a, int frames, std::string& why) {
+  const std::int64_t sinceUs = monotonicUs();
+  for (;;) {
+    snd_pcm_sframes_t room = snd_pcm_avail_update(a.pcm);
+    if (room < 0) {
+      // An underrun: the device starts again with what is written next.
+      if (const int error = snd_pcm_recover(a.pcm, static_cast<int>(room), 1); error < 0) {
+        why = alsaError(error);
+        return -1;
+      }
+      continue;
+    }
+    if (room >= frames) return static_cast<int>(room);
+    const std::int64_t limitUs = a.written > a.bufferFrames ? kAlsaStallLimitUs : kAlsaStartLimitUs;
+    const std::int64_t leftUs = sinceUs + limitUs - monotonicUs();
+    if (leftUs <= 0) {
+      why = "ALSA: the sound device stopped taking sound";
+      return -1;
+    }
+    // Full before it reached its start threshold (a buffer that is no
+    // whole number of pieces): it starts now.
+    if (snd_pcm_state(a.pcm) == SND_PCM_STATE_PREPARED) snd_pcm_start(a.pcm);
+    if (room > 0) {
+      // Room for less than asked: the device wakes a waiter a period at a
+      // time, which may be less than `frames`; sleep for the rest instead
+      // of waking again and again.
+      const std::int64_t restUs = std::int64_t{frames - static_cast<int>(room)} * 1000000 / a.rate;
+      timespec rest{0, static_cast<long>(std::min<std::int64_t>(restUs, 999999) * 1000)};
+      nanosleep(&rest, nullptr);
+      continue;
+    }
+    const int waited = snd_pcm_wait(a.pcm, static_cast<int>(std::min<std::int64_t>(leftUs / 1000 + 1, 1000)));
+    if (waited < 0 && snd_pcm_recover(a.pcm, waited, 1) < 0) {
+      why = alsaError(waited);
+      return -1;
+    }
+  }
+}
+
 }  // namespace
 
+int awaitSoundDeviceRoom(SoundDevice& device, int frames, std::string& why) {
+  if (device.kind == SoundDevice::Pulse) return awaitPulseRoom(*static_cast<PulseStream*>(device.handle), frames, why);
+  if (device.kind == SoundDevice::Alsa) return awaitAlsaRoom(*static_cast<AlsaStream*>(device.handle), frames, why);
+  why = "no device";
+  return -1;
+}
+
+bool deepenSoundDevice(SoundDevice& device, int targetLatencyFrames) {
+  if (device.kind != SoundDevice::Pulse) return false;
+  auto& p = *static_cast<PulseStream*>(device.handle);
+  pa_buffer_attr attr{};
+  attr.maxlength = static_cast<std::uint32_t>(-1);
+  attr.tlength = static_cast<std::uint32_t>(targetLatencyFrames * sizeof(float));
+  attr.prebuf = static_cast<std::uint32_t>(-1);
+  attr.minreq = static_cast<std::uint32_t>(p.fillFrames * sizeof(float));
+  attr.fragsize = static_cast<std::uint32_t>(-1);
+  // The server's answer is not waited for: it asks for the deeper buffer's
+  // sound in its next requests, and the latency reported follows.
+  pa_operation* change = pa_stream_set_buffer_attr(p.stream, &attr, nullptr, nullptr);
+  if (!change) return false;
+  pa_operation_unref(change);
+  pa_mainloop_iterate(p.loop, 0, nullptr);  // send it now
+  device.bufferFrames = targetLatencyFrames;
+  return true;
+}
+
+int soundDeviceUnderflows(const SoundDevice& device) {
+  return device.kind == SoundDevice::Pulse ? static_cast<const PulseStream*>(device.handle)->underflows : 0;
+}
+
 bool openSoundDevice(SoundDevice& device, int sampleRate, int fillFrames, int targetLatencyFrames, bool alsaOnly,
-                     std::string& why) {
+                     std::string& why, StreamRole role) {
   std::string pulseWhy, alsaWhy;
-  if (!alsaOnly && openPulse(device, sampleRate, fillFrames, targetLatencyFrames, pulseWhy)) return true;
+  if (!alsaOnly && openPulse(device, sampleRate, fillFrames, targetLatencyFrames, role, pulseWhy)) return true;
   if (openAlsa(device, sampleRate, targetLatencyFrames, alsaWhy)) return true;
   why = alsaOnly ? alsaWhy : pulseWhy + "; " + alsaWhy;
   return false;
@@ -364,6 +483,7 @@ int flushSoundDevice(SoundDevice& device) {
   if (device.kind == SoundDevice::Pulse) {
     auto& p = *static_cast<PulseStream*>(device.handle);
     dropped = pulseHeldFrames(p);
+    p.refilling = true;
     if (pa_operation* flush = pa_stream_flush(p.stream, nullptr, nullptr)) pa_operation_unref(flush);
     pa_mainloop_iterate(p.loop, 0, nullptr);  // send it now
   }

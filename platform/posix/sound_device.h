@@ -24,8 +24,28 @@ struct SoundDevice {
 // `targetLatencyFrames` of buffer, refilled `fillFrames` at a time; ALSA's
 // default device only when `alsaOnly`. On failure returns false and says why
 // in `why`.
+//
+// The receive output's stream ("Morse") never runs dry but when starved, and
+// its underflows are counted for measurements (soundServerUnderflows); the
+// sidetone's ("Sidetone") is let run dry between marks on purpose, and its
+// are not.
+enum class StreamRole { Receive, Sidetone };
 bool openSoundDevice(SoundDevice& device, int sampleRate, int fillFrames, int targetLatencyFrames, bool alsaOnly,
-                     std::string& why);
+                     std::string& why, StreamRole role = StreamRole::Receive);
+
+// Blocks until the device has room for at least `frames`, so that a source
+// may be asked for them only when they can be handed on at once (what is
+// written is then as fresh as it can be); returns the room [frames], or -1
+// (with the reason) when the device or its server is gone or stalled.
+int awaitSoundDeviceRoom(SoundDevice& device, int frames, std::string& why);
+
+// Asks for a deeper buffer on the open stream; false where the device
+// cannot change it while open (ALSA: its buffer is fixed when opened).
+bool deepenSoundDevice(SoundDevice& device, int targetLatencyFrames);
+
+// How often the sound server said this stream ran dry since it was opened
+// (PulseAudio's underflow; 0 on ALSA).
+int soundDeviceUnderflows(const SoundDevice& device);
 
 // Blocks until the device has taken all `frames`, or until `abandon` is set
 // (what is left of them is not wanted: it would be dropped); false (with the
