@@ -22,6 +22,7 @@ enum LessonMode : std::int16_t {
   CourseLesson = 8,
   SpeedTest = 9,
   IcrDrill = 10,  // ICR, instant character recognition
+  SendLesson = 11,  // 9:SEND, sending on the key
 };
 
 // How a play moves on: on its own, or after the learner's box.

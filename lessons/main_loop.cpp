@@ -3,6 +3,7 @@
 
 #include "lessons/course_lesson.h"
 #include "lessons/icr_drill.h"
+#include "lessons/send_lesson.h"
 #include "lessons/interactive_lessons.h"
 #include "lessons/lesson_state.h"
 #include "morse/settings.h"
@@ -92,6 +93,10 @@ bool runInteractiveLesson() {
     case LessonMode::CourseLesson:
       COURSE_ON(kMain);
       COURSELESSON();
+      break;
+    case LessonMode::SendLesson:
+      SEND_ON(kMain);
+      SENDLESSON();
       break;
     case LessonMode::IcrDrill:
       ICR_ON(kMain);

@@ -54,6 +54,7 @@ std::vector<std::string> expectedMenu() {
       "Menu > 6:CRAM LESSON(&C) | 265 | KYOUKA",
       "Menu > 7:TOTAL LESSON(&T) | 266 | SOUGOU",
       "Menu > 8:COURSE(&U) | 323 | COURSE",
+      "Menu > 9:SEND(&D) | 328 | SEND",
       "Menu > ICR(&I) | 327 | ICR",
       "Menu > - | 0 | DUMMY",
       "Menu > 0:SPEED TEST (&P) | 267 | TEST",
