@@ -298,6 +298,7 @@ std::optional<ExportRequest> parseCommandLine(int argc, const char* const* argv,
       "  echo 'CQ CQ DE JA1ZZZ' | keylark-export --lpm 60 --hz 600 -o cq.mp3\n"
       "  keylark-export --sentences MY.DAT --japanese --signals -o wabun.ogg\n"
       "  keylark-export --groups --ratio 10,5,0 --minutes 15 --answers sent.txt -o groups.mp3\n"
+      "  keylark-export --style callsigns --lpm 120 --calls 30 --answers calls.txt -o calls.mp3\n"
       "  keylark-export --lpm 100 --effective-lpm 40 --snr 10 --filter 500 --qsb 10,8 --qrm 1 --qrn 4 --seed 7 lesson.txt -o air.flac");
 
   CLI::Option* input = app.add_option("INPUT", request.input, "Text file to send (standard input when absent or -)")
@@ -357,8 +358,32 @@ std::optional<ExportRequest> parseCommandLine(int argc, const char* const* argv,
   CLI::Option* seed = app.add_option("--seed", groups.seed, "The seed of the random groups and of the band (noise, fading, stations, static), for a file that can be made again")
                           ->check(seedValidator())
                           ->type_name("N");
-  CLI::Option* answers = app.add_option("--answers", groups.answers, "Random groups: write the text that was sent to FILE (UTF-8)")
+  CLI::Option* answers = app.add_option("--answers", groups.answers, "Random groups: write the text that was sent to FILE (UTF-8); repeat and callsigns: the answer key, each item with its time in the audio")
                              ->type_name("FILE");
+  DrillRequest& drill = request.drill;
+  std::string styleText = "plain";
+  app.add_option("--style", styleText, "How the text is sent: plain (as it is), repeat (each word or group, a pause, the same again) or callsigns (the callsign speed test's calls instead of a text, each once, with --answers the answer key)")
+      ->check(CLI::Validator(
+          [](std::string& text) -> std::string {
+            if (text == "plain" || text == "repeat" || text == "callsigns") return {};
+            return text + " is not a style: give plain, repeat or callsigns";
+          },
+          "", "style"))
+      ->type_name("plain|repeat|callsigns");
+  CLI::Option* calls = app.add_option("--calls", drill.calls, "Callsigns: how many calls, 1 to 1000 (default 50, as the speed test's run)")
+                           ->check(wholeRange(kFewestCalls, kMostCalls, "calls"))
+                           ->type_name("N");
+  CLI::Option* pause = app.add_option("--pause", drill.pauseSeconds, "Repeat and callsigns: the pause after each sounding, 0.5 to 60 seconds (default 3)")
+                           ->check(CLI::Validator(
+                               [](std::string& text) -> std::string {
+                                 const std::optional<double> value = numberArgument(text);
+                                 if (!value) return text + " is not a number of seconds";
+                                 if (*value < kShortestPause || *value > kLongestPause)
+                                   return text + " is out of range: give 0.5 to 60 seconds";
+                                 return {};
+                               },
+                               "", "seconds"))
+                           ->type_name("S");
   groupsFlag->excludes(app.get_option("--sentences"));
   cram->excludes(app.get_option("--sentences"));
 
@@ -370,9 +395,20 @@ std::optional<ExportRequest> parseCommandLine(int argc, const char* const* argv,
     for (const ConditionOption& option : conditionOptions) option.apply(on);
     const bool band = std::ranges::any_of(std::initializer_list<const char*>{"--snr", "--qsb", "--qrm", "--qrn"},
                                           [&](const char* name) { return app.get_option(name)->count() > 0; });
+    drill.style = styleText == "repeat" ? DrillStyle::Repeat : styleText == "callsigns" ? DrillStyle::Callsigns : DrillStyle::Plain;
+    const bool callsigns = drill.style == DrillStyle::Callsigns;
+    if (callsigns)
+      for (CLI::Option* option : {input, app.get_option("--sentences"), groupsFlag, cram})
+        if (*option) refuse("--style callsigns sends calls of its own: no " + option->get_name() + " with it");
+    if (callsigns && !*answers) refuse("--style callsigns needs --answers FILE for its answer key");
+    if (drill.style != DrillStyle::Plain && request.signals) refuse("--signals goes only with --style plain");
+    if (*calls && !callsigns) refuse("--calls needs --style callsigns");
+    if (*pause && drill.style == DrillStyle::Plain) refuse("--pause needs --style repeat or callsigns");
     for (CLI::Option* option : {ratio, space, minutes, answers})
-      if (*option && !*groupsFlag && !*cram) refuse(option->get_name() + " needs --groups or --cram");
-    if (*seed && !*groupsFlag && !*cram && !band) refuse("--seed needs --groups, --cram or a band condition (--snr, --qsb, --qrm, --qrn)");
+      if (*option && !*groupsFlag && !*cram && !(option == answers && drill.style != DrillStyle::Plain))
+        refuse(option->get_name() + " needs --groups or --cram");
+    if (*seed && !*groupsFlag && !*cram && !band && !callsigns)
+      refuse("--seed needs --groups, --cram or a band condition (--snr, --qsb, --qrm, --qrn)");
     request.seedGiven = seed->count() > 0;
     if (app.get_option("--effective-lpm")->count() > 0 && on.effectiveLpm >= request.lpm)
       refuse("--effective-lpm " + std::to_string(on.effectiveLpm) + " is not below --lpm: the effective speed is slower than the characters'");

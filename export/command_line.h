@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "export/drill_text.h"
 #include "export/random_text.h"
 #include "morse/conditions.h"
 #include "morse/speed_units.h"
@@ -23,6 +24,7 @@ struct ExportRequest {
   bool signals = false;       // frame each sentence with the opening and closing signals
   int sampleRate = 48000;     // [Hz]
   GroupsRequest groups;       // random groups instead of a text
+  DrillRequest drill;         // the text as it is sent: plain, each item twice, or calls instead
   bool seedGiven = false;     // --seed was given (else the seed is drawn and reported)
   Conditions conditions;      // spacing, edge and band, as on the air; all off unless asked for
 };

@@ -49,7 +49,21 @@ std::string conditionsSummary(const Conditions& c, int tempo) {
 class Text {
  public:
   explicit Text(const ExportRequest& request, const GroupsRequest& groups)
-      : framing_{request.language, request.toneNote, request.signals, request.tempo, request.conditions} {
+      : framing_{request.language, request.toneNote, request.signals, request.tempo, request.conditions},
+        drill_(request.drill),
+        seed_(groups.seed),
+        leadInSeconds_(static_cast<double>(leadInFrames(request.sampleRate, riseSecondsOf(request.conditions))) /
+                       request.sampleRate) {
+    if (drill_.style != DrillStyle::Plain)
+      framing_.pauseUnits = std::max(1.0, drill_.pauseSeconds / unitSeconds(request.tempo));
+    if (drill_.style == DrillStyle::Callsigns) {
+      // Calls are sent in the international code, Japanese calls too, as
+      // they are on the air.
+      callsLanguage_ = request.language;
+      framing_.language = 1;
+      name_ = "calls";
+      return;
+    }
     if (groups.on) {
       random_ = std::make_unique<RandomText>(groups, request.tempo, request.language);
       name_ = "random groups";
@@ -86,27 +100,43 @@ class Text {
   // The random groups, when the text is random groups.
   const RandomText* random() const { return random_.get(); }
 
+  // The drill's pieces and key, for a style other than plain.
+  DrillPieces* drill() { return drillPieces_.get(); }
+
   // A new stream of the text's notes, from its start.
   NoteStream& read() {
-    if (random_) {
+    NoteStream::NextPiece pieces;
+    if (drill_.style == DrillStyle::Callsigns) {
+      // No text: the calls are the drill's own.
+    } else if (random_) {
       random_->restart();
-      stream_ = std::make_unique<NoteStream>(
-          [this](TextPiece& piece) { return random_->next(piece, stream_->counts().units); }, framing_);
+      pieces = [this](TextPiece& piece) { return random_->next(piece, stream_->counts().units); };
     } else if (input_) {
       input_->rewind();
       reader_ = std::make_unique<TextReader>(
           [this](char* buffer, std::size_t size) { return input_->read(buffer, size); }, utf8_);
-      stream_ = std::make_unique<NoteStream>([this](TextPiece& piece) { return reader_->next(piece); }, framing_);
+      pieces = [this](TextPiece& piece) { return reader_->next(piece); };
     } else {
       next_ = 0;
-      stream_ = std::make_unique<NoteStream>(
-          [this](TextPiece& piece) {
-            if (next_ == sentences_.list.size()) return false;
-            piece = {sentences_.list[next_++], true, true};
-            return true;
-          },
-          framing_);
+      pieces = [this](TextPiece& piece) {
+        if (next_ == sentences_.list.size()) return false;
+        piece = {sentences_.list[next_++], true, true};
+        return true;
+      };
     }
+    if (drill_.style == DrillStyle::Plain) {
+      stream_ = std::make_unique<NoteStream>(std::move(pieces), framing_);
+      return *stream_;
+    }
+    drillPieces_ = drill_.style == DrillStyle::Callsigns
+                       ? std::make_unique<DrillPieces>(drill_, callsLanguage_, seed_)
+                       : std::make_unique<DrillPieces>(std::move(pieces), drill_, framing_.language);
+    stream_ = std::make_unique<NoteStream>([this](TextPiece& piece) { return drillPieces_->next(piece); }, framing_);
+    // Where the render starts a note: its lead-in, then every note before
+    // it at its length.
+    stream_->watchSentences([this](double units) {
+      drillPieces_->started(leadInSeconds_ + units * unitSeconds(framing_.tempo));
+    });
     return *stream_;
   }
 
@@ -120,6 +150,11 @@ class Text {
   std::unique_ptr<TextReader> reader_;
   std::unique_ptr<NoteStream> stream_;
   std::unique_ptr<RandomText> random_;
+  DrillRequest drill_;
+  std::uint64_t seed_;
+  double leadInSeconds_;  // [s]
+  int callsLanguage_ = 1;
+  std::unique_ptr<DrillPieces> drillPieces_;
 };
 
 // --- what the user reads ---------------------------------------------------------
@@ -197,9 +232,10 @@ int runExport(const ExportRequest& request) {
   const OutputTarget target = outputTarget(request.output);
   GroupsRequest groups = request.groups;
   const bool band = bandOn(request.conditions);
-  if ((groups.on || band) && !request.seedGiven)
+  const DrillStyle style = request.drill.style;
+  if ((groups.on || band || style == DrillStyle::Callsigns) && !request.seedGiven)
     groups.seed = (std::uint64_t{std::random_device{}()} << 32) | std::random_device{}();
-  const bool withAnswers = groups.on && !groups.answers.empty();
+  const bool withAnswers = (groups.on || style != DrillStyle::Plain) && !groups.answers.empty();
   const OutputTarget answersTarget = withAnswers ? outputTarget(groups.answers) : OutputTarget{};
   if (withAnswers && sameFile(target, answersTarget))
     throw ExportError("--answers " + groups.answers + " is the same file as the output " + request.output, exitBadCommand);
@@ -230,6 +266,19 @@ int runExport(const ExportRequest& request) {
   Progress progress = startProgress(totalFrames);
   std::int64_t framesDone = 0;
   try {
+    // A drill's key is written as the render reaches each item, a block at
+    // a time, so that a long text's key is never held whole.
+    std::optional<NewFile> answers;
+    std::string keyBlock;
+    if (withAnswers && text.drill()) {
+      answers.emplace(answersTarget, groups.answers);
+      text.drill()->keyTo([&](const std::string& line) {
+        keyBlock += line;
+        if (keyBlock.size() < 65536) return;
+        answers->write(keyBlock);
+        keyBlock.clear();
+      });
+    }
     renderNotesTo(std::ref(sending), request.tempo, request.sampleRate, 255, request.conditions, groups.seed,
                   [&](const float* samples, int frames) {
       audio.write(samples, static_cast<std::size_t>(frames));
@@ -237,12 +286,14 @@ int runExport(const ExportRequest& request) {
       updateProgress(progress, framesDone, static_cast<double>(framesDone) / request.sampleRate);
     });
     audio.finish();
-    // The answer key is written whole before either file takes its place:
-    // the audio and its key are replaced together or not at all.
-    std::optional<NewFile> answers;
+    // The answers are written whole before either file takes its place:
+    // the audio and its answers are replaced together or not at all.
     if (withAnswers) {
-      answers.emplace(answersTarget, groups.answers);
-      answers->write(text.random()->shown());
+      if (!answers) {
+        answers.emplace(answersTarget, groups.answers);
+        answers->write(text.random()->shown());
+      }
+      answers->write(keyBlock);
       answers->finish();
     }
     std::vector<NewFile*> files{&audio.file()};
@@ -257,17 +308,30 @@ int runExport(const ExportRequest& request) {
   const TextCounts& counts = sending.counts();
   std::cout << counted(counts.characters, "character") << " at " << speedText(request.tempo)
             << " letters per minute (tempo " << request.tempo << "), tone " << shownHz(request.toneNote) << " Hz (note "
-            << request.toneNote << ")" << (request.language == 2 ? ", JAPANESE" : "")
+            << request.toneNote << ")" << (request.language == 2 && style != DrillStyle::Callsigns ? ", JAPANESE" : "")
             << (request.signals ? ", with opening and closing signals" : "") << "\n";
   if (const std::string shown = conditionsSummary(request.conditions, request.tempo); !shown.empty())
-    std::cout << "conditions: " << shown << (band && !text.random() ? ", seed " + std::to_string(groups.seed) : "") << "\n";
+    std::cout << "conditions: " << shown
+              << (band && !text.random() && style != DrillStyle::Callsigns ? ", seed " + std::to_string(groups.seed) : "")
+              << "\n";
   if (const RandomText* random = text.random()) {
     std::cout << "random groups: " << counted(random->builds(), "build") << ", ratio " << groups.lettersRatio << ","
               << groups.numbersRatio << "," << groups.symbolsRatio << ", space "
               << (groups.spacing == 10 ? std::string("random") : std::to_string(static_cast<int>(groups.spacing)));
     if (!groups.cram.empty()) std::cout << ", cram " << utf8FromCp932(groups.cram);
     std::cout << ", seed " << groups.seed << "\n";
-    if (!groups.answers.empty()) std::cout << "the text sent is in " << groups.answers << "\n";
+    if (!groups.answers.empty() && style == DrillStyle::Plain) std::cout << "the text sent is in " << groups.answers << "\n";
+  }
+  if (const DrillPieces* drill = text.drill()) {
+    char pause[32];
+    std::snprintf(pause, sizeof pause, "%g", request.drill.pauseSeconds);
+    if (style == DrillStyle::Callsigns)
+      std::cout << "callsigns: " << counted(drill->items(), request.language == 2 ? "Japanese call" : "call")
+                << ", a pause of " << pause << " s after each, seed " << groups.seed << "\n";
+    else
+      std::cout << "repeat: " << counted(drill->items(), "item") << ", each sounded twice, a pause of " << pause
+                << " s after each sounding\n";
+    if (!groups.answers.empty()) std::cout << "the answer key is in " << groups.answers << "\n";
   }
   if (counts.skippedCount > 0)
     std::cout << "skipped " << counted(counts.skippedCount, "character") << " without Morse code: "

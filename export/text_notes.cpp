@@ -123,9 +123,15 @@ bool NoteStream::operator()(std::vector<VoiceNote>& notes) {
     }
     inSentence_ = true;
     if (anySentence_) sound(" ", notes);
+    if (anySentence_ && framing_.pauseUnits > 0) {
+      // One rest: a unit and the rest of the pause after it.
+      notes.push_back(VoiceNote{1, 0, 30, 1, framing_.pauseUnits - 1});
+      counts_.units += framing_.pauseUnits;
+    }
     anySentence_ = true;
     if (framing_.signals)
       for (const std::string& s : openingSignal(framing_.language)) sound(s, notes);
+    if (watcher_) watcher_(counts_.units);
     spacesDue_ = heldSpaces_;
     heldSpaces_ = 0;
     dueCharacter_ = std::string(c);

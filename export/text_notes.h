@@ -23,6 +23,7 @@ struct Framing {
   bool signals = false;   // each sentence between the opening and the closing signal
   int tempo = 140;        // the tempo the notes are sent at (for the effective speed)
   Conditions conditions;  // the spacing of the characters (the band is the render's)
+  double pauseUnits = 0;  // silence after the word space between two sentences, for a drill; 0 or at least 1 [units]
 };
 
 // What a text held, counted as its notes were made.
@@ -51,6 +52,9 @@ class NoteStream {
   // code); false at the end of the text. Fits NoteSource.
   bool operator()(std::vector<VoiceNote>& notes);
   const TextCounts& counts() const { return counts_; }
+  // `watcher` is told, as each sentence begins, the length of what has been
+  // sounded before its first character [units].
+  void watchSentences(std::function<void(double units)> watcher) { watcher_ = std::move(watcher); }
 
  private:
   void sound(std::string_view character, std::vector<VoiceNote>& notes);
@@ -68,6 +72,7 @@ class NoteStream {
   std::string dueCharacter_;       // the character after them
   bool anySentence_ = false;       // a sentence has been sounded
   bool ended_ = false;
+  std::function<void(double units)> watcher_;
 };
 
 // A whole text's notes at once (for small texts and tests).

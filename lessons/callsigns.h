@@ -26,8 +26,11 @@ class CallsignDraw {
   std::string next();
 
  private:
+  std::uint64_t random();  // the next 64 random bits
+  int below(int n);        // 0 to n - 1, each as likely
+
   int language_;
-  std::uint64_t state_;
+  std::uint64_t state_;    // the seed's sequence, so far
   std::unordered_set<std::string> given_;
 };
 

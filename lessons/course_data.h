@@ -9,6 +9,7 @@ extern const char* const englishWords;
 extern const char* const abbreviations;
 extern const char* const qCodes;
 extern const char* const callsignPrefixes;
+extern const char* const callPrefixes;  // the prefix table of the drills' calls (lessons/callsigns.h)
 extern const char* const kanaWords;  // katakana, folded to the trainer's kana when read
 
 }  // namespace kl::course_data

@@ -549,7 +549,7 @@ TEST(ExportHelp, GivenHelpWeShouldShowTheUsageAndWriteNothing) {
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_NE(run.out.find("Usage: keylark-export [options] [INPUT] -o OUTPUT"), std::string::npos) << run.out;
   for (const char* option : {"--sentences", "--lpm", "--tone-note", "--hz", "--japanese", "--signals", "--rate", "--groups",
-                             "--ratio", "--space", "--cram", "--minutes", "--seed", "--answers"})
+                             "--ratio", "--space", "--cram", "--minutes", "--seed", "--answers", "--style", "--calls", "--pause"})
     EXPECT_NE(run.out.find(option), std::string::npos) << option;
   EXPECT_TRUE(folder.names().empty());
 }
