@@ -15,6 +15,7 @@
 #include "lessons/course_lesson.h"
 #include "lessons/course_state.h"
 #include "lessons/fist_report.h"
+#include "lessons/fist_window.h"
 #include "lessons/lesson_state.h"
 #include "lessons/main_loop.h"
 #include "lessons/random_groups.h"
@@ -41,6 +42,14 @@ namespace {
 
 constexpr double kSendPoints = 16;  // [pt] of Text10: the text, the decode and the report together
 
+// What a key typed while the lesson listens asks for: [G] the last item's
+// report in its own window with the keying graph, [R] the run's.
+using KeyAsked = std::function<void(unsigned char code)>;
+KeyAsked& keyAsked() {
+  static KeyAsked asked;
+  return asked;
+}
+
 // While the lesson runs, the window's sending keys key; whichever way it is
 // left (Enter, the window closed, a failure), they are typed again and the
 // key is no longer listened to.
@@ -50,6 +59,7 @@ struct Listening {
     platform::setSendingKeys(&keySessionSendingKey);
   }
   ~Listening() {
+    keyAsked() = nullptr;
     platform::setSendingKeys(nullptr);
     stopKeySession();
     platform::setFontSize(Control::Display, lesson.savedFontSize);
@@ -115,7 +125,10 @@ void listen(const std::string& above, std::int64_t doneMs, const std::function<v
     const std::int64_t doneAtUs = lastChangeUs + doneMs * 1000;
     if (keyed && !open && nowUs >= doneAtUs && !keySessionRefreshAtUs()) return;
     if (platform::peekKey()) {
-      if (leaves(waitTypedKey())) leave();
+      const TypedKey key = waitTypedKey();
+      if (leaves(key)) leave();
+      if (keyAsked()) keyAsked()(key.code);
+      shown = "\x01";  // a window shown meanwhile: the display again
       continue;
     }
     std::optional<std::int64_t> wakeUs = keySessionRefreshAtUs();
@@ -173,8 +186,27 @@ std::vector<SentCharacter> sendsOf(const std::string& intended, const std::vecto
 struct Run {
   std::vector<DecodedCharacter> keyed;
   int items = 0, right = 0;
-  void add(const std::vector<DecodedCharacter>& item) { keyed.insert(keyed.end(), item.begin(), item.end()); }
+  std::vector<DecodedCharacter> lastItem;  // for its report's window
+  std::string lastIntended;
+  int language = 1;
+  void add(const std::vector<DecodedCharacter>& item, const std::string& intended) {
+    keyed.insert(keyed.end(), item.begin(), item.end());
+    lastItem = item;
+    lastIntended = intended;
+  }
 };
+
+// [G] and [R] while the run listens.
+void askWindowsOf(Run& run) {
+  keyAsked() = [&run](unsigned char code) {
+    std::string outcome;
+    if ((code == 'G' || code == 'g') && !run.lastItem.empty())
+      outcome = showFistWindow("FIST: THE LAST ITEM", run.lastItem, fistReport(run.lastItem, run.lastIntended, run.language));
+    else if ((code == 'R' || code == 'r') && !run.keyed.empty())
+      outcome = showFistWindow("FIST: THE RUN", run.keyed, fistReport(run.keyed));
+    if (!outcome.empty()) platform::setText(Control::Status, outcome);
+  };
+}
 
 std::string runText(const Run& run) {
   const FistReport r = fistReport(run.keyed);
@@ -207,10 +239,12 @@ std::string keyBackItem(int language) {
 
 void keyItBack(int language) {
   Run run;
+  run.language = language;
+  askWindowsOf(run);
   std::string report;  // the last item's, shown until the next is keyed
   for (;;) {
     const std::string item = keyBackItem(language);
-    status(sj(" Key it back: listen, then key what you heard."));
+    status(sj(" Key it back: listen, then key what you heard.  [G]GRAPH [R]RUN"));
     soundItem(item);
     clearKeySession();
     listen(std::string(), kItemDoneMs, [&report] {
@@ -223,7 +257,7 @@ void keyItBack(int language) {
     const bool right = normalCopy(decodedText()) == normalCopy(item);
     ++run.items;
     if (right) ++run.right;
-    run.add(decoded);
+    run.add(decoded, item);
     recordSends(sendsOf(item, decoded, language, r.unitUs, r.lettersPerMinute));
     report = sj("→") + decodedText() + (right ? sj("   You're right！") : sj("   Sent: ") + item) + "\r" +
              fistReportText(r) + runText(run);
@@ -261,6 +295,8 @@ void sendTexts(int language) {
     if (key.code >= '1' && key.code <= '4') kind = key.code - '0';
   }
   Run run;
+  run.language = language;
+  askWindowsOf(run);
   for (;;) {
     const std::string text = textToSend(kind, language);
     status(sj(" Send the text, then let the key rest."));
@@ -272,21 +308,24 @@ void sendTexts(int language) {
     const CopyScore score = scoreOf(columns);
     ++run.items;
     if (score.right == score.sent && score.added == 0) ++run.right;
-    run.add(decoded);
+    run.add(decoded, text);
     recordSends(sendsOf(text, decoded, language, r.unitUs, r.lettersPerMinute));
     display(copyResultText(columns) + "\r" + fistReportText(r) + runText(run));
-    status(copyScoreText(score, normalCopy(decodedText()).empty()) + sj("  [Space]NEXT"));
+    status(copyScoreText(score, normalCopy(decodedText()).empty()) + sj("  [G]GRAPH [R]RUN [N]NEXT"));
     for (;;) {
       const TypedKey key = waitTypedKey();
       if (leaves(key)) leave();
-      break;
+      if (key.code == 'N' || key.code == 'n') break;
+      keyAsked()(key.code);
     }
   }
 }
 
 void freeKeying(int language) {
-  status(sj(" Free keying: the decode and your fist's figures."));
+  status(sj(" Free keying: the decode and your fist's figures.  [R]RUN"));
   Run run;
+  run.language = language;
+  askWindowsOf(run);
   std::size_t recorded = 0;
   for (;;) {
     clearKeySession();
@@ -303,7 +342,7 @@ void freeKeying(int language) {
       }
       display(liveText() + "\r\r" + fistReportText(r));
     });
-    run.add(keySessionDecoder().characters());
+    run.add(keySessionDecoder().characters(), "");
   }
 }
 
