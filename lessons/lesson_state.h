@@ -23,6 +23,7 @@ enum LessonMode : std::int16_t {
   SpeedTest = 9,
   IcrDrill = 10,  // ICR, instant character recognition
   SendLesson = 11,  // 9:SEND, sending on the key
+  CallsignTest = 12,  // CALLSIGN SPEED TEST, after 8:COURSE on the menu
 };
 
 // How a play moves on: on its own, or after the learner's box.

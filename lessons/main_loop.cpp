@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "lessons/main_loop.h"
 
+#include "lessons/callsign_test.h"
 #include "lessons/course_lesson.h"
 #include "lessons/icr_drill.h"
 #include "lessons/send_lesson.h"
@@ -97,6 +98,10 @@ bool runInteractiveLesson() {
     case LessonMode::SendLesson:
       SEND_ON(kMain);
       SENDLESSON();
+      break;
+    case LessonMode::CallsignTest:
+      CALLTEST_ON(kMain);
+      CALLSIGNTEST();
       break;
     case LessonMode::IcrDrill:
       ICR_ON(kMain);

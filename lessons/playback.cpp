@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "lessons/playback.h"
 
+#include "lessons/callsign_test.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
@@ -438,6 +440,8 @@ void BUTTON1_ON(platform::WindowId) {
 }
 
 void BUTTON9_ON(platform::WindowId) {
+  // In the callsign speed test REPEAT is the repeat key of the call that waits.
+  if (callsignAnswerWaits()) return platform::typeKeys("*");
   if (playing() || settings.language != lesson.lastPlayLanguage) {
     platform::beep();
     return;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "lessons/callsign_test.h"
 #include "lessons/interactive_lessons.h"
 #include "lessons/lesson_state.h"
 #include "lessons/main_loop.h"
@@ -132,7 +133,10 @@ bool drillLevel(int level, const std::string& learningOrder, int lastLevel) {
 
 }  // namespace
 
-std::int16_t userTempo() { return UserSpeedKept::active ? UserSpeedKept::active->tempo() : settings.tempo; }
+std::int16_t userTempo() {
+  if (UserSpeedKept::active) return UserSpeedKept::active->tempo();
+  return tempoKeptByCallsignTest().value_or(settings.tempo);  // a call of the speed test sounding
+}
 
 void TOTALLESSON() {
   int startLevel = askStartLevel();

@@ -8,7 +8,8 @@ namespace kl {
 
 // The tempo that is the user's own: settings.tempo, except while the total
 // lesson drills at its fixed speed, when it is the tempo the lesson puts back
-// at its end. Whatever stores the speed between runs (QUIT, chosen from the
+// at its end, or while a call of the callsign speed test sounds at its run's
+// speed. Whatever stores the speed between runs (QUIT, chosen from the
 // menu in the middle of the lesson) stores this one.
 std::int16_t userTempo();
 

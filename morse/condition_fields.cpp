@@ -1,17 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The conditions' settings, one row each, and how a row's value is read from
-// and written to the conditions and to text.
+// The conditions' settings, one row each.
 #include "morse/condition_fields.h"
-
-#include <algorithm>
-#include <cstdlib>
 
 #include "morse/speed_units.h"
 
 namespace kl {
 namespace {
 
-using Off = ConditionField::Off;
+using Off = SettingOff;
 
 constexpr const char* kShowTextWords[] = {"as heard", "after the play"};
 
@@ -146,101 +142,8 @@ constexpr ConditionField kFields[] = {
      .description = "when the played text is shown: as each character is heard, or whole after the play"},
 };
 
-std::optional<int> wholeNumber(std::string_view text) {
-  std::string s(text);
-  if (s.empty() || s.size() > 6) return std::nullopt;
-  char* end = nullptr;
-  const long value = std::strtol(s.c_str(), &end, 10);
-  if (end != s.c_str() + s.size()) return std::nullopt;
-  return static_cast<int>(value);
-}
-
-bool isChoice(const ConditionField& f) { return !f.values.empty() || !f.words.empty(); }
-
 }  // namespace
 
 std::span<const ConditionField> conditionFields() { return kFields; }
-
-int lowestFieldValue(const ConditionField& f) {
-  if (isChoice(f)) return 0;
-  return f.off == Off::BelowLowest ? f.lowest - 1 : f.lowest;
-}
-
-int highestFieldValue(const ConditionField& f) {
-  if (!f.values.empty()) return static_cast<int>(f.values.size()) - 1;
-  if (!f.words.empty()) return static_cast<int>(f.words.size()) - 1;
-  return f.highest;
-}
-
-int lowestOnValue(const ConditionField& f) {
-  if (isChoice(f)) return 0;
-  return f.off == Off::AtLowest ? f.lowest + 1 : f.lowest;
-}
-
-int fieldValue(const ConditionField& f, const Conditions& c) {
-  if (!f.words.empty()) return c.*f.on ? 1 : 0;
-  const int n = c.*f.number;
-  if (!f.values.empty()) {
-    // A width not among the choices (never read from the file) shows as the widest.
-    const auto at = std::find(f.values.begin(), f.values.end(), n);
-    return at == f.values.end() ? highestFieldValue(f) : static_cast<int>(at - f.values.begin());
-  }
-  if (f.off == Off::BelowLowest && (f.on ? !(c.*f.on) : n == 0)) return f.lowest - 1;
-  return n;
-}
-
-void setFieldValue(const ConditionField& f, Conditions& c, int value) {
-  if (!f.words.empty()) {
-    c.*f.on = value == 1;
-    return;
-  }
-  if (!f.values.empty()) {
-    c.*f.number = f.values[static_cast<std::size_t>(std::clamp(value, 0, highestFieldValue(f)))];
-    return;
-  }
-  const bool off = f.off == Off::BelowLowest && value == f.lowest - 1;
-  if (f.on) {
-    c.*f.on = !off;
-    if (!off) c.*f.number = value;  // off keeps the number for when it is on again
-  } else {
-    c.*f.number = off ? 0 : value;
-  }
-}
-
-std::optional<int> fieldValueOfText(const ConditionField& f, std::string_view text) {
-  if (!f.words.empty()) {
-    const auto at = std::find(f.words.begin(), f.words.end(), text);
-    if (at == f.words.end()) return std::nullopt;
-    return static_cast<int>(at - f.words.begin());
-  }
-  if (f.off == Off::BelowLowest && text == f.offText) return f.lowest - 1;
-  const std::optional<int> n = wholeNumber(text);
-  if (!n) return std::nullopt;
-  if (!f.values.empty()) {
-    const auto at = std::find(f.values.begin(), f.values.end(), *n);
-    if (at == f.values.end()) return std::nullopt;
-    return static_cast<int>(at - f.values.begin());
-  }
-  if (*n < f.lowest || *n > f.highest) return std::nullopt;
-  return *n;
-}
-
-std::string fieldText(const ConditionField& f, int value) {
-  if (!f.words.empty()) return f.words[static_cast<std::size_t>(std::clamp(value, 0, highestFieldValue(f)))];
-  if (!f.values.empty())
-    return std::to_string(f.values[static_cast<std::size_t>(std::clamp(value, 0, highestFieldValue(f)))]);
-  if (f.off == Off::BelowLowest && value == f.lowest - 1) return f.offText;
-  return std::to_string(value);
-}
-
-std::string fieldRangeText(const ConditionField& f) {
-  if (!f.values.empty()) {
-    std::string text;
-    for (std::size_t i = 0; i < f.values.size(); ++i)
-      text += (i == 0 ? "" : i + 1 == f.values.size() ? " or " : ", ") + std::to_string(f.values[i]);
-    return text;
-  }
-  return std::to_string(lowestOnValue(f)) + " to " + std::to_string(f.highest);
-}
 
 }  // namespace kl

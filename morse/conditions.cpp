@@ -2,8 +2,7 @@
 // The conditions' rules: the Farnsworth gaps, and the settings file's lines.
 #include "morse/conditions.h"
 
-#include <optional>
-#include <string_view>
+#include <utility>
 
 #include "morse/code_table.h"
 #include "morse/condition_fields.h"
@@ -18,24 +17,6 @@ constexpr double kParisUnits = 50;
 
 // The character speed in letters per minute, unrounded: tempo x 5 / 7.
 double characterLpm(int tempo) { return effectiveTempo(tempo) * 5.0 / 7.0; }
-
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
-  return text;
-}
-
-// Sets one setting from its text; false when the text is not usable there.
-bool setField(Conditions& c, std::string_view key, std::string_view text) {
-  for (const ConditionField& field : conditionFields()) {
-    if (key != field.key) continue;
-    const std::optional<int> value = fieldValueOfText(field, text);
-    if (!value) return false;
-    setFieldValue(field, c, *value);
-    return true;
-  }
-  return true;  // a key of a later edition: ignored
-}
 
 }  // namespace
 
@@ -75,31 +56,10 @@ std::vector<VoiceNote> spacedNotesOf(const std::string& cp932Char, int language,
 }
 
 ConditionsRead parseConditions(const std::string& bytes) {
-  ConditionsRead read;
-  std::string_view rest(bytes);
-  while (!rest.empty()) {
-    const std::size_t end = rest.find('\n');
-    const std::string_view line = trimmed(rest.substr(0, end));
-    rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
-    if (line.empty() || line.front() == '#') continue;
-    const std::size_t equals = line.find('=');
-    const std::string_view key = trimmed(line.substr(0, equals));
-    const std::string_view value = equals == std::string_view::npos ? std::string_view{} : trimmed(line.substr(equals + 1));
-    Conditions tried = read.conditions;
-    if (equals != std::string_view::npos && setField(tried, key, value)) {
-      read.conditions = tried;
-    } else if (read.unusable.empty()) {
-      read.unusable = std::string(line.substr(0, 60));
-    }
-  }
-  return read;
+  SettingsRead<Conditions> read = parseSettings(conditionFields(), bytes);
+  return {read.settings, std::move(read.unusable)};
 }
 
-std::string conditionsText(const Conditions& c) {
-  std::string text;
-  for (const ConditionField& field : conditionFields())
-    text += std::string(field.key) + "=" + fieldText(field, fieldValue(field, c)) + "\n";
-  return text;
-}
+std::string conditionsText(const Conditions& c) { return settingsText(conditionFields(), c); }
 
 }  // namespace kl

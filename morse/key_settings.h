@@ -26,6 +26,8 @@ struct KeySettings {
   int serialDahLine = 1;
   std::string midiPort;       // "" the first that looks like a key
   std::string serialDevice = "/dev/ttyUSB0";
+
+  bool operator==(const KeySettings&) const = default;
 };
 
 // The settings as the program holds them, read at start-up.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "record/record_db.h"
 
+#include "record/callsign_store.h"
+
 #include <sqlite3.h>
 
 #include <filesystem>
@@ -82,6 +84,8 @@ const char* const kMigrations[kRecordSchemaVersion] = {
     ");"
     // A sending course reads a character's last sends.
     "CREATE INDEX sent_characters_by_character ON sent_characters (language, intended, id);",
+    // 4 -> 5: the callsign speed test's runs and calls (record/callsign_store.cpp).
+    kCallsignTablesSql,
 };
 
 // The tables each step above creates, so that one missing from a file of
@@ -91,6 +95,7 @@ const std::vector<const char*> kStepTables[kRecordSchemaVersion] = {
     {"course_characters", "course_gate", "copy_blocks"},
     {"icr_answers"},
     {"sent_characters"},
+    {kCallsignTables[0], kCallsignTables[1]},
 };
 
 // A step's statement that creates only what is not there. Every step so far

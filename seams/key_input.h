@@ -50,7 +50,13 @@ struct MidiKeyInput {
   int dahNote = 62;        // of the dah paddle (D); a straight key's contact is the dit note
   bool straight = false;   // the dit note is a straight key's contact
   bool sendMidiMode = false;  // switch the adapter into MIDI mode with its control message first
+  int channel = -1;        // the channel the notes come on, 0..15 (shown 1..16); -1 any
 };
+// While the notes are C# and D as above (the defaults), the Vail adapter's
+// own note numbers are taken too: it sends C# and D of the lowest octave
+// (1 = dit, 2 = dah) in passthrough, and C (0) for a straight key and for
+// the elements its own keyer times, which key as a straight key's contact.
+
 // The sequencer's readable ports, as "client:port name" texts (CP932).
 std::vector<std::string> midiKeyPorts();
 // Subscribes to the port; false with the reason in `why` (CP932) when it
@@ -58,7 +64,7 @@ std::vector<std::string> midiKeyPorts();
 bool openMidiKey(const MidiKeyInput& input, std::string& why);
 void closeMidiKey();
 // The note of the last note-on seen since the input was opened (learning a
-// paddle's note in the dialog); empty when none.
+// paddle's note in the dialog), on the channel listened to; empty when none.
 std::optional<int> lastMidiNote();
 
 // --- a key on a serial port's modem lines ----------------------------------------------

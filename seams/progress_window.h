@@ -65,6 +65,29 @@ struct ProgressCourse {
   int lowestAccuracyPercent = 0, highestReactionLimitMs = 0, lowestReactionLimitMs = 0;  // what it takes
 };
 
+// A run of the callsign speed test among the best.
+struct ProgressCallsignRun {
+  std::string startedAt;                 // "YYYY-MM-DD HH:MM:SS"
+  int score = 0;
+  int topLpm = 0;                        // [letters/min]
+  int calls = 0, right = 0;
+};
+struct ProgressCallsignDay {
+  int year = 0, month = 0, day = 0;      // local date
+  int topLpm = 0;                        // [letters/min] the fastest call copied right
+};
+struct ProgressMissedCall {
+  std::string call;                      // ASCII
+  int sent = 0, missed = 0;
+};
+// The callsign speed test in the language shown, over all the record.
+struct ProgressCallsigns {
+  std::string notice;                    // when not empty, shown in place of the figures (CP932)
+  std::vector<ProgressCallsignRun> best; // highest score first
+  std::vector<ProgressCallsignDay> days; // oldest first
+  std::vector<ProgressMissedCall> missed;  // most missed first
+};
+
 enum ProgressPeriod { periodToday = 0, periodLast7Days = 1, periodAll = 2 };
 
 struct ProgressView {
@@ -83,6 +106,7 @@ struct ProgressView {
   bool exportEnabled = false;
   std::string status;                    // CP932; the last export's result, or ""
   ProgressCourse course;                 // of `language`, whatever the period
+  ProgressCallsigns callsigns;           // of `language`, whatever the period
 };
 
 enum class ProgressAction { Close, Choose, Cram, Export, SetGate };

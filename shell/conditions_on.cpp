@@ -3,7 +3,7 @@
 #include "shell/conditions_on.h"
 
 #include <algorithm>
-#include <span>
+#include <optional>
 
 #include "morse/condition_fields.h"
 #include "morse/conditions.h"
@@ -11,31 +11,10 @@
 #include "morse/speed_units.h"
 #include "seams/dialogs.h"
 #include "shell/conditions_file.h"
+#include "shell/setting_form.h"
 
 namespace kl {
 namespace {
-
-using platform::FormField;
-
-// A setting's field as the dialog shows it at the character speed
-// `characterLpm`; an "off" setting shows its "off" at its lowest value.
-FormField fieldOf(const ConditionField& setting, int characterLpm) {
-  FormField f;
-  f.caption = setting.caption;
-  f.description = setting.description;
-  if (!setting.values.empty() || !setting.words.empty()) {
-    f.kind = FormField::Choice;
-    for (int i = 0; i <= highestFieldValue(setting); ++i)
-      f.choices.push_back(setting.words.empty() ? fieldText(setting, i) + setting.unit : fieldText(setting, i));
-    return f;
-  }
-  f.kind = FormField::Number;
-  f.lowest = lowestFieldValue(setting);
-  f.highest = setting.upToCharacterSpeed ? std::max(characterLpm, setting.lowest) : setting.highest;
-  f.unit = setting.unit;
-  if (setting.off != ConditionField::Off::None) f.lowestText = setting.offText;
-  return f;
-}
 
 // The SNR's definition, and the one play that never takes the conditions.
 constexpr const char* kHelp =
@@ -48,21 +27,17 @@ constexpr const char* kHelp =
 
 platform::FormRequest conditionsRequest(const Conditions& current, int tempo) {
   platform::FormRequest request{"CONDITIONS", kHelp, {}};
+  const int characterLpm = speedForTempo(tempo);
   for (const ConditionField& setting : conditionFields()) {
-    FormField f = fieldOf(setting, speedForTempo(tempo));
-    const int highest = f.kind == FormField::Choice ? static_cast<int>(f.choices.size()) - 1 : f.highest;
-    const int lowest = f.kind == FormField::Choice ? 0 : f.lowest;
-    f.value = std::clamp(fieldValue(setting, current), lowest, highest);
-    request.fields.push_back(std::move(f));
+    std::optional<int> highest;
+    if (setting.upToCharacterSpeed) highest = std::max(characterLpm, setting.lowest);
+    request.fields.push_back(formFieldOf(setting, current, highest));
   }
   return request;
 }
 
-Conditions conditionsOfAnswer(const Conditions& current, int, const std::vector<int>& values) {
-  const std::span<const ConditionField> rows = conditionFields();
-  Conditions chosen = current;
-  for (std::size_t i = 0; i < rows.size() && i < values.size(); ++i) setFieldValue(rows[i], chosen, values[i]);
-  return chosen;
+Conditions conditionsOfAnswer(const Conditions& current, int tempo, const std::vector<int>& values) {
+  return settingsOfAnswer(conditionFields(), current, conditionsRequest(current, tempo), values);
 }
 
 void COND_ON(platform::WindowId) {

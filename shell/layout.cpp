@@ -5,6 +5,7 @@
 // screen.
 #include "shell/layout.h"
 
+#include "lessons/callsign_test.h"
 #include "lessons/lesson_state.h"
 #include "lessons/main_loop.h"
 #include "lessons/playback.h"
@@ -15,6 +16,7 @@
 #include "shell/check_handlers.h"
 #include "shell/conditions_on.h"
 #include "shell/help_about.h"
+#include "shell/key_on.h"
 #include "shell/language_handlers.h"
 #include "shell/progress_on.h"
 #include "shell/shell_handlers.h"
@@ -211,6 +213,7 @@ const std::vector<platform::MenuEntry>& formMenu() {
            item("7:TOTAL LESSON(&T)", 266, "SOUGOU", ON(SOUGOU_ON)),
            item("8:COURSE(&U)", 323, "COURSE", ON(COURSE_ON)),
            item("9:SEND(&D)", 328, "SEND", ON(SEND_ON)),
+           item("CALLSIGN SPEED TEST(&G)", 326, "CALLTEST", ON(CALLTEST_ON)),
            item("ICR(&I)", 327, "ICR", ON(ICR_ON)),
            separator("DUMMY"),
            item("0:SPEED TEST (&P)", 267, "TEST", ON(TEST_ON)),
@@ -220,6 +223,7 @@ const std::vector<platform::MenuEntry>& formMenu() {
                 item("FONTS(&F)", 268, "FONTS", ON(FONTS_ON)),
                 item("CHANGE SENTENCES(&C)", 269, "BUN", ON(BUN_ON)),
                 item("CONDITIONS(&N)", 324, "COND", ON(COND_ON)),
+                item("KEY(&K)", 325, "KEY", ON(KEY_ON)),
             }),
        }),
       popup(MenuPopup::Mode, "MODE(&O)", "MODE",

@@ -8,6 +8,7 @@
 #include "lessons/main_loop.h"
 #include "lessons/lesson_state.h"
 #include "morse/conditions.h"
+#include "morse/key_settings.h"
 #include "morse/settings.h"
 #include "morse/speed_tone.h"
 #include "seams/app.h"
@@ -22,6 +23,7 @@
 #include "shell/language_handlers.h"
 #include "shell/layout.h"
 #include "shell/conditions_file.h"
+#include "shell/key_file.h"
 #include "shell/settings_file.h"
 #include "shell/shell_state.h"
 
@@ -77,6 +79,9 @@ void startUp() {
   // with the defaults for what could not be used, and says so once.
   std::string conditionsNote;
   step([&conditionsNote] { conditions = readConditionsFile(&conditionsNote); });
+  // The key's, likewise.
+  std::string keyNote;
+  step([&keyNote] { keySettings = readKeyFile(&keyNote); });
   // 7. The window, maximized; from here on commands may run between steps.
   step([] {
     platform::showMaximized(WindowId::MainForm);
@@ -84,6 +89,7 @@ void startUp() {
   });
   if (!conditionsNote.empty())
     step([&conditionsNote] { platform::messageBox(WindowId::MainForm, "CONDITIONS", conditionsNote, 0, 3); });
+  if (!keyNote.empty()) step([&keyNote] { platform::messageBox(WindowId::MainForm, "KEY", keyNote, 0, 3); });
   // Answers an earlier run could not write wait beside the record: they go
   // in before this run's (once the window is shown, which owns any box).
   step([] {

@@ -19,6 +19,7 @@
 #include "record/csv_export.h"
 #include "record/recorder.h"
 #include "record/statistics.h"
+#include "shell/progress_callsigns.h"
 #include "shell/progress_course.h"
 
 namespace kl {
@@ -83,8 +84,9 @@ std::string exportRecord() {
   if (!path) return "";
   std::string csv;
   int answers = 0;
+  RecordDb db;
   try {
-    RecordDb db = openRecord(recorder.path);
+    db = openRecord(recorder.path);
     answers = answerCount(db.get());
     csv = answersCsv(db.get());
   } catch (const RecordFailure& failure) {
@@ -97,8 +99,14 @@ std::string exportRecord() {
   if (platform::createFileBeside(*path, csv, &temporary, &message) != 0 ||
       platform::replaceFile(temporary, *path, &message) != 0)
     return "The export failed: " + cp932FromUtf8(message);
+  std::string callsigns;
+  try {
+    callsigns = exportCallsigns(db.get(), *path);
+  } catch (const RecordFailure& failure) {
+    callsigns = " The callsign runs' export failed: " + cp932FromUtf8(failure.what());
+  }
   return "Exported " + std::to_string(answers) + " answers to " +
-         cp932FromUtf8(std::filesystem::path(*path).filename().string()) + ".";
+         cp932FromUtf8(std::filesystem::path(*path).filename().string()) + "." + callsigns;
 }
 
 // The cram button: the language of the figures, "6:CRAM LESSON", and the
@@ -132,6 +140,7 @@ ProgressView progressView(int language, int period, const std::string& status, s
   if (recorder.path.empty() || (!std::filesystem::exists(recorder.path, unknown) && !unknown)) {
     view.notice = emptyNotice(language, period);
     view.course = progressCourse(nullptr, language);
+    view.callsigns = progressCallsigns(nullptr, language);
     return view;
   }
   ProgressFigures figures;
@@ -140,6 +149,8 @@ ProgressView progressView(int language, int period, const std::string& status, s
     figures = progressFigures(db.get(), language, static_cast<Period>(period), recordDateText(platform::localNow()));
     view.exportEnabled = answerCount(db.get()) > 0;
     view.course = progressCourse(db.get(), language);
+    view.callsigns = progressCallsigns(db.get(), language);
+    view.exportEnabled = view.exportEnabled || !view.callsigns.best.empty();
   } catch (const RecordFailure& failure) {
     view.notice = failureNotice(failure);
     return view;

@@ -5,6 +5,8 @@
 
 #include "lessons/course_state.h"
 #include "lessons/lesson_state.h"
+#include "morse/key_session.h"
+#include "morse/key_settings.h"
 #include "morse/settings.h"
 #include "morse/sound_service.h"
 #include "seams/app.h"
@@ -28,6 +30,8 @@ void resetForTests() {
   seedRandom(std::random_device{}());
   // Program-wide values, subsystem by subsystem.
   resetSettings();
+  keySettings = {};
+  resetKeySession();
   resetLessonState();
   resetSentenceStore();
   resetShellState();

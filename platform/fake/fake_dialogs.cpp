@@ -20,6 +20,31 @@ void answerPrint(platform::PrintResult result, std::string failure, std::string 
 }
 std::vector<platform::PrintJob> printJobs() { return state().printJobs; }
 
+std::string shownForm(const std::string& kind, const platform::FormRequest& request) {
+  std::string shown = kind + " " + utf8FromCp932(request.title);
+  for (const platform::FormField& f : request.fields)
+    shown += "|" + utf8FromCp932(f.caption) + "=" + std::to_string(f.value);
+  return shown;
+}
+
+std::string checkedFormAnswer(const platform::FormRequest& request, const std::optional<std::vector<int>>& values) {
+  if (!values) return "(cancel)";
+  if (values->size() != request.fields.size())
+    throw ScriptError("a form answer of " + std::to_string(values->size()) + " values for " +
+                      std::to_string(request.fields.size()) + " fields");
+  // The dialog keeps every value within its field's range.
+  std::string got;
+  for (std::size_t i = 0; i < values->size(); ++i) {
+    const platform::FormField& f = request.fields[i];
+    const int highest = f.kind == platform::FormField::Choice ? static_cast<int>(f.choices.size()) - 1 : f.highest;
+    const int lowest = f.kind == platform::FormField::Choice ? 0 : f.lowest;
+    if ((*values)[i] < lowest || (*values)[i] > highest)
+      throw ScriptError("a form answer out of range for " + utf8FromCp932(f.caption));
+    got += (got.empty() ? "" : ",") + std::to_string((*values)[i]);
+  }
+  return got;
+}
+
 }  // namespace kl::fake
 
 namespace kl::platform {
@@ -79,29 +104,13 @@ std::optional<FontSpec> fontDialog(WindowId) {
 }
 
 std::optional<std::vector<int>> formDialog(WindowId, const FormRequest& request) {
-  std::string shown = "form " + utf8FromCp932(request.title);
-  for (const FormField& f : request.fields) shown += "|" + utf8FromCp932(f.caption) + "=" + std::to_string(f.value);
+  const std::string shown = fake::shownForm("form", request);
   if (state().formAnswers.empty()) throw fake::ScriptError("unscripted " + shown);
   fake::FormAnswer answer = std::move(state().formAnswers.front());
   state().formAnswers.pop_front();
   state().formRequests.push_back(request);
   std::optional<std::vector<int>> values = answer(request);
-  if (values && values->size() != request.fields.size())
-    throw fake::ScriptError("a form answer of " + std::to_string(values->size()) + " values for " +
-                            std::to_string(request.fields.size()) + " fields");
-  // The dialog keeps every value within its field's range.
-  if (values)
-    for (std::size_t i = 0; i < values->size(); ++i) {
-      const FormField& f = request.fields[i];
-      const int highest = f.kind == FormField::Choice ? static_cast<int>(f.choices.size()) - 1 : f.highest;
-      const int lowest = f.kind == FormField::Choice ? 0 : f.lowest;
-      if ((*values)[i] < lowest || (*values)[i] > highest)
-        throw fake::ScriptError("a form answer out of range for " + utf8FromCp932(f.caption));
-    }
-  std::string got;
-  if (values)
-    for (int v : *values) got += (got.empty() ? "" : ",") + std::to_string(v);
-  record(shown + " -> " + (values ? got : std::string("(cancel)")));
+  record(shown + " -> " + fake::checkedFormAnswer(request, values));
   return values;
 }
 

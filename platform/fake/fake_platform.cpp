@@ -9,6 +9,7 @@
 #include "seams/audio_output.h"
 #include "seams/clock.h"
 #include "seams/event_loop.h"
+#include "platform/fake/fake_key_input.h"
 #include "platform/fake/fake_state.h"
 
 namespace kl::fake {
@@ -18,7 +19,10 @@ State& state() {
   return s;
 }
 
-void reset() { state() = State{}; }
+void reset() {
+  state() = State{};
+  resetKeyInputs();
+}
 
 std::int64_t nowUs() { return state().nowUs; }
 std::int64_t nowMs() { return state().nowUs / 1000; }
@@ -107,6 +111,7 @@ void renderOneBuffer() {
 }
 
 }  // namespace
+
 }  // namespace kl::fake
 
 namespace kl::platform {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "seams/audio_output.h"
+#include "platform/fake/fake_key_dialog.h"
 #include "platform/fake/fake_platform.h"
 #include "seams/printing.h"
 #include "seams/progress_window.h"
@@ -89,6 +90,9 @@ struct State {
   };
   std::deque<PrintAnswer> printAnswers;
   std::vector<platform::PrintJob> printJobs;
+  std::deque<KeyDialogAnswer> keyDialogAnswers;
+  std::vector<platform::FormRequest> keyDialogRequests;
+  std::vector<platform::KeyTryView> keyTryViews;
 
   // the progress window
   bool progressOpen = false;
@@ -127,5 +131,12 @@ struct State {
 
 State& state();
 void record(std::string line);
+
+// A form's answer checked against its request (a value for each field,
+// each within its field's range), and its log line's end ("1,2,3" or
+// "(cancel)"); a wrong answer fails the test.
+std::string checkedFormAnswer(const platform::FormRequest& request, const std::optional<std::vector<int>>& values);
+// "form CONDITIONS|&Effective speed=0|...": a form as the log shows it.
+std::string shownForm(const std::string& kind, const platform::FormRequest& request);
 
 }  // namespace kl::fake

@@ -155,6 +155,7 @@ std::string bytesForKey(const QKeyEvent& event) {
     case Qt::Key_Tab:
     case Qt::Key_Backtab: return "\t";
     case Qt::Key_Backspace: return "\b";
+    case Qt::Key_F6: return "*";  // the lessons' repeat key, whatever the kana lock
     default: break;
   }
   if (kanaLock) {

@@ -31,6 +31,7 @@
 #include <deque>
 
 #include "seams/progress_window.h"
+#include "platform/qt/progress_callsigns.h"
 #include "platform/qt/qt_internal.h"
 #include "platform/qt/window_internal.h"
 
@@ -171,6 +172,8 @@ class ProgressDialog : public QDialog {
     layout->addLayout(choice);
     layout->addWidget(pages_, 1);
     layout->addWidget(makeCoursePart());
+    callsigns_ = qt::makeCallsignPart(this);
+    layout->addWidget(callsigns_);
     layout->addLayout(cramRow);
     layout->addLayout(buttons);
 
@@ -197,6 +200,7 @@ class ProgressDialog : public QDialog {
     cramNote_->setText(qt::fromCp932(view.cramNote));
     export_->setEnabled(view.exportEnabled);
     fillCourse(view.course);
+    qt::fillCallsignPart(callsigns_, view.callsigns);
     if (!view.notice.empty()) {
       notice_->setText(qt::withLineBreaks(qt::fromCp932(view.notice)));
       pages_->setCurrentWidget(notice_);
@@ -407,6 +411,7 @@ class ProgressDialog : public QDialog {
     queueRequest(request);
   }
 
+  QGroupBox* callsigns_;
   QComboBox* language_;
   QComboBox* period_;
   QLabel* answers_;

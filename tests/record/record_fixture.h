@@ -91,4 +91,14 @@ struct OtherProgramsLock {
   sqlite3* db = nullptr;
 };
 
+// A record as the last released version (1.2, schema 2) left it: the
+// tables of every later step dropped and the version set back, so that
+// opening it again takes the whole road a user's file takes.
+inline void backToReleasedSchema(sqlite3* db) {
+  execute(db,
+          "DROP TABLE IF EXISTS icr_answers; DROP TABLE IF EXISTS sent_characters;"
+          " DROP TABLE IF EXISTS callsign_calls; DROP TABLE IF EXISTS callsign_runs; PRAGMA user_version = 2;",
+          "cannot be set back");
+}
+
 }  // namespace kl

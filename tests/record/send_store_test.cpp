@@ -51,7 +51,7 @@ TEST_F(SendStore, GivenSendsWrittenWeShouldReadThemBackWholeAndEachCharactersLas
   EXPECT_TRUE(lastSendsOf(db.get(), 2, 'A', 5).empty());
 }
 
-TEST_F(SendStore, GivenARecordOfTheVersionBeforeWeShouldAddTheSendsAndKeepItsAnswers) {
+TEST_F(SendStore, GivenARecordOfTheLastReleaseWeShouldAddTheSendsAndKeepItsAnswers) {
   const std::string path = pathOf("keylark.db");
   {
     RecordDb db = openRecord(path);
@@ -60,9 +60,7 @@ TEST_F(SendStore, GivenARecordOfTheVersionBeforeWeShouldAddTheSendsAndKeepItsAns
     a.expected = a.typed = 'K';
     a.right = true;
     addAnswer(db.get(), a);
-    // As the version before this one left it.
-    ASSERT_EQ(sqlite3_exec(db.get(), "DROP TABLE sent_characters; PRAGMA user_version = 3;", nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    backToReleasedSchema(db.get());
   }
   RecordDb db = openRecord(path);
   EXPECT_EQ(schemaVersion(db.get()), kRecordSchemaVersion);
