@@ -64,7 +64,7 @@ class SendLesson : public InteractiveLessonTest {
     if (call.kind == SoundCall::Open) heard.clear();
     if (call.kind == SoundCall::Start) heard += settings.currentChar;
     if (call.kind != SoundCall::Close || heard.empty()) return;
-    ++items;
+    if (++items > stopAfter) return;  // sounded before the Enter was read
     sent.push_back(keyed ? keyed(heard) : heard);
     const std::int64_t end = key(sent.back(), fake::nowMs() + 300);
     if (items >= stopAfter) fake::keysAt(end + kItemDoneMs + 500, "\r");
@@ -86,7 +86,7 @@ class SendLesson : public InteractiveLessonTest {
 TEST_F(SendLesson, GivenItemsKeyedBackExactlyWeShouldJudgeThemRightAndRecordEveryCharacterWithItsTiming) {
   fake::keysAt(0, "1");
   EXPECT_TRUE(run(SENDLESSON));
-  ASSERT_EQ(items, 3);
+  ASSERT_EQ(sent.size(), 3u);
   const std::vector<std::string> display = texts("Text10");
   int right = 0;
   for (const std::string& d : display) right += d.find("You're right！") != std::string::npos;
