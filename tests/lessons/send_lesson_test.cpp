@@ -87,10 +87,13 @@ TEST_F(SendLesson, GivenItemsKeyedBackExactlyWeShouldJudgeThemRightAndRecordEver
   fake::keysAt(0, "1");
   EXPECT_TRUE(run(SENDLESSON));
   ASSERT_EQ(sent.size(), 3u);
-  const std::vector<std::string> display = texts("Text10");
-  int right = 0;
-  for (const std::string& d : display) right += d.find("You're right！") != std::string::npos;
-  EXPECT_EQ(right, 3);
+  // Each item's report, shown once and kept until the next is keyed.
+  std::vector<std::string> reports;
+  for (const std::string& d : texts("Text10"))
+    if (d.rfind("→", 0) == 0 && (reports.empty() || reports.back() != d)) reports.push_back(d);
+  ASSERT_EQ(reports.size(), 3u);
+  for (std::size_t i = 0; i < reports.size(); ++i)
+    EXPECT_EQ(reports[i].substr(0, reports[i].find('\r')), "→" + sent[i] + "   You're right！");
   std::size_t characters = 0;
   for (const std::string& s : sent) characters += s.size();
   const std::vector<SentCharacter> sends = kept();
