@@ -96,8 +96,12 @@ std::string liveText() {
   return d.text() + (d.openPattern().empty() ? std::string() : " " + d.openPattern());
 }
 
-// The characters decoded, without the word gaps' own entries.
-std::string decodedText() { return keySessionDecoder().text(); }
+// The text decoded, without the blank the last word gap leaves after it.
+std::string decodedText() {
+  std::string text = keySessionDecoder().text();
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
 
 // Listens until the key has stayed up `doneMs` after something was keyed,
 // showing `above` and the live decode under it (or, given `eachChange`,
