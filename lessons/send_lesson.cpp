@@ -27,6 +27,9 @@
 #include "morse/settings.h"
 #include "morse/signals.h"
 #include "morse/sound_service.h"
+#include "lessons/course_rules.h"
+#include "record/record_db.h"
+#include "record/recorder.h"
 #include "record/send_store.h"
 #include "runtime/basic.h"
 #include "runtime/runtime.h"
@@ -223,6 +226,24 @@ std::string runText(const Run& run) {
   return text;
 }
 
+// A character of the learnt set to key back, drawn by the sending gate's
+// weights over each one's last sends: the ones sent wrong, unevenly or
+// seldom come more often. Without a record, evenly.
+std::uint8_t sendQuestion(int language, const std::string& learnt) {
+  const SendGateRule rule;
+  std::vector<double> weights(learnt.size(), 1.0);
+  if (sqlite3* db = recordDatabase()) {
+    try {
+      for (std::size_t i = 0; i < learnt.size(); ++i)
+        weights[i] = sendWeight(
+            sendFigures(lastSendsOf(db, language, static_cast<std::uint8_t>(learnt[i]), kSendsJudged), rule), rule);
+    } catch (const RecordFailure&) {
+      // Held by another program for now: evenly this once.
+    }
+  }
+  return pickByWeight(learnt, weights, rnd());
+}
+
 // An item to key back: a character of the learnt set, most often those
 // sent worst; now and then a group of them or a word they spell.
 std::string keyBackItem(int language) {
@@ -238,7 +259,7 @@ std::string keyBackItem(int language) {
     const std::string block = buildCopyBlock(learnt, language, 1);
     if (!block.empty() && block.size() <= 8) return block;
   }
-  return std::string(1, static_cast<char>(nextQuestion(language)));
+  return std::string(1, static_cast<char>(sendQuestion(language, learnt)));
 }
 
 void keyItBack(int language) {
