@@ -40,8 +40,9 @@ def key_text(text):
             steps += ["sleep", f"{4 * UNIT:.3f}"]
             continue
         for e in PATTERNS[c]:
-            steps += ["keydown", "space", "sleep", f"{(3 if e == '-' else 1) * UNIT:.3f}", "keyup", "space",
-                      "sleep", f"{UNIT:.3f}"]
+            # --delay 0: xdotool's own 12 ms after each key would lengthen every mark and gap.
+            steps += ["keydown", "--delay", "0", "space", "sleep", f"{(3 if e == '-' else 1) * UNIT:.3f}",
+                      "keyup", "--delay", "0", "space", "sleep", f"{UNIT:.3f}"]
         steps += ["sleep", f"{2 * UNIT:.3f}"]
     subprocess.run(["xdotool", *steps], check=True)
 
