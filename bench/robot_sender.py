@@ -9,7 +9,7 @@ from the record's lengths, in the units the report uses) against the fist
 model's own, which are computed from the lengths it keyed.
 
 Usage: xvfb-run -a -s "-screen 0 1024x768x24" dbus-run-session -- \
-         python3 bench/robot_sender.py build/keylark [SIGMA] [SEED]
+         /usr/bin/python3 bench/robot_sender.py build/keylark [SIGMA] [SEED]
 """
 import os
 import random

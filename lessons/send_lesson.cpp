@@ -18,6 +18,7 @@
 #include "lessons/fist_window.h"
 #include "lessons/lesson_state.h"
 #include "lessons/main_loop.h"
+#include "lessons/playback.h"
 #include "lessons/random_groups.h"
 #include "lessons/send_course.h"
 #include "lessons/typed_key.h"
@@ -294,8 +295,7 @@ void keyItBack(int language) {
 std::string textToSend(int kind, int language) {
   switch (kind) {
     case 1:
-      CWMAKE(LessonMode::ReceiveSentence);
-      return lesson.playText;
+      return chooseSentence() ? lesson.playText : std::string();
     case 2:
       CWMAKE(LessonMode::ReceiveRandomLetters);
       return lesson.playText;
@@ -324,6 +324,7 @@ void sendTexts(int language) {
   askWindowsOf(run);
   for (;;) {
     const std::string text = textToSend(kind, language);
+    if (text.empty()) return;  // nothing of that kind to send (said in its box)
     status(sj(" Send the text, then let the key rest."));
     clearKeySession();
     listen(text + "\r\r", kTextDoneMs);
@@ -379,8 +380,8 @@ void SENDLESSON() {
   const int language = settings.language;
   waitForCoursePlace(language);
   const Listening listening(language);
-  status(sj(" 9:SEND  [1]KEY IT BACK  [2]SEND A TEXT  [3]FREE KEYING"));
   for (;;) {
+    status(sj(" 9:SEND  [1]KEY IT BACK  [2]SEND A TEXT  [3]FREE KEYING"));
     const TypedKey key = waitTypedKey();
     if (leaves(key)) leave();
     if (key.code == '1') keyItBack(language);
