@@ -7,6 +7,7 @@
 #include <map>
 
 #include "morse/code_table.h"
+#include "runtime/text.h"
 
 namespace kl {
 namespace {
@@ -184,6 +185,30 @@ std::string fistReportText(const FistReport& r) {
   for (const RunTogether& w : r.runTogether)
     text += "Ran together: \"" + w.intended + "\" sent as \"" + w.decoded + "\", the gaps between its characters swallowed\r";
   return text;
+}
+
+std::string fistFiguresCsv(const FistReport& r) {
+  std::string csv = "figure,mean_units,spread,count\r\n";
+  auto row = [&csv](const char* name, const TimingFigure& f) {
+    csv += std::string(name) + "," + number(f.meanUnits, "%.3f") + "," + number(f.spread, "%.3f") + "," +
+           std::to_string(f.count) + "\r\n";
+  };
+  row("dit", r.dit);
+  row("dah", r.dah);
+  row("element_gap", r.elementGap);
+  row("character_gap", r.characterGap);
+  row("word_gap", r.wordGap);
+  csv += "letters_per_minute," + number(r.lettersPerMinute, "%.1f") + ",,\r\n";
+  csv += "dah_dit_ratio," + number(r.dahDitRatio, "%.3f") + ",,\r\n";
+  csv += "\r\ncharacter,deviation_units,count\r\n";
+  for (const CharacterTiming& t : r.furthest) {
+    // A character is written as the CSV quotes a text; CP932 is the window's,
+    // the file is UTF-8 as every table KEYLARK writes.
+    std::string quoted = "\"";
+    for (char c : utf8FromCp932(t.character)) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    csv += quoted + "\"," + number(t.deviationUnits, "%.3f") + "," + std::to_string(t.count) + "\r\n";
+  }
+  return csv;
 }
 
 KeyingGraph keyingGraph(const std::vector<DecodedCharacter>& sent, double unitUs) {

@@ -54,6 +54,10 @@ FistReport fistReport(const std::vector<DecodedCharacter>& sent, const std::stri
 // The report as lines of text, for the window and for a screen reader (CP932).
 std::string fistReportText(const FistReport& report);
 
+// The figures as a table (CSV, UTF-8, CRLF): one row per length and the
+// speed and ratio, then one per character furthest from ideal.
+std::string fistFiguresCsv(const FistReport& report);
+
 // --- the keying graph -----------------------------------------------------------------
 // A mark on the graph's time line [units from the first key-down].
 struct GraphMark {

@@ -22,6 +22,7 @@ enum LessonMode : std::int16_t {
   CourseLesson = 8,
   SpeedTest = 9,
   IcrDrill = 10,  // ICR, instant character recognition
+  SendLesson = 11,  // 9:SEND, sending on the key
   CallsignTest = 12,  // CALLSIGN SPEED TEST, after 8:COURSE on the menu
 };
 

@@ -4,6 +4,7 @@
 #include "lessons/callsign_test.h"
 #include "lessons/course_lesson.h"
 #include "lessons/icr_drill.h"
+#include "lessons/send_lesson.h"
 #include "lessons/interactive_lessons.h"
 #include "lessons/lesson_state.h"
 #include "morse/settings.h"
@@ -93,6 +94,10 @@ bool runInteractiveLesson() {
     case LessonMode::CourseLesson:
       COURSE_ON(kMain);
       COURSELESSON();
+      break;
+    case LessonMode::SendLesson:
+      SEND_ON(kMain);
+      SENDLESSON();
       break;
     case LessonMode::CallsignTest:
       CALLTEST_ON(kMain);

@@ -34,6 +34,7 @@ void CHK_ON(platform::WindowId source);     // 5
 void KYOUKA_ON(platform::WindowId source);  // 6
 void SOUGOU_ON(platform::WindowId source);  // 7
 void COURSE_ON(platform::WindowId source);  // 8, the course
+void SEND_ON(platform::WindowId source);    // 9, sending on the key
 void ICR_ON(platform::WindowId source);     // ICR, the instant recognition drill
 void TEST_ON(platform::WindowId source);    // 9, the speed test
 // The MODE commands (and Radio3, Radio4).

@@ -29,6 +29,7 @@ void CHK_ON(platform::WindowId) { chooseMode(LessonMode::AnswerByTyping, " 5:ANS
 void KYOUKA_ON(platform::WindowId) { chooseMode(LessonMode::CramLesson, " 6:CRAM LESSON"); }
 void SOUGOU_ON(platform::WindowId) { chooseMode(LessonMode::TotalLesson, " 7:TOTAL LESSON"); }
 void COURSE_ON(platform::WindowId) { chooseMode(LessonMode::CourseLesson, " 8:COURSE"); }
+void SEND_ON(platform::WindowId) { chooseMode(LessonMode::SendLesson, " 9:SEND"); }
 void ICR_ON(platform::WindowId) { chooseMode(LessonMode::IcrDrill, " ICR"); }
 void TEST_ON(platform::WindowId) { chooseMode(LessonMode::SpeedTest, " 0:SPEED TEST"); }
 

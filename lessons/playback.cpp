@@ -183,21 +183,6 @@ struct PlayScope {
 };
 
 // Mode 1: a random sentence of the current language.
-bool chooseSentence() {
-  const bool english = settings.language == 1;
-  const int count = english ? sentenceStore.englishCount : sentenceStore.japaneseCount;
-  const bool skipBuiltin = sentenceStore.skipDefaults != 0;
-  if (count < 1 || (skipBuiltin && count <= kBuiltinSentences)) {
-    // The redraw below would never find a sentence.
-    platform::beep();
-    platform::messageBox(kMain, "START", "There are no loaded sentences in this language.", 0, 2);
-    return false;
-  }
-  int n = randomChoice(count);
-  while (skipBuiltin && n <= kBuiltinSentences) n = randomChoice(count);
-  lesson.playText = sentenceStore.slots.at(english ? n : japaneseBaseSlot + n);
-  return true;
-}
 
 // One play under way: its text, its mode and where it is.
 struct Play {
@@ -416,6 +401,22 @@ void pauseAtEnd(const Play& play) {
 }  // namespace
 
 bool playing() { return lesson.playing; }
+
+bool chooseSentence() {
+  const bool english = settings.language == 1;
+  const int count = english ? sentenceStore.englishCount : sentenceStore.japaneseCount;
+  const bool skipBuiltin = sentenceStore.skipDefaults != 0;
+  if (count < 1 || (skipBuiltin && count <= kBuiltinSentences)) {
+    // The redraw below would never find a sentence.
+    platform::beep();
+    platform::messageBox(kMain, "START", "There are no loaded sentences in this language.", 0, 2);
+    return false;
+  }
+  int n = randomChoice(count);
+  while (skipBuiltin && n <= kBuiltinSentences) n = randomChoice(count);
+  lesson.playText = sentenceStore.slots.at(english ? n : japaneseBaseSlot + n);
+  return true;
+}
 
 bool SET() {
   if (lesson.lessonMode == LessonMode::ReceiveSentence) return chooseSentence();

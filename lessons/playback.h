@@ -21,6 +21,10 @@ void BUTTON9_ON(platform::WindowId source);
 // when there is nothing to play (mode 1 with the built-in sentences switched
 // off and none loaded in this language: one beep and a message box).
 bool SET();
+// The sentence of mode 1's START, drawn from the store in the current
+// language into lesson.playText; false (with its beep and box) when there
+// is none to draw.
+bool chooseSentence();
 
 // Plays lesson.playText. The first form plays in lesson.lessonMode; an
 // interactive lesson passes its own mode, so that a mode chosen from the menu

@@ -5,6 +5,7 @@
 
 #include "record/record_db.h"
 #include "record/recorder.h"
+#include "record/waiting_rows.h"
 
 namespace kl {
 namespace {
@@ -69,28 +70,7 @@ std::vector<IcrAnswer> icrAnswers(sqlite3* db) {
 void recordIcrAnswer(IcrAnswer answer) {
   answer.answeredAt = recordTimeText(platform::localNow());
   unwritten.push_back(std::move(answer));
-  bool held = false;
-  sqlite3* db = recordDatabase(&held);
-  if (!db) {
-    if (!held) unwritten.clear();  // the record is off: said once already, nothing is kept this run
-    return;
-  }
-  try {
-    execute(db, "BEGIN IMMEDIATE", "cannot be written");
-    try {
-      for (const IcrAnswer& a : unwritten) addIcrAnswer(db, a);
-      execute(db, "COMMIT", "cannot be written");
-    } catch (...) {
-      sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-      throw;
-    }
-    unwritten.clear();
-  } catch (const RecordFailure& failure) {
-    if (!failure.locked) {
-      unwritten.clear();
-      recordFailed(failure);
-    }
-  }
+  writeOrKeep(unwritten, &addIcrAnswer);
 }
 
 void resetIcrStore() { unwritten.clear(); }

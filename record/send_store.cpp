@@ -7,6 +7,8 @@
 #include <cstdlib>
 
 #include "record/record_db.h"
+#include "record/recorder.h"
+#include "record/waiting_rows.h"
 
 namespace kl {
 namespace {
@@ -58,7 +60,20 @@ std::vector<SentCharacter> rowsOf(sqlite3* db, sqlite3_stmt* stmt) {
   return rows;
 }
 
+std::vector<SentCharacter> unwritten;  // kept while another program holds the record, oldest first
+
 }  // namespace
+
+void recordSends(std::vector<SentCharacter> sent) {
+  const std::string at = recordTimeText(platform::localNow());
+  for (SentCharacter& s : sent) {
+    s.sentAt = at;
+    unwritten.push_back(std::move(s));
+  }
+  writeOrKeep(unwritten, &addSentCharacter);
+}
+
+void resetSendStore() { unwritten.clear(); }
 
 std::string unitsText(const std::vector<double>& units) {
   std::string text;

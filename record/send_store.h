@@ -38,6 +38,13 @@ std::vector<SentCharacter> lastSendsOf(sqlite3* db, int language, std::uint8_t i
 std::vector<SentCharacter> allSends(sqlite3* db);
 int sendCount(sqlite3* db);
 
+// Keeps the characters of one sent item in the lesson's record, at once
+// or, while another program holds it, with the next item (in memory until
+// then). Nothing when the record is off. Fills in their time.
+void recordSends(std::vector<SentCharacter> sent);
+// For tests: forgets the sends not yet written.
+void resetSendStore();
+
 // The lengths as the record keeps them: "1.02 3.10", two decimals, and back
 // (a text that is not such a list reads as none).
 std::string unitsText(const std::vector<double>& units);

@@ -10,12 +10,9 @@
 #include <vector>
 
 #include "seams/dialogs.h"
+#include "seams/key_input.h"
 
 namespace kl::platform {
-
-// The keys and buttons of the window that can be a key's contacts: which of
-// them is which contact is the core's to say (the settings).
-enum class SendingKey : std::uint8_t { Space, LeftControl, RightControl, LeftBracket, RightBracket, MouseLeft, MouseRight };
 
 // What the try area shows (CP932).
 struct KeyTryView {

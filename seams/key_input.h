@@ -39,6 +39,10 @@ void setKeyEdgeReceiver(KeyEdgeReceiver receiver, void* user);
 // What the window calls with its own edges, and the inputs with theirs.
 void handKeyEdge(const KeyEdge& edge);
 
+// The keys and buttons of the window that can be a key's contacts: which of
+// them is which contact is the core's to say (the settings).
+enum class SendingKey : std::uint8_t { Space, LeftControl, RightControl, LeftBracket, RightBracket, MouseLeft, MouseRight };
+
 // --- a MIDI key adapter (the ALSA sequencer) ----------------------------------------
 struct MidiKeyInput {
   std::string port;        // "client:port" or a port's name; "" the first port that looks like a key

@@ -88,6 +88,32 @@ struct ProgressCallsigns {
   std::vector<ProgressMissedCall> missed;  // most missed first
 };
 
+// Sending on the key in the language shown, over all the record.
+struct ProgressSentCharacter {
+  std::string character;                 // CP932
+  int sends = 0;                         // of its last 20
+  int rightPercent = 0;                  // [%] of those decoded as meant
+  int spreadPercent = 0;                 // [%] the largest spread of one of its marks or gaps
+  bool sendable = false;                 // by the sending gate
+  bool learnt = false;                   // in the course's learnt set
+};
+struct ProgressSendConfusion {
+  std::string intended, decoded;         // CP932
+  int count = 0;
+  std::string cause;                     // "dit gap swallowed"
+};
+struct ProgressSendDay {
+  int year = 0, month = 0, day = 0;      // local date
+  double lettersPerMinute = 0;           // the mean speed sent
+  double dahDitRatio = 0;                // mean dah over mean dit
+};
+struct ProgressSending {
+  std::string notice;                    // when not empty, shown in place of the figures (CP932)
+  std::vector<ProgressSentCharacter> characters;  // the learnt set in the course's order, then the others
+  std::vector<ProgressSendConfusion> confusions;  // most frequent first, at most ten
+  std::vector<ProgressSendDay> days;     // oldest first
+};
+
 enum ProgressPeriod { periodToday = 0, periodLast7Days = 1, periodAll = 2 };
 
 struct ProgressView {
@@ -107,6 +133,7 @@ struct ProgressView {
   std::string status;                    // CP932; the last export's result, or ""
   ProgressCourse course;                 // of `language`, whatever the period
   ProgressCallsigns callsigns;           // of `language`, whatever the period
+  ProgressSending sending;               // of `language`, whatever the period
 };
 
 enum class ProgressAction { Close, Choose, Cram, Export, SetGate };

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "seams/key_input.h"
+
 namespace kl::platform {
 
 enum class WindowId { MainForm = 1, Form2 = 2 };
@@ -206,5 +208,15 @@ std::optional<std::int64_t> lastKeyTypedUs();
 void typeKeys(const std::string& cp932Keys);
 // The next queued command, if any.
 std::optional<Command> takeCommand();
+
+// --- the key ---------------------------------------------------------------
+// While a receiver is set, the main window's keys and buttons that can be a
+// key's contacts (Space, Left and Right Ctrl, "[" and "]", and the mouse's
+// buttons over the display) are handed to it, down and up, each with the
+// event's own time [us, monotonicUs's clock], a key's auto-repeat never,
+// instead of being typed; every other key is typed as before (Enter leaves a
+// sending lesson). nullptr: they are typed again.
+using SendingKeyReceiver = void (*)(SendingKey key, bool down, std::int64_t atUs);
+void setSendingKeys(SendingKeyReceiver receiver);
 
 }  // namespace kl::platform

@@ -212,6 +212,7 @@ const std::vector<platform::MenuEntry>& formMenu() {
            item("6:CRAM LESSON(&C)", 265, "KYOUKA", ON(KYOUKA_ON)),
            item("7:TOTAL LESSON(&T)", 266, "SOUGOU", ON(SOUGOU_ON)),
            item("8:COURSE(&U)", 323, "COURSE", ON(COURSE_ON)),
+           item("9:SEND(&D)", 328, "SEND", ON(SEND_ON)),
            item("CALLSIGN SPEED TEST(&G)", 326, "CALLTEST", ON(CALLTEST_ON)),
            item("ICR(&I)", 327, "ICR", ON(ICR_ON)),
            separator("DUMMY"),

@@ -20,6 +20,7 @@
 #include "record/recorder.h"
 #include "record/statistics.h"
 #include "shell/progress_callsigns.h"
+#include "shell/progress_sending.h"
 #include "shell/progress_course.h"
 
 namespace kl {
@@ -105,8 +106,14 @@ std::string exportRecord() {
   } catch (const RecordFailure& failure) {
     callsigns = " The callsign runs' export failed: " + cp932FromUtf8(failure.what());
   }
+  std::string sending;
+  try {
+    sending = exportSending(db.get(), *path);
+  } catch (const RecordFailure& failure) {
+    sending = " The sending's export failed: " + cp932FromUtf8(failure.what());
+  }
   return "Exported " + std::to_string(answers) + " answers to " +
-         cp932FromUtf8(std::filesystem::path(*path).filename().string()) + "." + callsigns;
+         cp932FromUtf8(std::filesystem::path(*path).filename().string()) + "." + callsigns + sending;
 }
 
 // The cram button: the language of the figures, "6:CRAM LESSON", and the
@@ -141,6 +148,7 @@ ProgressView progressView(int language, int period, const std::string& status, s
     view.notice = emptyNotice(language, period);
     view.course = progressCourse(nullptr, language);
     view.callsigns = progressCallsigns(nullptr, language);
+    view.sending = progressSending(nullptr, language);
     return view;
   }
   ProgressFigures figures;
@@ -150,7 +158,8 @@ ProgressView progressView(int language, int period, const std::string& status, s
     view.exportEnabled = answerCount(db.get()) > 0;
     view.course = progressCourse(db.get(), language);
     view.callsigns = progressCallsigns(db.get(), language);
-    view.exportEnabled = view.exportEnabled || !view.callsigns.best.empty();
+    view.sending = progressSending(db.get(), language);
+    view.exportEnabled = view.exportEnabled || !view.callsigns.best.empty() || !view.sending.days.empty();
   } catch (const RecordFailure& failure) {
     view.notice = failureNotice(failure);
     return view;

@@ -35,6 +35,7 @@
 #include "platform/qt/form_fields.h"
 #include "platform/qt/key_event_time.h"
 #include "platform/qt/qt_internal.h"
+#include "platform/qt/sending_key_of.h"
 #include "platform/qt/window_internal.h"
 #include "seams/clock.h"
 #include "seams/key_dialog.h"
@@ -43,36 +44,6 @@ namespace kl::platform {
 namespace {
 
 constexpr std::size_t kSendingKeys = 7;
-
-// The X keysyms and the evdev scan codes of the two Ctrl keys, which Qt
-// gives as one key.
-constexpr quint32 kLeftControlKeysym = 0xffe3, kRightControlKeysym = 0xffe4;
-constexpr quint32 kLeftControlScanCode = 37, kRightControlScanCode = 105;
-
-std::optional<SendingKey> sendingKeyOf(const QKeyEvent& event) {
-  switch (event.key()) {
-    case Qt::Key_Space:
-      return SendingKey::Space;
-    case Qt::Key_BracketLeft:
-      return SendingKey::LeftBracket;
-    case Qt::Key_BracketRight:
-      return SendingKey::RightBracket;
-    case Qt::Key_Control:
-      if (event.nativeVirtualKey() == kLeftControlKeysym) return SendingKey::LeftControl;
-      if (event.nativeVirtualKey() == kRightControlKeysym) return SendingKey::RightControl;
-      if (event.nativeScanCode() == kLeftControlScanCode) return SendingKey::LeftControl;
-      if (event.nativeScanCode() == kRightControlScanCode) return SendingKey::RightControl;
-      return std::nullopt;
-    default:
-      return std::nullopt;
-  }
-}
-
-std::optional<SendingKey> sendingKeyOf(Qt::MouseButton button) {
-  if (button == Qt::LeftButton) return SendingKey::MouseLeft;
-  if (button == Qt::RightButton) return SendingKey::MouseRight;
-  return std::nullopt;
-}
 
 // The sending area: takes the key's keys and buttons, and shows the view.
 class SendingArea : public QFrame {
@@ -198,13 +169,13 @@ class SendingArea : public QFrame {
   }
 
   bool takeKey(const QKeyEvent& event, bool down) {
-    const std::optional<SendingKey> key = sendingKeyOf(event);
+    const std::optional<SendingKey> key = qt::sendingKeyOf(event);
     if (!key) return false;
     if (!event.isAutoRepeat()) send(*key, down, qt::keyEventTimeUs(event));
     return true;
   }
   bool takeButton(const QMouseEvent& event, bool down) {
-    const std::optional<SendingKey> key = sendingKeyOf(event.button());
+    const std::optional<SendingKey> key = qt::sendingKeyOf(event.button());
     if (!key) return false;
     if (down && !hasFocus()) setFocus(Qt::MouseFocusReason);
     send(*key, down, qt::keyEventTimeUs(event));

@@ -14,6 +14,7 @@
 #include <QValueAxis>
 #include <algorithm>
 
+#include "platform/qt/progress_table.h"
 #include "platform/qt/qt_internal.h"
 #include "platform/qt/window_internal.h"
 
@@ -21,23 +22,6 @@ namespace kl::platform::qt {
 namespace {
 
 constexpr int kPartHeight = 190;  // [px] under the lessons' figures and the course
-
-QTableWidget* table(QWidget* owner, const QString& name, const QStringList& headers) {
-  auto* t = new QTableWidget(0, static_cast<int>(headers.size()), owner);
-  t->setObjectName(name);
-  t->setHorizontalHeaderLabels(headers);
-  t->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  t->setSelectionBehavior(QAbstractItemView::SelectRows);
-  t->verticalHeader()->setVisible(false);
-  t->horizontalHeader()->setStretchLastSection(true);
-  return t;
-}
-
-QTableWidgetItem* numberItem(int n) {
-  auto* item = new QTableWidgetItem(QString::number(n));
-  item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  return item;
-}
 
 QChart* speedChart(const std::vector<ProgressCallsignDay>& days) {
   auto* chart = new QChart;
@@ -84,13 +68,13 @@ QGroupBox* makeCallsignPart(QWidget* owner) {
   notice->setObjectName(QStringLiteral("ProgressCallsignNotice"));
   notice->setWordWrap(true);
   notice->setTextFormat(Qt::PlainText);
-  auto* best = table(part, QStringLiteral("ProgressBestRuns"),
+  auto* best = progressTable(part, QStringLiteral("ProgressBestRuns"),
                      {QStringLiteral("Best runs"), QStringLiteral("Score"), QStringLiteral("Top [letters/min]"),
                       QStringLiteral("Right")});
   auto* chart = new QChartView(part);
   chart->setObjectName(QStringLiteral("ProgressCallsignChart"));
   chart->setRenderHint(QPainter::Antialiasing);
-  auto* missed = table(part, QStringLiteral("ProgressMissedCalls"),
+  auto* missed = progressTable(part, QStringLiteral("ProgressMissedCalls"),
                        {QStringLiteral("Missed most"), QStringLiteral("Missed"), QStringLiteral("Sent")});
   auto* figures = new QWidget(part);
   figures->setObjectName(QStringLiteral("ProgressCallsignFigures"));

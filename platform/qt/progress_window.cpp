@@ -32,6 +32,7 @@
 
 #include "seams/progress_window.h"
 #include "platform/qt/progress_callsigns.h"
+#include "platform/qt/progress_sending.h"
 #include "platform/qt/qt_internal.h"
 #include "platform/qt/window_internal.h"
 
@@ -174,6 +175,8 @@ class ProgressDialog : public QDialog {
     layout->addWidget(makeCoursePart());
     callsigns_ = qt::makeCallsignPart(this);
     layout->addWidget(callsigns_);
+    sending_ = qt::makeSendingPart(this);
+    layout->addWidget(sending_);
     layout->addLayout(cramRow);
     layout->addLayout(buttons);
 
@@ -201,6 +204,7 @@ class ProgressDialog : public QDialog {
     export_->setEnabled(view.exportEnabled);
     fillCourse(view.course);
     qt::fillCallsignPart(callsigns_, view.callsigns);
+    qt::fillSendingPart(sending_, view.sending);
     if (!view.notice.empty()) {
       notice_->setText(qt::withLineBreaks(qt::fromCp932(view.notice)));
       pages_->setCurrentWidget(notice_);
@@ -412,6 +416,7 @@ class ProgressDialog : public QDialog {
   }
 
   QGroupBox* callsigns_;
+  QGroupBox* sending_;
   QComboBox* language_;
   QComboBox* period_;
   QLabel* answers_;

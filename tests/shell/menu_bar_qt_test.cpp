@@ -54,6 +54,7 @@ std::vector<std::string> expectedMenu() {
       "Menu > 6:CRAM LESSON(&C) | 265 | KYOUKA",
       "Menu > 7:TOTAL LESSON(&T) | 266 | SOUGOU",
       "Menu > 8:COURSE(&U) | 323 | COURSE",
+      "Menu > 9:SEND(&D) | 328 | SEND",
       "Menu > CALLSIGN SPEED TEST(&G) | 326 | CALLTEST",
       "Menu > ICR(&I) | 327 | ICR",
       "Menu > - | 0 | DUMMY",

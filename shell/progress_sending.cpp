@@ -1,0 +1,142 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "shell/progress_sending.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+
+#include "lessons/send_course.h"
+#include "morse/code_table.h"
+#include "record/course_store.h"
+#include "record/csv_export.h"
+#include "record/send_store.h"
+#include "runtime/text.h"
+#include "seams/files.h"
+
+namespace kl {
+namespace {
+
+// A mark of two units or more was keyed as a dah: halfway between the ideal
+// dit and dah, as the record keeps lengths in the sender's own units.
+constexpr double kDahFromUnits = 2;
+
+std::string patternOfMarks(const std::vector<double>& marksUnits) {
+  std::string p;
+  for (double m : marksUnits) p += m >= kDahFromUnits ? '-' : '.';
+  return p;
+}
+
+std::string patternOf(std::uint8_t character, int language) {
+  const CodeRow* row = findRow(std::string(1, static_cast<char>(character)), language);
+  return row && row->sound == RowSound::Pattern ? row->pattern : std::string();
+}
+
+}  // namespace
+
+platform::ProgressSending progressSending(sqlite3* db, int language) {
+  platform::ProgressSending view;
+  if (!db) {
+    view.notice = "No practice record: what you send is shown here once KEYLARK keeps one.";
+    return view;
+  }
+  std::map<std::uint8_t, std::vector<SentCharacter>> byCharacter;
+  std::map<std::pair<std::uint8_t, std::string>, std::pair<int, std::string>> confusions;  // -> count, a decoded pattern
+  struct Day {
+    double lpmSum = 0;
+    int sends = 0;
+    double dit = 0, dah = 0;
+    int dits = 0, dahs = 0;
+  };
+  std::map<std::string, Day> days;
+  for (SentCharacter& s : allSends(db)) {
+    if (s.language != language) continue;
+    Day& d = days[s.sentAt.substr(0, 10)];
+    d.lpmSum += s.lettersPerMinute;
+    ++d.sends;
+    for (double m : s.marksUnits) (m >= kDahFromUnits ? (d.dah += m, ++d.dahs) : (d.dit += m, ++d.dits));
+    if (s.intended == 0) continue;  // free keying: nothing meant
+    if (!s.right) {
+      auto& c = confusions[{s.intended, s.decoded}];
+      ++c.first;
+      c.second = patternOfMarks(s.marksUnits);
+    }
+    byCharacter[s.intended].push_back(std::move(s));
+  }
+  const SendGateRule rule;
+  auto row = [&](std::uint8_t character, bool learnt) {
+    platform::ProgressSentCharacter r;
+    r.character = std::string(1, static_cast<char>(character));
+    r.learnt = learnt;
+    const auto it = byCharacter.find(character);
+    if (it != byCharacter.end()) {
+      const SendFigures f = sendFigures(it->second, rule);
+      r.sends = f.sends;
+      r.rightPercent = f.sends ? (f.right * 100 + f.sends / 2) / f.sends : 0;
+      r.spreadPercent = static_cast<int>(f.spread * 100 + 0.5);
+      r.sendable = f.sendable;
+      byCharacter.erase(it);
+    }
+    view.characters.push_back(r);
+  };
+  for (const StoredCharacter& c : readCourse(db, language).learnt) row(c.learnt.character, true);
+  std::vector<std::uint8_t> others;
+  for (const auto& [character, sends] : byCharacter) others.push_back(character);
+  for (std::uint8_t character : others) row(character, false);
+  std::vector<platform::ProgressSendConfusion> all;
+  for (const auto& [key, value] : confusions)
+    all.push_back({std::string(1, static_cast<char>(key.first)), key.second, value.first,
+                   confusionCause(patternOf(key.first, language), value.second)});
+  std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.count > b.count; });
+  if (all.size() > kSendConfusionsShown) all.resize(kSendConfusionsShown);
+  view.confusions = std::move(all);
+  for (const auto& [date, d] : days) {
+    platform::ProgressSendDay day;
+    if (std::sscanf(date.c_str(), "%4d-%2d-%2d", &day.year, &day.month, &day.day) != 3 || day.month < 1 ||
+        day.month > 12 || day.day < 1 || day.day > 31)
+      continue;  // a time that is no date (a file written by hand)
+    day.lettersPerMinute = d.lpmSum / d.sends;
+    day.dahDitRatio = d.dits && d.dahs ? (d.dah / d.dahs) / (d.dit / d.dits) : 0;
+    view.days.push_back(day);
+  }
+  if (view.days.empty())
+    view.notice = std::string("Nothing sent in ") + (language == 2 ? "JAPANESE" : "ENGLISH") +
+                  " recorded yet. Choose MENU > \"9:SEND\": what you send, how right and how even, is shown here.";
+  return view;
+}
+
+std::string sendingCsv(sqlite3* db) {
+  std::string csv = "time,language,intended,decoded,verdict,input,keyer,marks_units,gaps_units,letters_per_minute\r\n";
+  const char* inputs[] = {"keyboard", "mouse", "MIDI", "serial"};
+  const char* keyers[] = {"straight", "bug", "iambic A", "iambic B", "ultimatic"};
+  for (const SentCharacter& s : allSends(db)) {
+    csv += csvField(s.sentAt);
+    csv += s.language == 2 ? ",JAPANESE," : ",ENGLISH,";
+    csv += (s.intended ? csvField(utf8FromCp932(std::string(1, static_cast<char>(s.intended)))) : std::string()) + ",";
+    csv += csvField(utf8FromCp932(s.decoded));
+    csv += s.intended == 0 ? ",free," : s.right ? ",right," : ",wrong,";
+    csv += std::string(s.input >= 0 && s.input < 4 ? inputs[s.input] : "?") + ",";
+    csv += std::string(s.keyer >= 0 && s.keyer < 5 ? keyers[s.keyer] : "?") + ",";
+    csv += csvField(unitsText(s.marksUnits)) + "," + csvField(unitsText(s.gapsUnits)) + ",";
+    char lpm[32];
+    std::snprintf(lpm, sizeof lpm, "%.1f", s.lettersPerMinute);
+    csv += std::string(lpm) + "\r\n";
+  }
+  return csv;
+}
+
+std::string exportSending(sqlite3* db, const std::string& answersPath) {
+  const int sends = sendCount(db);
+  if (sends == 0) return "";
+  std::filesystem::path p(answersPath);
+  const std::string stem = p.extension() == ".csv" ? p.stem().string() : p.filename().string();
+  const std::string path = (p.parent_path() / (stem + "-sending.csv")).string();
+  std::string temporary, message;
+  if (platform::createFileBeside(path, sendingCsv(db), &temporary, &message) != 0 ||
+      platform::replaceFile(temporary, path, &message) != 0)
+    return "The export failed: " + cp932FromUtf8(message);
+  return " " + std::to_string(sends) + (sends == 1 ? " character sent" : " characters sent") + " to " +
+         cp932FromUtf8(std::filesystem::path(path).filename().string()) + ".";
+}
+
+}  // namespace kl
