@@ -4,7 +4,9 @@
 // read, the view built) until the Qt window stands painted (a grab renders
 // every widget and the chart once), on the offscreen platform.
 //
-//   keylark_bench_progress [answers] [folder]   (default 100000, the system's temporary folder)
+//   keylark_bench_progress [answers] [folder] [sends]
+//   (default 100000 answers, the system's temporary folder, no sends; with
+//   sends, as many characters sent on the key over 365 days, for the SENDING part)
 #include <time.h>
 #include <unistd.h>
 
@@ -23,8 +25,10 @@
 #include "runtime/runtime.h"
 #include "seams/window.h"
 #include "record/recorder.h"
+#include "record/send_store.h"
 #include "shell/layout.h"
 #include "shell/progress_on.h"
+#include "shell/progress_sending.h"
 
 namespace {
 
@@ -53,6 +57,28 @@ int main(int argc, char** argv) {
   {
     kl::RecordDb db = kl::openRecord(kl::recorder.path);
     kl::bench::fillRecord(db.get(), answers);
+    const int sends = argc > 3 ? std::atoi(argv[3]) : 0;
+    std::vector<kl::SentCharacter> sent(static_cast<std::size_t>(std::max(0, sends)));
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+      kl::SentCharacter& s = sent[i];
+      char at[32];
+      std::snprintf(at, sizeof at, "2026-%02zu-%02zu 19:00:00", 1 + i % 12, 1 + i % 28);
+      s.sentAt = at;
+      s.intended = static_cast<std::uint8_t>('A' + i % 26);
+      s.right = i % 13 != 0;
+      s.decoded = s.right ? std::string(1, static_cast<char>(s.intended)) : std::string("E");
+      s.marksUnits = {1.02, 2.97, 1.1};
+      s.gapsUnits = {0.95, 1.04};
+      s.lettersPerMinute = 90 + static_cast<double>(i % 20);
+    }
+    if (!sent.empty()) kl::addSentCharacters(db.get(), sent);
+    std::printf("record: %d answers, %d characters sent\n", answers, sends);
+    for (int run = 0; run < 3; ++run) {
+      const double start = nowMs();
+      const kl::platform::ProgressSending part = kl::progressSending(db.get(), 1);
+      std::printf("the SENDING part read: %.2f ms (%zu characters, %zu days)\n", nowMs() - start,
+                  part.characters.size(), part.days.size());
+    }
   }
 
   kl::platform::startPlatform(argc, argv);

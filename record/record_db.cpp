@@ -72,6 +72,7 @@ const char* const kMigrations[kRecordSchemaVersion] = {
     "CREATE TABLE sent_characters ("
     "  id INTEGER PRIMARY KEY,"
     "  sent_at TEXT NOT NULL,"                                 // local time 'YYYY-MM-DD HH:MM:SS'
+    "  sent_on TEXT NOT NULL,"                                 // its date 'YYYY-MM-DD', for the days
     "  language INTEGER NOT NULL CHECK (language IN (1, 2)),"
     "  intended INTEGER NOT NULL CHECK (intended BETWEEN 0 AND 255),"  // CP932 byte meant; 0 free keying
     "  decoded BLOB NOT NULL,"                                 // CP932 as read
@@ -80,10 +81,16 @@ const char* const kMigrations[kRecordSchemaVersion] = {
     "  keyer INTEGER NOT NULL,"                                // straight, bug, iambic A, B, ultimatic
     "  marks_units TEXT NOT NULL,"                             // '1.02 3.10': each mark [units]
     "  gaps_units TEXT NOT NULL,"                              // each gap inside it [units]
-    "  letters_per_minute REAL NOT NULL"
+    "  letters_per_minute REAL NOT NULL,"
+    "  dit_units REAL,"                                        // the mean of its dits [units]; NULL none
+    "  dah_units REAL"                                         // of its dahs (marks of 2 units or more)
     ");"
-    // A sending course reads a character's last sends.
-    "CREATE INDEX sent_characters_by_character ON sent_characters (language, intended, id);",
+    // A sending course reads a character's last sends; PROGRESS its days
+    // and its confusions, each from an index that holds all it reads.
+    "CREATE INDEX sent_characters_by_character ON sent_characters (language, intended, id);"
+    "CREATE INDEX sent_characters_by_day"
+    "  ON sent_characters (language, sent_on, letters_per_minute, dit_units, dah_units);"
+    "CREATE INDEX sent_characters_by_verdict ON sent_characters (language, right, intended, decoded);",
     // 4 -> 5: the callsign speed test's runs and calls (record/callsign_store.cpp).
     kCallsignTablesSql,
 };

@@ -21,7 +21,8 @@ struct Statement {
 // The columns in the order the insert binds them and the selects read them.
 #define KL_SEND_COLUMNS \
   "sent_at, language, intended, decoded, right, input, keyer, marks_units, gaps_units, letters_per_minute"
-constexpr const char* kInsert = "INSERT INTO sent_characters (" KL_SEND_COLUMNS ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+constexpr const char* kInsert = "INSERT INTO sent_characters (" KL_SEND_COLUMNS
+                                ", dit_units, dah_units, sent_on) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 constexpr const char* kSelectLast =
     "SELECT * FROM (SELECT id, " KL_SEND_COLUMNS
     " FROM sent_characters WHERE language = ? AND intended = ? ORDER BY id DESC LIMIT ?) ORDER BY id";
@@ -112,6 +113,13 @@ void addSentCharacter(sqlite3* db, const SentCharacter& s) {
   bindText(st.stmt, 8, unitsText(s.marksUnits));
   bindText(st.stmt, 9, unitsText(s.gapsUnits));
   sqlite3_bind_double(st.stmt, 10, s.lettersPerMinute);
+  // The means of its dits and dahs, so that a day's ratio is summed by the database.
+  double dits = 0, dahs = 0;
+  int ditCount = 0, dahCount = 0;
+  for (double m : s.marksUnits) (m >= kDahFromUnits ? (dahs += m, ++dahCount) : (dits += m, ++ditCount));
+  if (ditCount) sqlite3_bind_double(st.stmt, 11, dits / ditCount); else sqlite3_bind_null(st.stmt, 11);
+  if (dahCount) sqlite3_bind_double(st.stmt, 12, dahs / dahCount); else sqlite3_bind_null(st.stmt, 12);
+  bindText(st.stmt, 13, s.sentAt.substr(0, 10));
   if (sqlite3_step(st.stmt) != SQLITE_DONE) failRecord(db, "cannot be written");
 }
 
@@ -139,6 +147,55 @@ std::vector<SentCharacter> allSends(sqlite3* db) {
   Statement st;
   if (sqlite3_prepare_v2(db, kSelectAll, -1, &st.stmt, nullptr) != SQLITE_OK) failRecord(db, "cannot be read");
   return rowsOf(db, st.stmt);
+}
+
+std::vector<SendDay> sendDays(sqlite3* db, int language) {
+  Statement st;
+  if (sqlite3_prepare_v2(db,
+                         "SELECT sent_on, avg(letters_per_minute), avg(dit_units), avg(dah_units)"
+                         " FROM sent_characters WHERE language = ? GROUP BY sent_on ORDER BY sent_on",
+                         -1, &st.stmt, nullptr) != SQLITE_OK)
+    failRecord(db, "cannot be read");
+  sqlite3_bind_int(st.stmt, 1, language);
+  std::vector<SendDay> days;
+  int rc;
+  while ((rc = sqlite3_step(st.stmt)) == SQLITE_ROW)
+    days.push_back({textOf(st.stmt, 0), sqlite3_column_double(st.stmt, 1), sqlite3_column_double(st.stmt, 2),
+                    sqlite3_column_double(st.stmt, 3)});
+  if (rc != SQLITE_DONE) failRecord(db, "cannot be read");
+  return days;
+}
+
+std::vector<SendConfusion> sendConfusions(sqlite3* db, int language, int count) {
+  Statement st;
+  if (sqlite3_prepare_v2(db,
+                         "SELECT intended, decoded, count(*) AS times, max(marks_units) FROM sent_characters"
+                         " WHERE language = ? AND right = 0 AND intended != 0 GROUP BY intended, decoded"
+                         " ORDER BY times DESC, intended LIMIT ?",
+                         -1, &st.stmt, nullptr) != SQLITE_OK)
+    failRecord(db, "cannot be read");
+  sqlite3_bind_int(st.stmt, 1, language);
+  sqlite3_bind_int(st.stmt, 2, count);
+  std::vector<SendConfusion> found;
+  int rc;
+  while ((rc = sqlite3_step(st.stmt)) == SQLITE_ROW)
+    found.push_back({static_cast<std::uint8_t>(sqlite3_column_int(st.stmt, 0)), textOf(st.stmt, 1),
+                     sqlite3_column_int(st.stmt, 2), unitsOfText(textOf(st.stmt, 3))});
+  if (rc != SQLITE_DONE) failRecord(db, "cannot be read");
+  return found;
+}
+
+std::vector<std::uint8_t> charactersSent(sqlite3* db, int language) {
+  Statement st;
+  if (sqlite3_prepare_v2(db, "SELECT DISTINCT intended FROM sent_characters WHERE language = ? AND intended != 0 ORDER BY intended",
+                         -1, &st.stmt, nullptr) != SQLITE_OK)
+    failRecord(db, "cannot be read");
+  sqlite3_bind_int(st.stmt, 1, language);
+  std::vector<std::uint8_t> found;
+  int rc;
+  while ((rc = sqlite3_step(st.stmt)) == SQLITE_ROW) found.push_back(static_cast<std::uint8_t>(sqlite3_column_int(st.stmt, 0)));
+  if (rc != SQLITE_DONE) failRecord(db, "cannot be read");
+  return found;
 }
 
 int sendCount(sqlite3* db) {

@@ -31,6 +31,29 @@ void addSentCharacter(sqlite3* db, const SentCharacter& sent);
 // Appends them in one transaction: all or none. Throws RecordFailure.
 void addSentCharacters(sqlite3* db, const std::vector<SentCharacter>& sent);
 
+// Sending day by day in `language`, oldest first: the mean speed and the
+// means of the dits and dahs kept with each send (0 when there was none).
+struct SendDay {
+  std::string day;  // "YYYY-MM-DD"
+  double lettersPerMinute = 0, ditUnits = 0, dahUnits = 0;
+};
+std::vector<SendDay> sendDays(sqlite3* db, int language);
+// The characters meant in `language` and sent as another most often, with
+// the marks of one such send: most frequent first, at most `count`.
+struct SendConfusion {
+  std::uint8_t intended = 0;
+  std::string decoded;
+  int count = 0;
+  std::vector<double> marksUnits;
+};
+std::vector<SendConfusion> sendConfusions(sqlite3* db, int language, int count);
+// The characters meant in `language`, in byte order.
+std::vector<std::uint8_t> charactersSent(sqlite3* db, int language);
+
+// A mark of two units or more was keyed as a dah: halfway between the ideal
+// dit and dah, the record keeping lengths in the sender's own units.
+inline constexpr double kDahFromUnits = 2;
+
 // The last `count` sends meant as `intended` in `language`, oldest first.
 // Throws RecordFailure.
 std::vector<SentCharacter> lastSendsOf(sqlite3* db, int language, std::uint8_t intended, int count);

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <map>
 
 #include "lessons/send_course.h"
 #include "morse/code_table.h"
@@ -16,10 +15,6 @@
 
 namespace kl {
 namespace {
-
-// A mark of two units or more was keyed as a dah: halfway between the ideal
-// dit and dah, as the record keeps lengths in the sender's own units.
-constexpr double kDahFromUnits = 2;
 
 std::string patternOfMarks(const std::vector<double>& marksUnits) {
   std::string p;
@@ -34,69 +29,43 @@ std::string patternOf(std::uint8_t character, int language) {
 
 }  // namespace
 
+// Read by the database's own sums and the index of each character's sends,
+// so that a record of a hundred thousand sends opens the window at once.
 platform::ProgressSending progressSending(sqlite3* db, int language) {
   platform::ProgressSending view;
   if (!db) {
     view.notice = "No practice record: what you send is shown here once KEYLARK keeps one.";
     return view;
   }
-  std::map<std::uint8_t, std::vector<SentCharacter>> byCharacter;
-  std::map<std::pair<std::uint8_t, std::string>, std::pair<int, std::string>> confusions;  // -> count, a decoded pattern
-  struct Day {
-    double lpmSum = 0;
-    int sends = 0;
-    double dit = 0, dah = 0;
-    int dits = 0, dahs = 0;
-  };
-  std::map<std::string, Day> days;
-  for (SentCharacter& s : allSends(db)) {
-    if (s.language != language) continue;
-    Day& d = days[s.sentAt.substr(0, 10)];
-    d.lpmSum += s.lettersPerMinute;
-    ++d.sends;
-    for (double m : s.marksUnits) (m >= kDahFromUnits ? (d.dah += m, ++d.dahs) : (d.dit += m, ++d.dits));
-    if (s.intended == 0) continue;  // free keying: nothing meant
-    if (!s.right) {
-      auto& c = confusions[{s.intended, s.decoded}];
-      ++c.first;
-      c.second = patternOfMarks(s.marksUnits);
-    }
-    byCharacter[s.intended].push_back(std::move(s));
-  }
   const SendGateRule rule;
   auto row = [&](std::uint8_t character, bool learnt) {
     platform::ProgressSentCharacter r;
     r.character = std::string(1, static_cast<char>(character));
     r.learnt = learnt;
-    const auto it = byCharacter.find(character);
-    if (it != byCharacter.end()) {
-      const SendFigures f = sendFigures(it->second, rule);
-      r.sends = f.sends;
-      r.rightPercent = f.sends ? (f.right * 100 + f.sends / 2) / f.sends : 0;
-      r.spreadPercent = static_cast<int>(f.spread * 100 + 0.5);
-      r.sendable = f.sendable;
-      byCharacter.erase(it);
-    }
+    const SendFigures f = sendFigures(lastSendsOf(db, language, character, kSendsJudged), rule);
+    r.sends = f.sends;
+    r.rightPercent = f.sends ? (f.right * 100 + f.sends / 2) / f.sends : 0;
+    r.spreadPercent = static_cast<int>(f.spread * 100 + 0.5);
+    r.sendable = f.sendable;
     view.characters.push_back(r);
   };
-  for (const StoredCharacter& c : readCourse(db, language).learnt) row(c.learnt.character, true);
-  std::vector<std::uint8_t> others;
-  for (const auto& [character, sends] : byCharacter) others.push_back(character);
-  for (std::uint8_t character : others) row(character, false);
-  std::vector<platform::ProgressSendConfusion> all;
-  for (const auto& [key, value] : confusions)
-    all.push_back({std::string(1, static_cast<char>(key.first)), key.second, value.first,
-                   confusionCause(patternOf(key.first, language), value.second)});
-  std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.count > b.count; });
-  if (all.size() > kSendConfusionsShown) all.resize(kSendConfusionsShown);
-  view.confusions = std::move(all);
-  for (const auto& [date, d] : days) {
+  std::string learnt;
+  for (const StoredCharacter& c : readCourse(db, language).learnt) {
+    row(c.learnt.character, true);
+    learnt += static_cast<char>(c.learnt.character);
+  }
+  for (std::uint8_t character : charactersSent(db, language))
+    if (learnt.find(static_cast<char>(character)) == std::string::npos) row(character, false);
+  for (const SendConfusion& c : sendConfusions(db, language, kSendConfusionsShown))
+    view.confusions.push_back({std::string(1, static_cast<char>(c.intended)), c.decoded, c.count,
+                               confusionCause(patternOf(c.intended, language), patternOfMarks(c.marksUnits))});
+  for (const SendDay& d : sendDays(db, language)) {
     platform::ProgressSendDay day;
-    if (std::sscanf(date.c_str(), "%4d-%2d-%2d", &day.year, &day.month, &day.day) != 3 || day.month < 1 ||
+    if (std::sscanf(d.day.c_str(), "%4d-%2d-%2d", &day.year, &day.month, &day.day) != 3 || day.month < 1 ||
         day.month > 12 || day.day < 1 || day.day > 31)
       continue;  // a time that is no date (a file written by hand)
-    day.lettersPerMinute = d.lpmSum / d.sends;
-    day.dahDitRatio = d.dits && d.dahs ? (d.dah / d.dahs) / (d.dit / d.dits) : 0;
+    day.lettersPerMinute = d.lettersPerMinute;
+    day.dahDitRatio = d.ditUnits > 0 && d.dahUnits > 0 ? d.dahUnits / d.ditUnits : 0;
     view.days.push_back(day);
   }
   if (view.days.empty())
