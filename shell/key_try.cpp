@@ -7,6 +7,7 @@
 #include "morse/key_session.h"
 #include "morse/settings.h"
 #include "seams/clock.h"
+#include "seams/key_input.h"
 #include "shell/key_on.h"
 
 namespace kl {
@@ -51,6 +52,10 @@ platform::KeyTryView keyTryView() {
   const double lpm = decoder.lettersPerMinute();
   if (lpm > 0) shown.speed = keySpeedText(static_cast<int>(std::lround(lpm)));
   shown.status = keySessionStatus();
+  // Learning a paddle's note: the last one the MIDI input heard, to be set
+  // as the dit or the dah note above.
+  if (const std::optional<int> note = platform::lastMidiNote(); note && shown.status.empty())
+    shown.status = "MIDI note " + std::to_string(*note) + " heard last: set it as the dit or dah note to key with it.";
   shown.refreshAtUs = keySessionRefreshAtUs();
   return shown;
 }

@@ -8,6 +8,7 @@
 #include "morse/key_session.h"
 #include "morse/key_settings.h"
 #include "platform/fake/fake_key_dialog.h"
+#include "platform/fake/fake_key_input.h"
 #include "seams/dialogs.h"
 #include "tests/shell/program_fixture.h"
 
@@ -197,6 +198,23 @@ TEST_F(KeyDialog, GivenKeyingInTheTryAreaWeShouldListenWhileItIsOpenAndShowAView
   EXPECT_FALSE(keySessionRunning()) << "the dialog's closing stops listening";
   EXPECT_EQ(keySettings, KeySettings{}) << "the try area's values are not kept without OK";
   EXPECT_EQ(file("key.ini"), "(none)");
+}
+
+TEST_F(KeyDialog, GivenAMidiKeyWeShouldShowTheLastNoteHeardSoThatAPaddlesNoteCanBeLearnt) {
+  fake::setMidiPorts({"24:0 Vail Adapter MIDI 1"});
+  fake::midiNoteAt(2000000, 64, 127);
+  std::string before, after;
+  fake::answerKeyDialog([&](const platform::FormRequest& r, fake::KeyTryDriver& area) {
+    area.valuesChanged(changed(r, {{"&Input", 2}}));
+    before = area.viewAt(1000000).status;
+    after = area.viewAt(2100000).status;
+    return std::optional<std::vector<int>>();
+  });
+  fake::menuAt(500, "KEY");
+  fake::closeMainWindowAt(3000);
+  EXPECT_EQ(runProgram(), 0);
+  EXPECT_EQ(before, "");
+  EXPECT_EQ(after, "MIDI note 64 heard last: set it as the dit or dah note to key with it.");
 }
 
 }  // namespace
