@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "record/record_db.h"
+
 namespace kl {
 namespace {
 
@@ -33,6 +35,17 @@ double largestSpread(const std::vector<const SentCharacter*>& sends, std::vector
 std::string elementName(char e) { return e == '-' ? "dah" : "dit"; }
 
 }  // namespace
+
+SendGateRule sendGateOf(sqlite3* db, int language) {
+  SendGateRule rule;
+  if (!db) return rule;
+  try {
+    if (const auto stored = readSendGate(db, language)) rule = SendGateRule{stored->first, stored->second};
+  } catch (const RecordFailure&) {
+    // Held or unreadable for now: the defaults this once.
+  }
+  return rule;
+}
 
 SendFigures sendFigures(const std::vector<SentCharacter>& sends, const SendGateRule& rule) {
   SendFigures f;

@@ -10,6 +10,8 @@
 
 #include "record/send_store.h"
 
+struct sqlite3;
+
 namespace kl {
 
 // When a character counts as sendable. Both can be changed by the learner.
@@ -18,6 +20,12 @@ struct SendGateRule {
   int spreadLimitPercent = 25; // [%] the largest spread of one of its marks or gaps must be below it
 };
 inline constexpr int kSendsJudged = 20;  // a character's last sends that the gate reads
+// What the learner may set the gate to [%].
+inline constexpr int kLowestSendAccuracyPercent = 50, kLowestSpreadLimitPercent = 5, kHighestSpreadLimitPercent = 100;
+
+// The gate of `language` the record keeps, or the defaults (also when
+// there is no record, or it cannot be read now).
+SendGateRule sendGateOf(sqlite3* db, int language);
 
 struct SendFigures {
   int sends = 0;          // of the last kSendsJudged

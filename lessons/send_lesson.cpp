@@ -231,9 +231,9 @@ std::string runText(const Run& run) {
 // weights over each one's last sends: the ones sent wrong, unevenly or
 // seldom come more often. Without a record, evenly.
 std::uint8_t sendQuestion(int language, const std::string& learnt) {
-  const SendGateRule rule;
   std::vector<double> weights(learnt.size(), 1.0);
   if (sqlite3* db = recordDatabase()) {
+    const SendGateRule rule = sendGateOf(db, language);
     try {
       for (std::size_t i = 0; i < learnt.size(); ++i)
         weights[i] = sendWeight(

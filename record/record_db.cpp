@@ -90,7 +90,13 @@ const char* const kMigrations[kRecordSchemaVersion] = {
     "CREATE INDEX sent_characters_by_character ON sent_characters (language, intended, id);"
     "CREATE INDEX sent_characters_by_day"
     "  ON sent_characters (language, sent_on, letters_per_minute, dit_units, dah_units);"
-    "CREATE INDEX sent_characters_by_verdict ON sent_characters (language, right, intended, decoded);",
+    "CREATE INDEX sent_characters_by_verdict ON sent_characters (language, right, intended, decoded);"
+    // The sending gate per language, once the learner has changed it.
+    "CREATE TABLE send_gate ("
+    "  language INTEGER PRIMARY KEY CHECK (language IN (1, 2)),"
+    "  accuracy_percent INTEGER NOT NULL,"                     // [%] of the last sends right
+    "  spread_limit_percent INTEGER NOT NULL"                  // [%] the largest spread must be below
+    ");",
     // 4 -> 5: the callsign speed test's runs and calls (record/callsign_store.cpp).
     kCallsignTablesSql,
 };
@@ -101,7 +107,7 @@ const std::vector<const char*> kStepTables[kRecordSchemaVersion] = {
     {"answers"},
     {"course_characters", "course_gate", "copy_blocks"},
     {"icr_answers"},
-    {"sent_characters"},
+    {"sent_characters", "send_gate"},
     {kCallsignTables[0], kCallsignTables[1]},
 };
 

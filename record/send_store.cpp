@@ -198,6 +198,29 @@ std::vector<std::uint8_t> charactersSent(sqlite3* db, int language) {
   return found;
 }
 
+std::optional<std::pair<int, int>> readSendGate(sqlite3* db, int language) {
+  Statement st;
+  if (sqlite3_prepare_v2(db, "SELECT accuracy_percent, spread_limit_percent FROM send_gate WHERE language = ?", -1,
+                         &st.stmt, nullptr) != SQLITE_OK)
+    failRecord(db, "cannot be read");
+  sqlite3_bind_int(st.stmt, 1, language);
+  const int rc = sqlite3_step(st.stmt);
+  if (rc == SQLITE_ROW) return std::make_pair(sqlite3_column_int(st.stmt, 0), sqlite3_column_int(st.stmt, 1));
+  if (rc != SQLITE_DONE) failRecord(db, "cannot be read");
+  return std::nullopt;
+}
+
+void writeSendGate(sqlite3* db, int language, int accuracyPercent, int spreadLimitPercent) {
+  Statement st;
+  if (sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO send_gate (language, accuracy_percent, spread_limit_percent) VALUES (?, ?, ?)",
+                         -1, &st.stmt, nullptr) != SQLITE_OK)
+    failRecord(db, "cannot be written");
+  sqlite3_bind_int(st.stmt, 1, language);
+  sqlite3_bind_int(st.stmt, 2, accuracyPercent);
+  sqlite3_bind_int(st.stmt, 3, spreadLimitPercent);
+  if (sqlite3_step(st.stmt) != SQLITE_DONE) failRecord(db, "cannot be written");
+}
+
 int sendCount(sqlite3* db) {
   Statement st;
   if (sqlite3_prepare_v2(db, "SELECT count(*) FROM sent_characters", -1, &st.stmt, nullptr) != SQLITE_OK ||

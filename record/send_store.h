@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,11 @@ std::vector<std::uint8_t> charactersSent(sqlite3* db, int language);
 // A mark of two units or more was keyed as a dah: halfway between the ideal
 // dit and dah, the record keeping lengths in the sender's own units.
 inline constexpr double kDahFromUnits = 2;
+
+// The sending gate of `language` as the learner set it: [%] right and the
+// largest spread [%]; empty when never changed. Throws RecordFailure.
+std::optional<std::pair<int, int>> readSendGate(sqlite3* db, int language);
+void writeSendGate(sqlite3* db, int language, int accuracyPercent, int spreadLimitPercent);
 
 // The last `count` sends meant as `intended` in `language`, oldest first.
 // Throws RecordFailure.

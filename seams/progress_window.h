@@ -112,6 +112,9 @@ struct ProgressSending {
   std::vector<ProgressSentCharacter> characters;  // the learnt set in the course's order, then the others
   std::vector<ProgressSendConfusion> confusions;  // most frequent first, at most ten
   std::vector<ProgressSendDay> days;     // oldest first
+  int gateAccuracyPercent = 90;          // the sending gate: [%] of the last sends right,
+  int gateSpreadLimitPercent = 25;       // and [%] the largest spread below it
+  bool gateEditable = false;             // there is a record to keep it in
 };
 
 enum ProgressPeriod { periodToday = 0, periodLast7Days = 1, periodAll = 2 };
@@ -136,14 +139,15 @@ struct ProgressView {
   ProgressSending sending;               // of `language`, whatever the period
 };
 
-enum class ProgressAction { Close, Choose, Cram, Export, SetGate };
+enum class ProgressAction { Close, Choose, Cram, Export, SetGate, SetSendGate };
 
 struct ProgressRequest {
   ProgressAction action = ProgressAction::Close;
   int language = 1;                      // Choose: the language and period chosen
   int period = periodAll;
   int accuracyPercent = 0;               // SetGate: the course's new gate [%] and [ms]
-  int reactionLimitMs = 0;
+  int reactionLimitMs = 0;               // SetSendGate: the sending gate's [%] right (accuracyPercent)
+  int spreadLimitPercent = 0;            // and its largest spread [%]
 };
 
 // Opens the window with the view, or shows the new view in the open window.

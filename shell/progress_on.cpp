@@ -216,6 +216,18 @@ void PROGRESS_ON(platform::WindowId) {
         }
         status = setGateFromProgress(language, request->accuracyPercent, request->reactionLimitMs);
         break;
+      case ProgressAction::SetSendGate:
+        if (!view.sending.gateEditable) {
+          platform::beep();
+          break;
+        }
+        try {
+          RecordDb db = openRecord(recorder.path);
+          status = setSendGateFromProgress(db.get(), language, request->accuracyPercent, request->spreadLimitPercent);
+        } catch (const RecordFailure& failure) {
+          status = "The sending gate could not be kept: " + cp932FromUtf8(failure.what());
+        }
+        break;
       case ProgressAction::Cram:
         if (view.cramEnabled && !lesson.inLesson) {
           startCram(language, cramKeys);

@@ -37,7 +37,10 @@ platform::ProgressSending progressSending(sqlite3* db, int language) {
     view.notice = "No practice record: what you send is shown here once KEYLARK keeps one.";
     return view;
   }
-  const SendGateRule rule;
+  const SendGateRule rule = sendGateOf(db, language);
+  view.gateAccuracyPercent = rule.accuracyPercent;
+  view.gateSpreadLimitPercent = rule.spreadLimitPercent;
+  view.gateEditable = true;
   auto row = [&](std::uint8_t character, bool learnt) {
     platform::ProgressSentCharacter r;
     r.character = std::string(1, static_cast<char>(character));
@@ -72,6 +75,16 @@ platform::ProgressSending progressSending(sqlite3* db, int language) {
     view.notice = std::string("Nothing sent in ") + (language == 2 ? "JAPANESE" : "ENGLISH") +
                   " recorded yet. Choose MENU > \"9:SEND\": what you send, how right and how even, is shown here.";
   return view;
+}
+
+std::string setSendGateFromProgress(sqlite3* db, int language, int accuracyPercent, int spreadLimitPercent) {
+  if (accuracyPercent < kLowestSendAccuracyPercent || accuracyPercent > 100 ||
+      spreadLimitPercent < kLowestSpreadLimitPercent || spreadLimitPercent > kHighestSpreadLimitPercent)
+    return "The sending gate takes " + std::to_string(kLowestSendAccuracyPercent) + " to 100 % right and a spread of " +
+           std::to_string(kLowestSpreadLimitPercent) + " to " + std::to_string(kHighestSpreadLimitPercent) + " %.";
+  writeSendGate(db, language, accuracyPercent, spreadLimitPercent);
+  return "The sending gate is now " + std::to_string(accuracyPercent) + " % right with spreads under " +
+         std::to_string(spreadLimitPercent) + " %.";
 }
 
 std::string sendingCsv(sqlite3* db) {

@@ -19,6 +19,10 @@ inline constexpr int kSendConfusionsShown = 10;
 // Throws RecordFailure.
 platform::ProgressSending progressSending(sqlite3* db, int language);
 
+// The sending gate set in the window, checked against its bounds and kept
+// in the record; the status line's text.
+std::string setSendGateFromProgress(sqlite3* db, int language, int accuracyPercent, int spreadLimitPercent);
+
 // Every character sent, as NAME-sending.csv beside the answers' CSV at
 // `answersPath`, when the record holds one; it replaces its file whole.
 // Returns what the status line adds ("" when nothing was sent), or a

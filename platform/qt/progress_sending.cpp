@@ -8,6 +8,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineSeries>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
@@ -95,10 +97,31 @@ QGroupBox* makeSendingPart(QWidget* owner) {
   row->addWidget(characters, 4);
   row->addWidget(chart, 4);
   row->addWidget(confusions, 4);
+  // The sending gate, set as the course's is.
+  auto* accuracy = new QSpinBox(part);
+  accuracy->setObjectName(QStringLiteral("ProgressSendGateAccuracy"));
+  accuracy->setAccessibleName(QStringLiteral("sending gate accuracy"));
+  accuracy->setSuffix(QStringLiteral(" %"));
+  accuracy->setRange(50, 100);
+  auto* spread = new QSpinBox(part);
+  spread->setObjectName(QStringLiteral("ProgressSendGateSpread"));
+  spread->setAccessibleName(QStringLiteral("sending gate spread"));
+  spread->setSuffix(QStringLiteral(" %"));
+  spread->setRange(5, 100);
+  auto* set = new QPushButton(QStringLiteral("Set the sending gate"), part);
+  set->setObjectName(QStringLiteral("ProgressSetSendGate"));
+  auto* gateRow = new QHBoxLayout;
+  gateRow->addWidget(new QLabel(QStringLiteral("Sendable at:"), part));
+  gateRow->addWidget(accuracy);
+  gateRow->addWidget(new QLabel(QStringLiteral("of the last 20 right, every spread under"), part));
+  gateRow->addWidget(spread);
+  gateRow->addWidget(set);
+  gateRow->addStretch(1);
   auto* layout = new QVBoxLayout(part);
   layout->addWidget(notice);
   layout->addWidget(figures);
-  part->setMaximumHeight(kPartHeight);
+  layout->addLayout(gateRow);
+  part->setMaximumHeight(kPartHeight + 30);
   return part;
 }
 
@@ -109,6 +132,10 @@ void fillSendingPart(QGroupBox* part, const ProgressSending& view) {
   auto* confusions = part->findChild<QTableWidget*>(QStringLiteral("ProgressSendConfusions"));
   auto* chart = part->findChild<QChartView*>(QStringLiteral("ProgressSendingChart"));
   const bool shown = view.notice.empty();
+  part->findChild<QSpinBox*>(QStringLiteral("ProgressSendGateAccuracy"))->setValue(view.gateAccuracyPercent);
+  part->findChild<QSpinBox*>(QStringLiteral("ProgressSendGateSpread"))->setValue(view.gateSpreadLimitPercent);
+  for (const char* name : {"ProgressSendGateAccuracy", "ProgressSendGateSpread", "ProgressSetSendGate"})
+    part->findChild<QWidget*>(QString::fromLatin1(name))->setEnabled(view.gateEditable);
   notice->setText(withLineBreaks(fromCp932(view.notice)));
   notice->setVisible(!shown);
   figures->setVisible(shown);

@@ -185,6 +185,12 @@ class ProgressDialog : public QDialog {
     connect(cram_, &QPushButton::clicked, this, [] { queueRequest({ProgressAction::Cram}); });
     connect(export_, &QPushButton::clicked, this, [] { queueRequest({ProgressAction::Export}); });
     connect(close, &QPushButton::clicked, this, [] { queueRequest({ProgressAction::Close}); });
+    connect(sending_->findChild<QPushButton*>(QStringLiteral("ProgressSetSendGate")), &QPushButton::clicked, this, [this] {
+      ProgressRequest request{ProgressAction::SetSendGate};
+      request.accuracyPercent = sending_->findChild<QSpinBox*>(QStringLiteral("ProgressSendGateAccuracy"))->value();
+      request.spreadLimitPercent = sending_->findChild<QSpinBox*>(QStringLiteral("ProgressSendGateSpread"))->value();
+      queueRequest(request);
+    });
     connect(setGate_, &QPushButton::clicked, this, [this] {
       ProgressRequest request{ProgressAction::SetGate};
       request.accuracyPercent = gateAccuracy_->value();

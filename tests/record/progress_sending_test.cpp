@@ -76,5 +76,22 @@ TEST_F(ProgressSendingTest, GivenSendsWeShouldExportEveryOneBesideTheAnswers) {
             "2027-01-04 10:00:00,ENGLISH,A,A,right,keyboard,straight,1.00 3.00,1.00,100.0\r\n");
 }
 
+TEST_F(ProgressSendingTest, GivenTheSendingGateSetWeShouldKeepItPerLanguageAndJudgeByIt) {
+  RecordDb db = openRecord(pathOf("keylark.db"));
+  addCourseCharacter(db.get(), 1, {0, {'K', "2027-01-01"}});
+  std::vector<SentCharacter> sends;
+  for (int i = 0; i < 20; ++i) sends.push_back(send("2027-01-03 10:00:00", 'K', i < 3 ? "T" : "K", {3, 1, 3}));
+  addSentCharacters(db.get(), sends);  // 85 % right
+  EXPECT_FALSE(progressSending(db.get(), 1).characters[0].sendable);
+  EXPECT_EQ(setSendGateFromProgress(db.get(), 1, 49, 25),
+            "The sending gate takes 50 to 100 % right and a spread of 5 to 100 %.");
+  EXPECT_EQ(setSendGateFromProgress(db.get(), 1, 85, 30), "The sending gate is now 85 % right with spreads under 30 %.");
+  const platform::ProgressSending view = progressSending(db.get(), 1);
+  EXPECT_TRUE(view.characters[0].sendable);
+  EXPECT_EQ(view.gateAccuracyPercent, 85);
+  EXPECT_EQ(view.gateSpreadLimitPercent, 30);
+  EXPECT_EQ(progressSending(db.get(), 2).gateAccuracyPercent, 90) << "each language has its own";
+}
+
 }  // namespace
 }  // namespace kl::test

@@ -96,7 +96,7 @@ struct OtherProgramsLock {
 // opening it again takes the whole road a user's file takes.
 inline void backToReleasedSchema(sqlite3* db) {
   execute(db,
-          "DROP TABLE IF EXISTS icr_answers; DROP TABLE IF EXISTS sent_characters;"
+          "DROP TABLE IF EXISTS icr_answers; DROP TABLE IF EXISTS sent_characters; DROP TABLE IF EXISTS send_gate;"
           " DROP TABLE IF EXISTS callsign_calls; DROP TABLE IF EXISTS callsign_runs; PRAGMA user_version = 2;",
           "cannot be set back");
 }
