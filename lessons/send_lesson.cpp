@@ -247,7 +247,16 @@ std::uint8_t sendQuestion(int language, const std::string& learnt) {
 
 // An item to key back: a character of the learnt set, most often those
 // sent worst; now and then a group of them or a word they spell.
-std::string keyBackItem(int language) {
+std::string keyBackItem(int language, bool fromRatios) {
+  if (fromRatios) {
+    // A group of the random groups, mixed by LETTERS, NUMBERS, SYMBOLS and
+    // RATIO as mode 2 mixes them.
+    CWMAKE(LessonMode::ReceiveRandomLetters);
+    const std::string& groups = lesson.playText;
+    const std::size_t end = groups.find(' ');
+    const std::string group = groups.substr(0, std::min<std::size_t>(end, 5));
+    if (!group.empty()) return group;
+  }
   const std::string learnt = learntText(courseOf(language));
   if (learnt.empty()) return "E";
   const int kind = randomChoice(4);
@@ -263,13 +272,13 @@ std::string keyBackItem(int language) {
   return std::string(1, static_cast<char>(sendQuestion(language, learnt)));
 }
 
-void keyItBack(int language) {
+void keyItBack(int language, bool fromRatios) {
   Run run;
   run.language = language;
   askWindowsOf(run);
   std::string report;  // the last item's, shown until the next is keyed
   for (;;) {
-    const std::string item = keyBackItem(language);
+    const std::string item = keyBackItem(language, fromRatios);
     status(sj(" Key it back: listen, then key what you heard.  [G]GRAPH [R]RUN"));
     soundItem(item);
     clearKeySession();
@@ -384,7 +393,13 @@ void SENDLESSON() {
     status(sj(" 9:SEND  [1]KEY IT BACK  [2]SEND A TEXT  [3]FREE KEYING"));
     const TypedKey key = waitTypedKey();
     if (leaves(key)) leave();
-    if (key.code == '1') keyItBack(language);
+    if (key.code == '1') {
+      status(sj(" Key it back:  [C]THE COURSE'S CHARACTERS  [G]GROUPS BY THE RATIOS"));
+      const TypedKey from = waitTypedKey();
+      if (leaves(from)) leave();
+      if (from.code == 'C' || from.code == 'c' || from.code == 'G' || from.code == 'g')
+        keyItBack(language, from.code == 'G' || from.code == 'g');
+    }
     if (key.code == '2') sendTexts(language);
     if (key.code == '3') freeKeying(language);
   }

@@ -111,7 +111,7 @@ def run(program):
         win.key("alt+m", "d")
         wait_for(says, lambda s: "[1]KEY IT BACK" in s, "the ways of 9:SEND")
         heard_from = pulse.frame_at(time.monotonic())
-        win.key("1")
+        win.key("1", "c")  # from the course's characters
         pulse.wait_recorded(time.monotonic() + 0.5)
         pulse.wait_quiet(time.monotonic() + 0.3, 10 * UNIT, timeout=30)
         found = heard_marks(pulse.samples(heard_from), UNIT)

@@ -84,7 +84,7 @@ class SendLesson : public InteractiveLessonTest {
 };
 
 TEST_F(SendLesson, GivenItemsKeyedBackExactlyWeShouldJudgeThemRightAndRecordEveryCharacterWithItsTiming) {
-  fake::keysAt(0, "1");
+  fake::keysAt(0, "1c");
   EXPECT_TRUE(run(SENDLESSON));
   ASSERT_EQ(sent.size(), 3u);
   // Each item's report, shown once and kept until the next is keyed.
@@ -109,7 +109,7 @@ TEST_F(SendLesson, GivenItemsKeyedBackExactlyWeShouldJudgeThemRightAndRecordEver
 
 TEST_F(SendLesson, GivenTheWindowDeliveringTheKeysLateWeShouldJudgeByTheirOwnTimes) {
   lateMs = 35;
-  fake::keysAt(0, "1");
+  fake::keysAt(0, "1g");  // groups by the ratios: letters
   EXPECT_TRUE(run(SENDLESSON));
   for (const SentCharacter& s : kept()) {
     EXPECT_TRUE(s.right);
@@ -120,7 +120,7 @@ TEST_F(SendLesson, GivenTheWindowDeliveringTheKeysLateWeShouldJudgeByTheirOwnTim
 TEST_F(SendLesson, GivenAWrongCharacterKeyedWeShouldShowWhatWasSentAndRecordItAsWrong) {
   stopAfter = 1;
   keyed = [](const std::string& heard) { return heard == "E" ? std::string("T") : std::string("E"); };
-  fake::keysAt(0, "1");
+  fake::keysAt(0, "1c");
   EXPECT_TRUE(run(SENDLESSON));
   const std::vector<std::string> display = texts("Text10");
   bool shown = false;
@@ -136,7 +136,7 @@ TEST_F(SendLesson, GivenGAfterAnItemWeShouldShowItsReportAndGraphAndSaveTheFigur
   fake::answerFistDialog(platform::FistDialogAnswer::SaveFigures);
   fake::answerSaveFile("fist.csv");
   fake::answerFistDialog(platform::FistDialogAnswer::Close);
-  fake::keysAt(0, "1");
+  fake::keysAt(0, "1c");
   onSoundCall = [this](const SoundCall& call) {
     const bool second = call.kind == SoundCall::Open && items == 1;
     listen(call);
