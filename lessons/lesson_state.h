@@ -24,6 +24,9 @@ enum LessonMode : std::int16_t {
   IcrDrill = 10,  // ICR, instant character recognition
   SendLesson = 11,  // 9:SEND, sending on the key
   CallsignTest = 12,  // CALLSIGN SPEED TEST, after 8:COURSE on the menu
+  Pileup = 13,        // PILEUP, working callers on the air
+  ExchangeCopy = 14,  // EXCHANGE COPY, contest exchanges by field
+  QsoCopy = 15,       // QSO COPY, whole QSOs by head copy
 };
 
 // How a play moves on: on its own, or after the learner's box.

@@ -3,7 +3,10 @@
 
 #include "lessons/callsign_test.h"
 #include "lessons/course_lesson.h"
+#include "lessons/exchange_drill.h"
 #include "lessons/icr_drill.h"
+#include "lessons/pileup.h"
+#include "lessons/qso_copy.h"
 #include "lessons/send_lesson.h"
 #include "lessons/interactive_lessons.h"
 #include "lessons/lesson_state.h"
@@ -106,6 +109,18 @@ bool runInteractiveLesson() {
     case LessonMode::IcrDrill:
       ICR_ON(kMain);
       ICRDRILL();
+      break;
+    case LessonMode::Pileup:
+      PILEUP_ON(kMain);
+      PILEUP();
+      break;
+    case LessonMode::ExchangeCopy:
+      EXCH_ON(kMain);
+      EXCHANGECOPY();
+      break;
+    case LessonMode::QsoCopy:
+      QSO_ON(kMain);
+      QSOCOPY();
       break;
     default:
       return false;

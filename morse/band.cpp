@@ -80,6 +80,7 @@ void bandMix(Band& band, float* out, int frames) {
     if (band.noise.sigma > 0) air += noiseNext(band.noise, band.random);
     if (band.crashes.peakSigma > 0) air += crashesNext(band.crashes, band.random);
     stationsNext(band.stations, band.random, air);
+    callersNext(band.callers, band.random, air);
     air = filterNext(band.filter, air);
 
     const double wanted = out[i] * (1 - band.level * (1 - fade));

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "morse/band_callers.h"
 #include "morse/band_fading.h"
 #include "morse/band_filter.h"
 #include "morse/band_noise.h"
@@ -40,6 +41,7 @@ struct Band {
   BandAgc agc;                   // with the fading
   BandStations stations;
   BandStatic crashes;
+  BandCallers callers;           // the pileup's, while the air is open
 };
 
 // Sets the band up for a play: its conditions, the output's rate, the

@@ -2,6 +2,9 @@
 #include "record/record_db.h"
 
 #include "record/callsign_store.h"
+#include "record/exchange_store.h"
+#include "record/pileup_store.h"
+#include "record/qso_store.h"
 
 #include <sqlite3.h>
 
@@ -99,6 +102,12 @@ const char* const kMigrations[kRecordSchemaVersion] = {
     ");",
     // 4 -> 5: the callsign speed test's runs and calls (record/callsign_store.cpp).
     kCallsignTablesSql,
+    // 5 -> 6: the pileup's runs and QSOs (record/pileup_store.cpp).
+    kPileupTablesSql,
+    // 6 -> 7: the exchange copy drill's exchanges (record/exchange_store.cpp).
+    kExchangeTablesSql,
+    // 7 -> 8: the QSO copy drill's QSOs and answers (record/qso_store.cpp).
+    kQsoTablesSql,
 };
 
 // The tables each step above creates, so that one missing from a file of
@@ -109,6 +118,9 @@ const std::vector<const char*> kStepTables[kRecordSchemaVersion] = {
     {"icr_answers"},
     {"sent_characters", "send_gate"},
     {kCallsignTables[0], kCallsignTables[1]},
+    {kPileupTables[0], kPileupTables[1]},
+    {kExchangeTables[0]},
+    {kQsoTables[0]},
 };
 
 // A step's statement that creates only what is not there. Every step so far

@@ -32,7 +32,7 @@ constexpr int kBusyTimeoutMs = 250;  // [ms]
 
 // The schema this program writes. A database of an older version is brought
 // up to it when opened; one of a newer version is left alone.
-constexpr int kRecordSchemaVersion = 5;
+constexpr int kRecordSchemaVersion = 8;
 
 struct RecordCloser {
   void operator()(sqlite3* db) const;

@@ -6,9 +6,12 @@
 #include "shell/layout.h"
 
 #include "lessons/callsign_test.h"
+#include "lessons/exchange_drill.h"
 #include "lessons/lesson_state.h"
 #include "lessons/main_loop.h"
+#include "lessons/pileup.h"
 #include "lessons/playback.h"
+#include "lessons/qso_copy.h"
 #include "lessons/ratio_handlers.h"
 #include "morse/spacing.h"
 #include "morse/speed_tone.h"
@@ -215,6 +218,9 @@ const std::vector<platform::MenuEntry>& formMenu() {
            item("9:SEND(&D)", 328, "SEND", ON(SEND_ON)),
            item("CALLSIGN SPEED TEST(&G)", 326, "CALLTEST", ON(CALLTEST_ON)),
            item("ICR(&I)", 327, "ICR", ON(ICR_ON)),
+           item("PILEUP(&E)", 329, "PILEUP", ON(PILEUP_ON)),
+           item("EXCHANGE COPY(&X)", 330, "EXCH", ON(EXCH_ON)),
+           item("QSO COPY(&Q)", 331, "QSO", ON(QSO_ON)),
            separator("DUMMY"),
            item("0:SPEED TEST (&P)", 267, "TEST", ON(TEST_ON)),
            separator("DUM"),

@@ -118,10 +118,10 @@ TEST_F(RecordStore, GivenAFileThatIsNoRecordWeShouldRefuseItWithItsReasonAndLeav
        "keylark.db is not a regular file"},
       {"a newer schema",
        [](RecordStore& t) {
-         sql(t.pathOf("keylark.db"), "CREATE TABLE answers (x); PRAGMA user_version = 7;");
+         sql(t.pathOf("keylark.db"), "CREATE TABLE answers (x); PRAGMA user_version = 99;");
          return t.pathOf("keylark.db");
        },
-       "keylark.db was written by a newer version of KEYLARK (schema 7)"},
+       "keylark.db was written by a newer version of KEYLARK (schema 99)"},
       {"another program's database",
        [](RecordStore& t) {
          sql(t.pathOf("keylark.db"), "CREATE TABLE contacts (callsign TEXT);");

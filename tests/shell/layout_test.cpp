@@ -83,7 +83,7 @@ TEST(LayoutTables, GivenTheMenuWeShouldFindEveryItemWithItsHandlerOrNoneByDesign
   for (int i = 1; i < platform::kMenuPopupCount; ++i)
     if (found.popups[static_cast<MenuPopup>(i)] != 1) found.faults.push_back("popup #" + std::to_string(i) + " not once");
   EXPECT_EQ(found.faults, std::vector<std::string>{});
-  EXPECT_EQ(found.commands.size(), 72u);  // every item of the menu bar, "Now pausing..." included
+  EXPECT_EQ(found.commands.size(), 75u);  // every item of the menu bar, "Now pausing..." included
 }
 
 }  // namespace

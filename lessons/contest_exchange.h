@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Contest exchanges: what a station sends after the calls in the contests of
+// each language, keyed with cut numbers as the option says, and a typed copy
+// judged field by field.
+//
+// English: RST and a serial number ("5NN 001"), or RST and a CQ zone
+// ("5NN 14"). Japanese (domestic contests): RST and a prefecture or district
+// number ("599 10" / "5NN 1T"), with a power letter where the contest uses
+// one ("5NN 10H"). Exchanges are plain ASCII, sent in the international code.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kl {
+
+enum class ExchangeKind : std::uint8_t {
+  RstSerial = 1,       // RST and a serial number
+  RstZone = 2,         // RST and a CQ zone (1..40)
+  RstArea = 3,         // Japanese: RST and a prefecture / district number
+  RstAreaPower = 4,    // Japanese: the same and a power letter (P, L, M, H)
+};
+
+// Which digits are sent as letters ("cut numbers"). The defaults are the
+// usual: 599 as 5NN, 0 as T, 9 as N.
+struct CutNumbers {
+  bool nineAsN = true;    // 9 -> N (5NN)
+  bool zeroAsT = true;    // 0 -> T
+  bool oneAsA = false;    // 1 -> A
+  bool fiveAsE = false;   // 5 -> E (never in the RST)
+};
+
+struct ExchangeField {
+  std::string name;   // "RST", "NR", "ZONE", "AREA", "POWER"
+  std::string value;  // in full digits / letters: "599", "7", "14", "10", "H"
+};
+
+struct Exchange {
+  ExchangeKind kind = ExchangeKind::RstSerial;
+  std::vector<ExchangeField> fields;  // in the order sent
+};
+
+// The kinds a language's contests use.
+std::vector<ExchangeKind> exchangeKinds(int language);
+
+// An exchange of `kind`; `serial` is the station's serial number for
+// RstSerial (1 up), ignored otherwise. The rest is drawn from `seed`.
+Exchange drawExchange(ExchangeKind kind, int serial, std::uint64_t seed);
+
+// As keyed: the fields with one blank between, digits cut as `cut` says,
+// a serial number of under three digits led by zeros ("5NN TT7").
+std::string sentExchange(const Exchange& exchange, const CutNumbers& cut);
+
+// A typed field read as its full value: cut letters read as their digits
+// ("5NN" -> "599", "TT7" -> "007", "1T" -> "10"), numbers compared without
+// their leading zeros where the field is a number.
+std::string uncutField(const std::string& typed, const std::string& fieldName);
+
+struct FieldVerdict {
+  std::string name;
+  std::string sent;   // full value
+  std::string typed;  // as typed ("" missing)
+  bool right = false;
+};
+// A copy typed as blank-separated fields in the order sent (any case; cut
+// or not) judged field by field: a field missing or one too many is wrong.
+std::vector<FieldVerdict> judgeExchange(const Exchange& sent, const std::string& typed);
+bool allRight(const std::vector<FieldVerdict>& verdicts);
+
+}  // namespace kl
