@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -50,5 +51,19 @@ std::optional<std::int64_t> airSend(int slot, const std::string& text, double de
 bool airSending(int slot);
 // Drops what caller `slot` has still to key (a mark sounding ends along its edge).
 void airHush(int slot);
+
+// --- for tests ---------------------------------------------------------------
+struct AirCall {
+  enum Kind { Open, Close, SetCaller, RemoveCaller, Send, Hush } kind;
+  int slot = -1;
+  CallerSetting setting;  // SetCaller
+  std::string text;       // Send
+  double delayS = 0;      // Send
+};
+using AirObserver = std::function<void(const AirCall&)>;
+// Every call above is handed to the observer; {} removes it.
+void setAirObserver(AirObserver observer);
+// Closed, no callers, no observer (for tests, with resetSoundService()).
+void resetAir();
 
 }  // namespace kl

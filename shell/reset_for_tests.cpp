@@ -5,6 +5,7 @@
 
 #include "lessons/course_state.h"
 #include "lessons/lesson_state.h"
+#include "morse/air.h"
 #include "morse/key_session.h"
 #include "morse/key_settings.h"
 #include "morse/settings.h"
@@ -25,6 +26,7 @@ void resetForTests() {
   platform::resetPlatformForTests();
   resetRuntime();
   resetSoundService();
+  resetAir();
   resetSidetone();
   // The random generator: no scripted draws left, a fresh seed from the
   // system, as at a start.
