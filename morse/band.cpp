@@ -9,6 +9,7 @@ namespace kl {
 namespace {
 
 constexpr double kFadeInSeconds = 0.05;  // the band comes and goes over this [s]
+constexpr double kGainGlideSeconds = 0.02;  // the headroom's time constant when the air's callers change [s]
 
 double limited(double x) {
   const double size = std::fabs(x);
@@ -23,8 +24,11 @@ double limited(double x) {
 void bandStart(Band& band, const Conditions& conditions, int sampleRate, double toneHz, double referenceLevel,
                double edgeFrames, std::uint64_t seed) {
   const double keptLevel = band.on ? band.level : 0;
+  // The air outlives a play: its callers stay, and keep the band on.
+  BandCallers callers = band.callers;
   band = Band{};
-  band.on = bandOn(conditions) && sampleRate > 0;
+  band.callers = callers;
+  band.on = (bandOn(conditions) || callers.open) && sampleRate > 0;
   if (!band.on) return;
   band.conditions = conditions;
   band.conditions.qrmStations = std::clamp(conditions.qrmStations, 0, kMostQrmStations);
@@ -53,7 +57,15 @@ void bandStart(Band& band, const Conditions& conditions, int sampleRate, double 
   const double tonePower = referenceLevel * referenceLevel / 2;
   double power = tonePower + band.noise.sigma * band.noise.sigma * heardShare + stationsPower(band.stations);
   if (!band.agc.on) power += band.crashes.peakSigma * band.crashes.peakSigma * heardShare;
-  band.gain = std::min(1.0, kBandRmsTarget / std::sqrt(power));
+  band.steadyPower = power;
+  band.gainGlide = 1 - std::exp(-1 / (kGainGlideSeconds * sampleRate));
+  band.gain = std::min(1.0, kBandRmsTarget / std::sqrt(power + band.callers.reservePower));
+  band.gainTarget = band.gain;
+}
+
+void bandReserveChanged(Band& band) {
+  if (!band.on) return;
+  band.gainTarget = std::min(1.0, kBandRmsTarget / std::sqrt(band.steadyPower + band.callers.reservePower));
 }
 
 void bandTune(Band& band, double toneHz) {
@@ -64,7 +76,9 @@ void bandTune(Band& band, double toneHz) {
 
 double bandFilterGainDb(const Band& band, double hz) { return filterGainDb(band.filter, hz); }
 
-void bandStop(Band& band) { band.levelTarget = 0; }
+void bandStop(Band& band) {
+  if (!band.callers.open) band.levelTarget = 0;
+}
 
 bool bandSounding(const Band& band) { return band.on && (band.level > 0 || band.levelTarget > 0); }
 
@@ -72,6 +86,10 @@ void bandMix(Band& band, float* out, int frames) {
   if (!band.on) return;
   for (int i = 0; i < frames; ++i) {
     const double fade = fadingNext(band.fading, band.random);
+    if (band.gain != band.gainTarget) {
+      band.gain += (band.gainTarget - band.gain) * band.gainGlide;
+      if (std::fabs(band.gain - band.gainTarget) < 1e-7) band.gain = band.gainTarget;
+    }
     if (band.level != band.levelTarget)
       band.level = band.levelTarget > band.level ? std::min(band.levelTarget, band.level + band.levelStep)
                                                  : std::max(band.levelTarget, band.level - band.levelStep);

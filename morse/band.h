@@ -35,6 +35,9 @@ struct Band {
   double levelTarget = 0;        // 1 while a play runs, 0 to fade out
   double levelStep = 0;          // per frame
   double gain = 1;               // the mix's headroom gain
+  double gainTarget = 1;         // where it glides to when the air's callers come or go
+  double gainGlide = 0;          // share of the way a frame
+  double steadyPower = 0;        // the power the headroom counts, without the callers' reserve
   BandNoise noise;
   BandFilter filter;
   BandFading fading;
@@ -54,8 +57,11 @@ void bandStart(Band& band, const Conditions& conditions, int sampleRate, double 
 void bandTune(Band& band, double toneHz);
 // The receiver filter's gain at `hz` [dB], from its sections as set up now.
 double bandFilterGainDb(const Band& band, double hz);
-// Fades the band out (a play ended).
+// Fades the band out (a play ended); while the air is open it is kept.
 void bandStop(Band& band);
+// The callers' reserve changed (band.callers.reservePower): the headroom
+// gain glides to its new figure, so that nothing steps.
+void bandReserveChanged(Band& band);
 // True while any of it is still heard.
 bool bandSounding(const Band& band);
 

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "morse/live_sound.h"
 #include "morse/synth.h"
-#include "morse/synth_engine.h"
 #include "seams/clock.h"
 
 namespace kl {
@@ -52,10 +52,14 @@ SoundService& service() {
   return s;
 }
 
+}  // namespace
+
 Synth& liveSynth() {
   static Synth synth;
   return synth;
 }
+
+namespace {
 
 int report(SoundCall call) {
   if (service().observer) service().observer(call);
@@ -86,7 +90,8 @@ void ensureOutput() {
   synthConfigure(liveSynth(), format.sampleRate, std::max(format.aheadFrames, format.bufferFrames) + slackFrames);
 }
 
-// The frame at the speaker now; -1 while the output cannot tell.
+}  // namespace
+
 double speakerFrameNow() {
   const platform::AudioClock clock = platform::audioClock();
   if (!clock.known || clock.sampleRate <= 0) return -1;
@@ -100,6 +105,14 @@ std::optional<std::int64_t> frameHeardAtUs(double frame) {
   if (frame < 0 || !clock.known || clock.sampleRate <= 0) return std::nullopt;
   return clock.monotonicUs + std::llround((frame - static_cast<double>(clock.frame)) * 1e6 / clock.sampleRate);
 }
+
+double waitingNoteFrames() {
+  double frames = 0;
+  for (const QueuedNote& note : service().waiting) frames += queuedNoteFrames(note, service().format.sampleRate);
+  return frames;
+}
+
+namespace {
 
 // Drops what has not been counted as finished, and what waits unstarted.
 void stopQueue() {

@@ -47,6 +47,7 @@ bool followOutputClock(Synth& s, std::int64_t framePosition) {
   s.queueEnd += shift;
   if (s.lastMarkEnd >= 0) s.lastMarkEnd += shift;
   if (s.beepEnd >= 0) s.beepEnd += shift;
+  callersShift(s.band.callers, shift);
   s.nextFrame = framePosition;
   return true;
 }
@@ -398,6 +399,7 @@ bool synthFill(float* out, int frames, std::int64_t framePosition, void* user) {
     }
     // Whoever waits for a moment on the old count plans afresh.
     if (!renderAgainFrom(s, framePosition)) wake = followOutputClock(s, framePosition) && s.wakeOnDrain && s.count > 0;
+    s.band.callers.frame = static_cast<double>(s.nextFrame);
     for (int done = 0; done < frames;) {
       const int chunk = std::min(kChunkFrames, frames - done);
       renderChunk(s, out + done, chunk);
