@@ -74,6 +74,9 @@ struct PileupHeard {
 };
 inline PileupHeard callPileup(const std::vector<PileupCaller>& callers) {
   queueCq("CQ TEST DE JA1ZZZ");
+  // A fresh stream tells the audio clock only once it plays; the callers
+  // are timed from the CQ's end whenever they are handed over before it.
+  pauseSteps(10);
   PileupHeard heard{lastMarkHeardAtUs().value_or(platform::monotonicUs()), 0};
   std::int64_t& lastUs = heard.lastUs;
   for (std::size_t k = 0; k < callers.size(); ++k) {
@@ -81,6 +84,16 @@ inline PileupHeard callPileup(const std::vector<PileupCaller>& callers) {
     const std::optional<std::int64_t> at =
         airSend(static_cast<int>(k), callers[k].call + " " + callers[k].call, callers[k].delayS);
     if (at) lastUs = std::max(lastUs, *at);
+  }
+  if (lastUs == 0) {
+    // Not told: played until every caller has been heard.
+    const auto sending = [&callers] {
+      for (std::size_t k = 0; k < callers.size(); ++k)
+        if (airSending(static_cast<int>(k))) return true;
+      return false;
+    };
+    while (sending()) pauseSteps(2);
+    lastUs = platform::monotonicUs();
   }
   return heard;
 }

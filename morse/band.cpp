@@ -23,6 +23,14 @@ double limited(double x) {
 
 void bandStart(Band& band, const Conditions& conditions, int sampleRate, double toneHz, double referenceLevel,
                double edgeFrames, std::uint64_t seed) {
+  // A play opened while the air is open under the same conditions goes on
+  // in the band that plays: started afresh, its filter would step under a
+  // caller's mark.
+  if (band.on && band.callers.open && band.levelTarget > 0 && band.sampleRate == sampleRate &&
+      conditions == band.conditions) {
+    bandTune(band, toneHz);
+    return;
+  }
   const double keptLevel = band.on ? band.level : 0;
   // The air outlives a play: its callers stay, and keep the band on.
   BandCallers callers = band.callers;

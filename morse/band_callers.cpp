@@ -46,6 +46,10 @@ void callerHush(BandCallers& callers, int slot, double nextFrame) {
   caller.lastEnd = caller.count > 0 ? markAt(caller, caller.count - 1).end : -1;
 }
 
+void callersHushAll(BandCallers& callers, double nextFrame) {
+  for (int k = 0; k < kBandCallers; ++k) callerHush(callers, k, nextFrame);
+}
+
 void callerSetVoice(BandCallers& callers, int slot, const StationVoice& voice, double offsetHz, double nextFrame) {
   BandCaller& caller = callers.callers[slot];
   caller.offsetHz = offsetHz;

@@ -57,6 +57,8 @@ int callerAppend(BandCallers& callers, int slot, const StationMark* marks, int c
 // first frame); a mark sounding is keyed up there, so that it falls along its
 // edge from that fill on.
 void callerHush(BandCallers& callers, int slot, double nextFrame);
+// Every caller hushed so (everything silenced at once, morse/sound_service.h).
+void callersHushAll(BandCallers& callers, double nextFrame);
 // A new voice for the slot: at once when it is quiet at `nextFrame`, else
 // once the caller there has fallen quiet (hush it first).
 void callerSetVoice(BandCallers& callers, int slot, const StationVoice& voice, double offsetHz, double nextFrame);

@@ -350,6 +350,7 @@ bool synthWithdraw(Synth& s, double startFrame, const QueueMark& before, Taken t
 void synthSilence(Synth& s) {
   std::lock_guard<AudioMutex> hold(s.mutex);
   cutQueueAfter(s, static_cast<double>(s.nextFrame));
+  callersHushAll(s.band.callers, static_cast<double>(s.nextFrame));
   s.silencePending = true;
 }
 
@@ -366,6 +367,10 @@ bool renderAgainFrom(Synth& s, std::int64_t framePosition) {
   s.phase -= std::floor(s.phase);
   s.nextFrame = framePosition;
   cutQueueAfter(s, static_cast<double>(framePosition));
+  // The band is not rendered again (its filter and voices run on): the
+  // callers' marks come back with the frame count, so that their fall goes
+  // on from where it was.
+  callersShift(s.band.callers, -static_cast<double>(back));
   return true;
 }
 

@@ -142,7 +142,9 @@ TEST_P(AirEnding, givenACallerSoundingWeShouldBringItDownAlongItsEdgeAtTheNextFi
   if (GetParam() == Ending::Replace) airSend(1, "E", 0);
   // Heard to its end once the fall has reached the speaker (a fill later).
   playUntilUs(fake::nowUs() + 15000);
-  if (GetParam() != Ending::Replace) EXPECT_FALSE(airSending(1));
+  if (GetParam() != Ending::Replace) {
+    EXPECT_FALSE(airSending(1));
+  }
   playUntilUs(1200000);
 
   const std::vector<float>& samples = fake::audioSamples();
@@ -171,6 +173,22 @@ TEST_P(AirEnding, givenACallerSoundingWeShouldBringItDownAlongItsEdgeAtTheNextFi
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, AirEnding, ::testing::Values(Ending::Hush, Ending::Remove, Ending::Replace));
+
+TEST_F(Air, givenEverythingSilencedAtOnceWeShouldHushTheCallersFromWhatTheSpeakerPlaysNext) {
+  airSetCaller(1, caller(100, 20));
+  ASSERT_TRUE(airSend(1, "TTT", 0));
+  playUntilUs(400000);
+  // What the output held is dropped: the speaker plays the next fill next.
+  const double speakerFrame = static_cast<double>(fake::nowUs()) * kRate / 1e6 - kBuffer;
+  silenceAtOnce();
+  playUntilUs(600000);
+  const Envelope e = envelopeAt(kToneHz + 100);
+  ASSERT_EQ(e.edges.down.size(), 1u);
+  EXPECT_LE(e.edges.down[0], speakerFrame + kEdgeFrames + kFilterDelayFrames);
+  const size_t quietFrom = static_cast<size_t>(speakerFrame + 0.02 * kRate);
+  EXPECT_LT(*std::max_element(e.level.begin() + static_cast<long>(quietFrom), e.level.end()), e.peak * 1e-3);
+  EXPECT_FALSE(airSending(1));
+}
 
 TEST_F(Air, givenSixCallersAtOnceWeShouldFindEachAtItsOwnPitchInTheSpectrum) {
   const double offsets[kMostCallers] = {-370, -210, -70, 80, 220, 390};
