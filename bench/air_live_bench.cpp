@@ -72,7 +72,7 @@ void decode(int seeds) {
   noisy.snrDb = 20;
   const std::pair<const char*, Conditions> cases[] = {{"clean", Conditions{}}, {"noise 20 dB", noisy}};
   for (const auto& [name, conditions] : cases) {
-    int calls = 0, read = 0;
+    int calls = 0, read = 0, found = 0;
     for (int seed = 1; seed <= seeds; ++seed) {
       Session session;
       if (!startAir(session, conditions, static_cast<std::uint64_t>(seed))) return;
@@ -96,14 +96,15 @@ void decode(int seeds) {
         const std::string sent = caller.call + " " + caller.call;
         ++calls;
         read += got == sent;
+        found += foundTwice(got, caller.call);
         if (got != sent)
           std::printf("  seed %d, %+.0f Hz: sent \"%s\", read \"%s\"\n", seed, caller.setting.offsetHz, sent.c_str(),
                       got.c_str());
       }
     }
-    std::printf("%s: %d of %d calls read whole from the recording (4 callers at once, seeds 1 to %d; load average "
-                "%.1f)\n",
-                name, read, calls, seeds, live::loadAverage());
+    std::printf("%s, from the recording: of %d calls (4 callers at once, seeds 1 to %d) %d read exactly, %d found twice "
+                "among the noise (load average %.1f)\n",
+                name, calls, seeds, read, found, live::loadAverage());
     std::fflush(stdout);
   }
 }

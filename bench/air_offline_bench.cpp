@@ -86,7 +86,7 @@ void decode(int seeds) {
   narrow.qrmStations = 3;
   cases.push_back({"noise 20 dB, fading, static, 3 other stations", narrow});
   for (const Case& c : cases) {
-    int calls = 0, read = 0;
+    int calls = 0, read = 0, found = 0;
     for (int seed = 1; seed <= seeds; ++seed) {
       startAir(c.conditions, static_cast<std::uint64_t>(seed), true);
       const std::vector<PileupCaller> callers = pileupOf(4, static_cast<std::uint64_t>(seed));
@@ -101,6 +101,7 @@ void decode(int seeds) {
         const std::string sent = caller.call + " " + caller.call;
         ++calls;
         read += heard == sent;
+        found += foundTwice(heard, caller.call);
         if (heard != sent)
           std::printf("  seed %d, %+.0f Hz, %d letters/min, %.1f dB: sent \"%s\", read \"%s\"\n", seed,
                       caller.setting.offsetHz, caller.setting.speedLpm, caller.setting.levelDb, sent.c_str(),
@@ -108,7 +109,8 @@ void decode(int seeds) {
       }
       stopAir();
     }
-    std::printf("%s: %d of %d calls read whole (4 callers at once, seeds 1 to %d)\n", c.name.c_str(), read, calls, seeds);
+    std::printf("%s: of %d calls (4 callers at once, seeds 1 to %d) %d read exactly, %d found twice among the noise\n",
+                c.name.c_str(), calls, seeds, read, found);
     std::fflush(stdout);
   }
 }

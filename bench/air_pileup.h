@@ -226,6 +226,19 @@ inline std::string decodeEnvelope(const std::vector<double>& whole, std::size_t 
   return text;
 }
 
+// True when `call` stands twice as a word in what was read: the call found
+// among what the noise adds about it (a blip read as an "E").
+inline bool foundTwice(const std::string& read, const std::string& call) {
+  int found = 0;
+  std::size_t at = 0;
+  while (at < read.size()) {
+    const std::size_t end = std::min(read.find(' ', at), read.size());
+    found += read.compare(at, end - at, call) == 0;
+    at = end + 1;
+  }
+  return found >= 2;
+}
+
 // The power at `hz` over a stretch, by one DFT term under a Hann window
 // [dB of full scale, a full-scale sine 0 dB].
 inline double levelDbAt(const std::vector<float>& samples, std::size_t from, std::size_t to, double hz, int rate) {
