@@ -113,7 +113,7 @@ void fadingOf(int depthDb, int periodS, std::uint64_t seed) {
 }
 
 int fadingStats() {
-  for (const auto [depth, period] : {std::pair{10, 8}, std::pair{20, 4}})
+  for (const auto& [depth, period] : {std::pair{10, 8}, std::pair{20, 4}})
     for (std::uint64_t seed = 1; seed <= 3; ++seed) fadingOf(depth, period, seed);
   return 0;
 }

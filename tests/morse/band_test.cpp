@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <complex>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <numeric>
 #include <cmath>
 #include <numbers>
@@ -88,11 +90,13 @@ double db(double x) { return 20 * std::log10(x); }
 // (within the AGC's hang) [dB full scale].
 struct FadeLevels {
   std::vector<double> tone, noise;
+  std::vector<double> middle;  // each dah's middle [frames]
 };
-FadeLevels fadeLevels(const Conditions& on, std::uint64_t seed) {
-  constexpr int kRate = 8000, kTempo = 70;
+constexpr int kFadeRate = 8000, kFadeTempo = 70;
+FadeLevels fadeLevels(const Conditions& on, std::uint64_t seed, int dahs = 110) {
+  constexpr int kRate = kFadeRate, kTempo = kFadeTempo;
   std::vector<VoiceNote> notes;
-  for (int k = 0; k < 110; ++k)
+  for (int k = 0; k < dahs; ++k)
     for (const VoiceNote& n : spacedNotesOf("T", 1, 33, kTempo, on)) notes.push_back(n);
   const std::vector<float> plain = renderNotes(notes, kTempo, kRate);
   const std::vector<float> heard = renderNotes(notes, kTempo, kRate, on, seed);
@@ -109,11 +113,28 @@ FadeLevels fadeLevels(const Conditions& on, std::uint64_t seed) {
       power += static_cast<double>(heard[i]) * heard[i];
     out.tone.push_back(db(level / n));
     out.noise.push_back(db(std::sqrt(power / m)));
+    out.middle.push_back((marks.up[k] + marks.down[k]) / 2);
   }
   return out;
 }
 
-TEST(Band, GivenTenDecibelsOfFadingWeShouldHoldTheToneByTheAgcAndLetTheNoiseRiseInTheTroughs) {
+// The wanted tone's fading gain at each of `at` [frames] [dB], drawn as the
+// band draws it: with noise alone besides the fading, the fading takes the
+// seed's first draws.
+std::vector<double> wantedFadeDb(const Conditions& on, std::uint64_t seed, int rate, const std::vector<double>& at) {
+  BandRandom random{seed};
+  BandFading fading;
+  fadingStart(fading, on, rate, random);
+  std::vector<double> out;
+  double frame = 0, gain = 1;
+  for (const double a : at) {
+    for (; frame <= a; ++frame) gain = fadingNext(fading, random);
+    out.push_back(db(gain));
+  }
+  return out;
+}
+
+TEST(Band, GivenTenDecibelsOfFadingWeShouldHoldTheToneByTheAgcWithinItsReachAndLetTheNoiseRiseInTheFades) {
   Conditions on;
   on.noise = true;
   on.snrDb = 30;
@@ -124,15 +145,25 @@ TEST(Band, GivenTenDecibelsOfFadingWeShouldHoldTheToneByTheAgcAndLetTheNoiseRise
     SCOPED_TRACE(seed);
     const FadeLevels f = fadeLevels(on, seed);
     ASSERT_EQ(f.tone.size(), 110u);
-    const auto [toneLow, toneHigh] = std::minmax_element(f.tone.begin(), f.tone.end());
-    // The tone over the noise swings by the depth: the noise rises in the
-    // troughs (three dahs averaged, against the noise's own spread).
-    std::vector<double> ratio;
-    for (std::size_t k = 1; k + 1 < f.tone.size(); ++k)
-      ratio.push_back((f.tone[k - 1] + f.tone[k] + f.tone[k + 1] - f.noise[k - 1] - f.noise[k] - f.noise[k + 1]) / 3);
-    const auto [ratioLow, ratioHigh] = std::minmax_element(ratio.begin(), ratio.end());
-    EXPECT_LT(*toneHigh - *toneLow, 2.5);
-    EXPECT_NEAR(*ratioHigh - *ratioLow, 10.0, 1.5);
+    const std::vector<double> fade = wantedFadeDb(on, seed, kFadeRate, f.middle);
+    // Within the depth the AGC holds the tone; the tone over the noise
+    // follows the fade down to 20 dB, the deep nulls too (there the AGC runs
+    // out of reach and the tone itself falls).
+    double toneLow = 0, toneHigh = -999, deepest = 0;
+    std::vector<double> following;  // three dahs averaged, against the noise's own spread
+    for (std::size_t k = 1; k + 1 < fade.size(); ++k) {
+      deepest = std::min(deepest, fade[k]);
+      if (fade[k] > -10) toneLow = std::min(toneLow, f.tone[k]), toneHigh = std::max(toneHigh, f.tone[k]);
+      double sum = 0;
+      for (std::size_t j = k - 1; j <= k + 1; ++j) sum += f.tone[j] - f.noise[j] - fade[j];
+      if (fade[k] > -20) following.push_back(sum / 3);
+    }
+    std::sort(following.begin(), following.end());
+    EXPECT_LT(deepest, -14.0);
+    // Without the AGC the tone would follow the fade (10 dB and more); the
+    // follower lags a fast fade by up to its hang times the fade's rate.
+    EXPECT_LT(toneHigh - toneLow, 3.0);
+    EXPECT_LT(following.back() - following.front(), 4.0);
   }
 }
 
@@ -418,14 +449,14 @@ double spectrumNear(const std::vector<double>& windowedSamples, double hz, int r
 std::vector<double> stationThroughFilterDb(const Conditions& on, std::uint64_t seed) {
   Conditions wide = on;
   wide.filterHz = 2400;
-  const double pitch = stationOver(wide, seed).pitchHz;
-  if (pitch == 0) return {-999};  // nothing heard
+  // The same station (every draw the same), at a pitch in each filter's
+  // passband.
+  const double openPitch = stationOver(wide, seed).pitchHz, pitch = stationOver(on, seed).pitchHz;
+  if (pitch == 0 || openPitch == 0) return {-999};  // nothing heard
   const double through = spectrumNear(windowed(heardOver(on, seed, 8000, 10).band), pitch, 8000);
-  const double open = spectrumNear(windowed(heardOver(wide, seed, 8000, 10).band), pitch, 8000);
-  // Far down the skirts only as far as the keying's own spread lets a
-  // carrier be told from it.
-  const double designed = std::max(designedGainDb(on.filterHz, pitch) - designedGainDb(2400, pitch), -50.0);
-  return {std::max(db(through / open), -50.0) - designed};
+  const double open = spectrumNear(windowed(heardOver(wide, seed, 8000, 10).band), openPitch, 8000);
+  const double designed = designedGainDb(on.filterHz, pitch) - designedGainDb(2400, openPitch);
+  return {db(through / open) - designed};
 }
 
 // Static alone on the band: each crash found where the band's power jumps,
@@ -525,24 +556,42 @@ std::vector<double> crashDecayMs(const Conditions& on, std::uint64_t seed) {
   return {at(0.05), at(0.95)};
 }
 
-// The fade cycles' mean length, from the tone over the noise after each dah
-// (behind the AGC the noise rises in the troughs): the time between its
-// falls through the middle of its swing [s].
-std::vector<double> fadeCycleS(const Conditions& on, std::uint64_t seed) {
-  const FadeLevels f = fadeLevels(on, seed);
+// The tone over the noise after each dah of a long render (behind the AGC the noise rises in the fades) [dB]; each render
+// once, as two claims read it.
+constexpr int kFadeClaimDahs = 400;  // 4.8 minutes
+const std::vector<double>& fadeRatioDb(const Conditions& on, std::uint64_t seed) {
+  static std::vector<std::pair<std::pair<Conditions, std::uint64_t>, std::vector<double>>> made;
+  for (const auto& [key, ratio] : made)
+    if (key.first == on && key.second == seed) return ratio;
+  const FadeLevels f = fadeLevels(on, seed, kFadeClaimDahs);
   std::vector<double> ratio;
-  for (std::size_t k = 1; k + 1 < f.tone.size(); ++k)
-    ratio.push_back((f.tone[k - 1] + f.tone[k] + f.tone[k + 1] - f.noise[k - 1] - f.noise[k] - f.noise[k + 1]) / 3);
-  const auto [low, high] = std::minmax_element(ratio.begin(), ratio.end());
-  const double middle = (*low + *high) / 2, margin = (*high - *low) / 4;
+  for (std::size_t k = 0; k < f.tone.size(); ++k) ratio.push_back(f.tone[k] - f.noise[k]);
+  made.push_back({{on, seed}, ratio});
+  return made.back().second;
+}
+double percentile(std::vector<double> x, double share) {
+  std::sort(x.begin(), x.end());
+  return x[static_cast<std::size_t>(share * static_cast<double>(x.size() - 1))];
+}
+// The fades' mean period: the time between the tone over the noise's falls
+// through its median (each counted once it has risen 1 dB above it) [s].
+std::vector<double> fadePeriodS(const Conditions& on, std::uint64_t seed) {
+  const std::vector<double>& ratio = fadeRatioDb(on, seed);
+  const double median = percentile(ratio, 0.5);
   std::vector<std::size_t> falls;
-  bool above = true;
-  for (std::size_t k = 0; k < ratio.size(); ++k) {
-    if (above && ratio[k] < middle - margin) falls.push_back(k), above = false;
-    else if (!above && ratio[k] > middle + margin) above = true;
+  bool above = ratio[0] > median;
+  for (std::size_t k = 1; k < ratio.size(); ++k) {
+    if (above && ratio[k] < median) falls.push_back(k), above = false;
+    else if (!above && ratio[k] > median + 1) above = true;
   }
-  const double tee = 6 * 8.4 / 70;  // between the dahs [s]
+  const double tee = 6 * 8.4 / kFadeTempo;  // between the dahs [s]
   return {static_cast<double>(falls.back() - falls.front()) / static_cast<double>(falls.size() - 1) * tee};
+}
+// The depth as it is set: the tone over the noise 10 % of the time D or
+// more below its peaks (where it is 10 % of the time) [dB].
+std::vector<double> fadeDepthDb(const Conditions& on, std::uint64_t seed) {
+  const std::vector<double>& ratio = fadeRatioDb(on, seed);
+  return {percentile(ratio, 0.9) - percentile(ratio, 0.1)};
 }
 
 Conditions noiseAt(int snrDb) {
@@ -598,12 +647,16 @@ TEST(Band, GivenEachConditionWeShouldMeasureOnARenderWhatTheConditionsPageClaims
       {"the strongest crash peaks at the strength", staticOf(20, 6), strongestCrashDb, {1, 2}, -1, 1},
       {"the strongest of +20 dB crashes peaks there", staticOf(20, 20), strongestCrashDb, {1}, -1, 1},
       {"a crash decays over 20 to 120 ms", staticOf(20, 6), crashDecayMs, {1, 2}, 18, 130},
-      {"a fade cycle lasts the period (8 s)", fadingOf(10, 8), fadeCycleS, {1, 2, 3}, 8 - 1.8, 8 + 1.8},
+      {"the fades come every period (8 s)", fadingOf(10, 8), fadePeriodS, {1, 2, 3}, 8 * 0.75, 8 * 1.25},
+      {"the fades come every period (16 s)", fadingOf(10, 16), fadePeriodS, {1, 2, 3}, 16 * 0.75, 16 * 1.25},
+      {"the fades are 10 % of the time the depth (10 dB) down", fadingOf(10, 8), fadeDepthDb, {1, 2, 3}, 8, 12},
+      {"the fades are 10 % of the time the depth (20 dB) down", fadingOf(20, 8), fadeDepthDb, {1, 2, 3}, 17, 23},
   };
   for (const Claim& c : claims)
     for (const std::uint64_t seed : c.seeds) {
       SCOPED_TRACE(std::string(c.what) + ", seed " + std::to_string(seed));
       const std::vector<double> measured = c.measure(c.on, seed);
+      if (std::getenv("SHOW")) std::printf("%s seed %d: %.3f\n", c.what, (int)seed, measured[0]);
       ASSERT_FALSE(measured.empty());
       for (const double m : measured) {
         EXPECT_GE(m, c.low);
@@ -614,32 +667,108 @@ TEST(Band, GivenEachConditionWeShouldMeasureOnARenderWhatTheConditionsPageClaims
 
 // --- the effects alone --------------------------------------------------------------------------
 
-TEST(Band, GivenFadingAloneWeShouldSwingTheToneByTheDepthOnceACycleWithoutSteps) {
-  constexpr int kRate = 8000;
-  Conditions on;
-  on.qsbDepthDb = 12;
-  on.qsbPeriodS = 2;
-  BandRandom random{5};
-  BandFading fading;
-  fadingStart(fading, on, kRate, random);
-  double lowest = 0, highest = -100, steepest = 0, before = 0;
-  int troughs = 0;
-  bool deep = false;
-  for (int i = 0; i < 120 * kRate; ++i) {
-    const double gainDb = db(fadingNext(fading, random));
-    lowest = std::min(lowest, gainDb), highest = std::max(highest, gainDb);
-    steepest = std::max(steepest, std::fabs(gainDb - before));
-    before = gainDb;
-    if (!deep && gainDb < -11.5) ++troughs, deep = true;
-    else if (deep && gainDb > -0.5) deep = false;
+// An hour of a fading's gain at 8 kHz, every 10 ms [dB], and its steepest
+// change from one frame to the next.
+struct FadeTrack {
+  std::vector<double> db;
+  double steepest = 0;
+};
+FadeTrack fadeTrack(BandFading& fading, BandRandom& random, double seconds = 3600) {
+  FadeTrack out;
+  double before = fading.gain;
+  for (long i = 0; i < static_cast<long>(seconds * 8000); ++i) {
+    const double gain = fadingNext(fading, random);
+    out.steepest = std::max(out.steepest, std::fabs(gain - before));
+    before = gain;
+    if (i % 80 == 0) out.db.push_back(db(gain));
   }
-  EXPECT_NEAR(lowest, -12, 0.05);
-  EXPECT_NEAR(highest, 0, 0.05);
-  // 60 cycles of 1.2 to 2.8 s in two minutes; a frame's change far below a
-  // click (the steepest fade is 12 dB x pi / 1.2 s).
-  EXPECT_GE(troughs, 52);
-  EXPECT_LE(troughs, 68);
-  EXPECT_LT(steepest, 0.005);
+  return out;
+}
+double shareBelow(const std::vector<double>& x, double level) {
+  return static_cast<double>(std::count_if(x.begin(), x.end(), [&](double v) { return v < level; })) /
+         static_cast<double>(x.size());
+}
+
+TEST(Band, GivenFadingAloneWeShouldFadeAsARayleighPathWithDeepNullsAtTheDepthAndPeriodSetWithoutSteps) {
+  // A Rayleigh envelope's power is exponential: below x of its mean for
+  // 1 - exp(-x) of the time. The gain (r / r10)^s, s = D / 13.395 dB, held
+  // at 0 dB, is below -d dB for 1 - exp(-ln 10 * 10^(-d / (10 s))) of the
+  // time: 10 % at -D, and a Rayleigh's tail below that.
+  const auto rayleighShare = [](double depthDb, double belowDb) {
+    const double s = depthDb / kRayleighTenPercentSpreadDb;
+    return 1 - std::exp(-std::log(10.0) * std::pow(10.0, -belowDb / (10 * s)));
+  };
+  struct Case {
+    int depthDb, periodS;
+    std::uint64_t seed;
+  };
+  for (const Case& c : {Case{10, 8, 1}, Case{10, 8, 2}, Case{20, 4, 3}, Case{3, 8, 4}, Case{30, 2, 5}, Case{10, 30, 6}}) {
+    SCOPED_TRACE(std::to_string(c.depthDb) + " dB every " + std::to_string(c.periodS) + " s, seed " + std::to_string(c.seed));
+    Conditions on;
+    on.qsbDepthDb = c.depthDb;
+    on.qsbPeriodS = c.periodS;
+    BandRandom random{c.seed};
+    BandFading fading;
+    fadingStart(fading, on, 8000, random);
+    const FadeTrack track = fadeTrack(fading, random);
+    // An hour holds 3600 / period fades: the longer the period, the fewer
+    // to count, the wider the bounds.
+    const double fewer = std::max(1.0, std::sqrt(c.periodS / 8.0));
+    // The depth as set: 10 % of the time at the unfaded level, 10 % of the
+    // time the depth or more down; between, and in the nulls, a Rayleigh's
+    // spread.
+    EXPECT_NEAR(*std::max_element(track.db.begin(), track.db.end()), 0, 1e-9);
+    EXPECT_NEAR(1 - shareBelow(track.db, -1e-6), 0.10, 0.02);
+    EXPECT_NEAR(shareBelow(track.db, -c.depthDb), 0.10, 0.02);
+    for (const double times : {0.2, 0.5, 1.5, 2.0}) {
+      SCOPED_TRACE(std::to_string(times) + " times the depth down");
+      const double expected = rayleighShare(c.depthDb, times * c.depthDb);
+      EXPECT_NEAR(shareBelow(track.db, -times * c.depthDb), expected, 0.25 * fewer * expected + 0.001);
+    }
+    // Deep nulls: at 2.5 times the depth down (0.1 % of a Rayleigh's time),
+    // again and again over the hour.
+    int nulls = 0;
+    bool inNull = false;
+    for (const double g : track.db) {
+      if (!inNull && g < -2.5 * c.depthDb) ++nulls, inNull = true;
+      else if (inNull && g > -c.depthDb) inNull = false;
+    }
+    EXPECT_GE(nulls, 3600 / c.periodS / 200);
+    // Falls through the median come every period.
+    std::vector<double> sorted = track.db;
+    std::sort(sorted.begin(), sorted.end());
+    const double median = sorted[sorted.size() / 2];
+    int falls = 0;
+    bool above = track.db[0] > median;
+    for (const double g : track.db) {
+      if (above && g < median) ++falls, above = false;
+      else if (!above && g > median) above = true;
+    }
+    EXPECT_NEAR(3600.0 / falls, c.periodS, 0.1 * fewer * c.periodS);
+    // A frame's change far below a click: the gain slides between blocks.
+    EXPECT_LT(track.steepest, 2e-3);
+  }
+}
+
+TEST(Band, GivenOneSeedWeShouldFadeAlikeAndGivenTwoPathsWeShouldFadeEachOnItsOwn) {
+  Conditions on;
+  on.qsbDepthDb = 10;
+  on.qsbPeriodS = 8;
+  BandRandom random{7}, again{7};
+  BandFading first, second, same;
+  fadingStart(first, on, 8000, random);
+  fadingStart(second, on, 8000, random);  // the next path, as the next station draws it
+  fadingStart(same, on, 8000, again);
+  const FadeTrack a = fadeTrack(first, random, 1200), b = fadeTrack(second, random, 1200), c = fadeTrack(same, again, 1200);
+  EXPECT_EQ(a.db, c.db);
+  // Correlation of the two paths' gains [dB] over 20 minutes (150 fades).
+  const double meanA = std::accumulate(a.db.begin(), a.db.end(), 0.0) / static_cast<double>(a.db.size());
+  const double meanB = std::accumulate(b.db.begin(), b.db.end(), 0.0) / static_cast<double>(b.db.size());
+  double ab = 0, aa = 0, bb = 0;
+  for (std::size_t i = 0; i < a.db.size(); ++i)
+    ab += (a.db[i] - meanA) * (b.db[i] - meanB), aa += (a.db[i] - meanA) * (a.db[i] - meanA),
+        bb += (b.db[i] - meanB) * (b.db[i] - meanB);
+  EXPECT_LT(std::fabs(ab / std::sqrt(aa * bb)), 0.15);
 }
 
 TEST(Band, GivenTheAgcAloneWeShouldHoldForTheHangThenRiseAtItsRateUpToTheDepthAndSixDecibels) {
