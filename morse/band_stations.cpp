@@ -155,7 +155,13 @@ void stationRoom(const Conditions& conditions, int sampleRate, double toneHz, do
   lowHz = std::max(low, toneHz - kFarthestStationHz);
   highHz = std::min(high, toneHz + kFarthestStationHz);
   if (highHz - lowHz < kLeastStationRoomHz) lowHz = low, highHz = high;
-  if (highHz - lowHz < kLeastStationRoomHz) lowHz = kLowestStationHz, highHz = std::max(top, kLowestStationHz + kLeastStationRoomHz);
+  if (highHz - lowHz < kLeastStationRoomHz) {
+    // A passband cut short by the lowest pitch or the rate (a tone at either
+    // end of the notes): the room widened about its middle.
+    const double middle = std::clamp((lowHz + highHz) / 2, kLowestStationHz + kLeastStationRoomHz / 2,
+                                     top - kLeastStationRoomHz / 2);
+    lowHz = middle - kLeastStationRoomHz / 2, highHz = middle + kLeastStationRoomHz / 2;
+  }
   const int count = std::clamp(conditions.qrmStations, 0, kMostQrmStations);
   // The tone and the stations each keep `apart` on either side: at most
   // 4 / 5 of the room, so that a pitch is always left.

@@ -46,10 +46,12 @@ struct BandStations {
 // The stations' pitches may lie from `lowHz` to `highHz`: the receiver's
 // passband (its -6 dB edges) within kFarthestStationHz of the tone, or the
 // passband alone where the tone leaves less than kLeastStationRoomHz of it,
-// never below kLowestStationHz; and they keep `apartHz` from the tone and from
-// each other (kNearestStationHz, or less where the room is narrow).
+// never below kLowestStationHz nor above kHighestShare of the rate (where
+// that leaves less than kLeastStationRoomHz, that much about the middle of
+// what is left); and they keep `apartHz` from the tone and from each other
+// (kNearestStationHz, or less where the room is narrow).
 constexpr double kFarthestStationHz = 600, kNearestStationHz = 80;
-constexpr double kLeastStationRoomHz = 100, kLowestStationHz = 150;
+constexpr double kLeastStationRoomHz = 200, kLowestStationHz = 150;
 void stationRoom(const Conditions& conditions, int sampleRate, double toneHz, double& lowHz, double& highHz,
                  double& apartHz);
 

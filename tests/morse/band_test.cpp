@@ -8,8 +8,6 @@
 #include <algorithm>
 #include <complex>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <numeric>
 #include <cmath>
 #include <numbers>
@@ -391,7 +389,7 @@ std::vector<double> snrDb(const Conditions& on, std::uint64_t seed) {
 struct HeardStation {
   double levelDb = 0;     // its key-down peak over the wanted tone's [dB]
   double pitchHz = 0;
-  double lpm = 0;         // [letters/min], from its shortest element-to-element step (a dit and its gap)
+  double lpm = 0;         // [letters/min], from its element-to-element steps of a dit and its gap
 };
 HeardStation stationOver(const Conditions& on, std::uint64_t seed) {
   constexpr int kRate = 8000;
@@ -413,7 +411,13 @@ HeardStation stationOver(const Conditions& on, std::uint64_t seed) {
   for (std::size_t k = 0; k + 1 < marks.up.size(); ++k) shortest = std::min(shortest, marks.up[k + 1] - marks.up[k]);
   for (std::size_t k = 0; k < marks.up.size() && k < marks.down.size(); ++k)
     if (marks.down[k] - marks.up[k] > longest) longest = marks.down[k] - marks.up[k], longestAt = marks.up[k];
-  out.lpm = 6.0 * kRate / (shortest / 2);  // a unit lasts 60 / (lpm x 10) s
+  // A human fist jitters each step: the median of the steps of a dit and
+  // its gap (2 units; the next steps are 4 units, or 3.6 at the shortest dah).
+  std::vector<double> ditSteps;
+  for (std::size_t k = 0; k + 1 < marks.up.size(); ++k)
+    if (marks.up[k + 1] - marks.up[k] < 1.75 * shortest) ditSteps.push_back(marks.up[k + 1] - marks.up[k]);
+  std::sort(ditSteps.begin(), ditSteps.end());
+  out.lpm = 6.0 * kRate / (ditSteps[ditSteps.size() / 2] / 2);  // a unit lasts 60 / (lpm x 10) s
   out.pitchHz = frequencyOf(h.band, static_cast<std::size_t>(longestAt + kHold + 20),
                             static_cast<std::size_t>(longestAt + longest - kHold - 20), kRate);
   return out;
@@ -656,7 +660,6 @@ TEST(Band, GivenEachConditionWeShouldMeasureOnARenderWhatTheConditionsPageClaims
     for (const std::uint64_t seed : c.seeds) {
       SCOPED_TRACE(std::string(c.what) + ", seed " + std::to_string(seed));
       const std::vector<double> measured = c.measure(c.on, seed);
-      if (std::getenv("SHOW")) std::printf("%s seed %d: %.3f\n", c.what, (int)seed, measured[0]);
       ASSERT_FALSE(measured.empty());
       for (const double m : measured) {
         EXPECT_GE(m, c.low);
@@ -809,6 +812,188 @@ TEST(Band, GivenTheAgcAloneWeShouldHoldForTheHangThenRiseAtItsRateUpToTheDepthAn
   // under the sine's), and in the silence the most gain.
   EXPECT_NEAR(at(3.9), 10, 0.5);
   EXPECT_NEAR(at(5.9), 10 + kAgcRangeOverDepthDb, 0.01);
+}
+
+// --- the other stations: their pitches, voices and fists -------------------------------------
+
+TEST(Band, GivenEveryToneAndFilterWeShouldSpreadTheStationsOverThePassbandApartFromTheToneAndEachOther) {
+  // The fault this guards: pitches clamped to one floor under a low tone.
+  for (const int rate : {8000, 48000})
+    for (const int filterHz : kFilterWidthsHz)
+      for (int note = 1; note <= 80; ++note)
+        for (const std::uint64_t seed : {1, 2, 3}) {
+          SCOPED_TRACE(std::to_string(rate) + " Hz, " + std::to_string(filterHz) + " Hz filter, note " +
+                       std::to_string(note) + ", seed " + std::to_string(seed));
+          Conditions on;
+          on.qrmStations = kMostQrmStations;
+          on.filterHz = filterHz;
+          const double tone = noteHz(note);
+          double low = 0, high = 0, apart = 0, edgeLow = 0, edgeHigh = 0;
+          stationRoom(on, rate, tone, low, high, apart);
+          bandFilterEdges(tone, filterHz, rate, edgeLow, edgeHigh);
+          // Where the passband is there at all, the room lies within it.
+          if (edgeHigh - edgeLow >= kLeastStationRoomHz && edgeHigh > kLowestStationHz + kLeastStationRoomHz) {
+            EXPECT_GE(low, edgeLow - 1e-9);
+            EXPECT_LE(high, edgeHigh + 1e-9);
+          }
+          // Apart by a tenth of the room, up to 80 Hz; under the lowest
+          // tones the 250 Hz filter's passband is cut at 150 Hz, and there
+          // too the pitches keep a beat apart.
+          EXPECT_GE(apart, std::min(kNearestStationHz, (high - low) / 10) - 1e-9);
+          EXPECT_GE(apart, 12.0);
+          BandStations stations;
+          BandRandom random{seed};
+          stationsStart(stations, on, rate, tone, 0.5, 40, random);
+          ASSERT_EQ(stations.count, kMostQrmStations);
+          for (int k = 0; k < stations.count; ++k) {
+            const double hz = stations.stations[k].own.voice.setting.hz;
+            EXPECT_GE(hz, low);
+            EXPECT_LE(hz, high);
+            EXPECT_GE(std::fabs(hz - tone), apart - 1e-9);
+            for (int j = 0; j < k; ++j) EXPECT_GE(std::fabs(hz - stations.stations[j].own.voice.setting.hz), apart - 1e-9);
+          }
+        }
+}
+
+TEST(Band, GivenTheStationsUnderFadingWeShouldFadeEachOnItsOwn) {
+  Conditions on;
+  on.qrmStations = 2;
+  on.qsbDepthDb = 10;
+  on.qsbPeriodS = 8;
+  Band band;
+  bandStart(band, on, 8000, kTone33Hz, 0.5, 40, 3);
+  BandRandom random{0};
+  // The wanted tone's fading and each station's (its own and its partner's).
+  std::vector<std::vector<double>> tracks;
+  for (BandFading* f : {&band.fading, &band.stations.stations[0].own.voice.fading,
+                        &band.stations.stations[0].partner.voice.fading, &band.stations.stations[1].own.voice.fading})
+    tracks.push_back(fadeTrack(*f, random, 1200).db);
+  for (std::size_t a = 0; a < tracks.size(); ++a)
+    for (std::size_t b = 0; b < a; ++b) {
+      SCOPED_TRACE(std::to_string(a) + " against " + std::to_string(b));
+      const std::vector<double>&x = tracks[a], &y = tracks[b];
+      const double mx = std::accumulate(x.begin(), x.end(), 0.0) / static_cast<double>(x.size());
+      const double my = std::accumulate(y.begin(), y.end(), 0.0) / static_cast<double>(y.size());
+      double xy = 0, xx = 0, yy = 0;
+      for (std::size_t i = 0; i < x.size(); ++i)
+        xy += (x[i] - mx) * (y[i] - my), xx += (x[i] - mx) * (x[i] - mx), yy += (y[i] - my) * (y[i] - my);
+      EXPECT_LT(std::fabs(xy / std::sqrt(xx * yy)), 0.15);
+    }
+}
+
+// A voice keyed down for `seconds` at 48 kHz (the key held, no edge), its
+// frequency now: the phase step of the signal mixed down by its pitch and
+// smoothed over one period of it (which takes out the double frequency) [Hz].
+std::vector<double> instantaneousHz(StationVoice& voice, double seconds, BandRandom& random) {
+  const int rate = voice.sampleRate;
+  const int period = static_cast<int>(std::lround(rate / voice.setting.hz));
+  std::vector<float> x;
+  for (int i = 0; i < static_cast<int>(seconds * rate); ++i) x.push_back(static_cast<float>(voiceNext(voice, 1, i, random)));
+  const std::vector<std::complex<double>> mixed = mixedDown(x, 2 * std::numbers::pi * voice.setting.hz / rate);
+  std::vector<std::complex<double>> smooth(mixed.size());
+  std::complex<double> sum = 0;
+  for (std::size_t i = 0; i < mixed.size(); ++i) {
+    sum += mixed[i];
+    if (i >= static_cast<std::size_t>(period)) sum -= mixed[i - static_cast<std::size_t>(period)];
+    smooth[i] = sum;
+  }
+  std::vector<double> hz(mixed.size(), voice.setting.hz);
+  for (std::size_t i = static_cast<std::size_t>(period) + 1; i < mixed.size(); ++i)
+    hz[i - static_cast<std::size_t>(period) / 2] = voice.setting.hz + std::arg(smooth[i] * std::conj(smooth[i - 1])) * rate / (2 * std::numbers::pi);
+  return hz;
+}
+
+TEST(Band, GivenAChirpOrADriftWeShouldHearThePitchPulledAtKeyDownAndWanderingSlowly) {
+  constexpr int kRate = 48000;
+  const Conditions still;  // no fading
+  BandRandom random{9};
+  struct Case {
+    double chirpHz, driftHzPerMinute;
+  };
+  for (const Case& c : {Case{0, 0}, Case{30, 0}, Case{-12, 0}, Case{0, 6}}) {
+    SCOPED_TRACE(std::to_string(c.chirpHz) + " Hz chirp, " + std::to_string(c.driftHzPerMinute) + " Hz/min drift");
+    StationVoiceSetting setting;
+    setting.hz = 600;
+    setting.amplitude = 0.5;
+    setting.chirpHz = c.chirpHz;
+    setting.driftHzPerMinute = c.driftHzPerMinute;
+    StationVoice voice;
+    voiceStart(voice, setting, still, kRate, random);
+    const std::vector<double> hz = instantaneousHz(voice, c.driftHzPerMinute > 0 ? 120 : 0.05, random);
+    const auto at = [&](double s) { return hz[static_cast<std::size_t>(s * kRate)] - 600; };
+    // Over 0.1 s, where a pitch off the smoothing's period leaves a ripple.
+    const auto around = [&](double s) {
+      double sum = 0;
+      for (int i = -kRate / 20; i < kRate / 20; ++i) sum += hz[static_cast<std::size_t>(s * kRate + i)] - 600;
+      return sum / (kRate / 10);
+    };
+    // The chirp: pulled its way at key-down (seen through a period's
+    // smoothing), settled within 10 ms.
+    if (c.chirpHz != 0) {
+      EXPECT_GT(at(0.002) / c.chirpHz, 0.15);
+      EXPECT_LT(at(0.002) / c.chirpHz, 1.0);
+    } else {
+      EXPECT_NEAR(at(0.002), 0, 0.01);
+    }
+    EXPECT_NEAR(at(0.012), 0, 0.05);
+    // The drift: over two minutes the pitch moves, slowly and no further
+    // than a minute's drift.
+    if (c.driftHzPerMinute > 0) {
+      double lowest = 0, highest = 0, steepest = 0;
+      for (double s = 1; s < 119; s += 1) {
+        lowest = std::min(lowest, around(s)), highest = std::max(highest, around(s));
+        steepest = std::max(steepest, std::fabs(around(s + 1) - around(s)));
+      }
+      EXPECT_GT(highest - lowest, 1.0);
+      EXPECT_LE(std::max(highest, -lowest), c.driftHzPerMinute + 0.05);
+      EXPECT_LE(steepest, c.driftHzPerMinute / 60 + 0.02);
+    }
+  }
+}
+
+TEST(Band, GivenAKeyerWeShouldKeyExactlyAndGivenAHumanFistWeShouldJitterItsMarksAndGapsByItsSpread) {
+  struct Case {
+    double jitterUnits, dahUnits, gapStretch;
+  };
+  for (const Case& c : {Case{0, 3, 1}, Case{0.1, 3.4, 1.3}, Case{0.05, 2.8, 1}}) {
+    SCOPED_TRACE(std::to_string(c.jitterUnits) + " units of jitter");
+    StationFist fist;
+    fist.unitFrames = 100;
+    fist.jitterUnits = c.jitterUnits;
+    fist.dahUnits = c.dahUnits;
+    fist.gapStretch = c.gapStretch;
+    BandRandom random{4};
+    // "EEEE..." and "TTTT..." in words of five: dits, dahs, element gaps
+    // (inside no character here, so "IIII" for those), character and word gaps.
+    std::vector<StationMark> marks;
+    std::string text;
+    for (int word = 0; word < 200; ++word) text += word % 2 ? "EEIII " : "TTTTT ";
+    keyStationText(text, fist, 0, random, marks);
+    std::vector<double> dits, dahs, elementGaps, characterGaps, wordGaps;
+    for (std::size_t k = 0; k < marks.size(); ++k) {
+      const double length = (marks[k].end - marks[k].start) / fist.unitFrames;
+      (length > 2 ? dahs : dits).push_back(length);
+      if (k + 1 < marks.size()) {
+        const double gap = (marks[k + 1].start - marks[k].end) / fist.unitFrames;
+        (gap < 2 ? elementGaps : gap < 5 * c.gapStretch ? characterGaps : wordGaps).push_back(gap);
+      }
+    }
+    const auto mean = [](const std::vector<double>& x) { return std::accumulate(x.begin(), x.end(), 0.0) / static_cast<double>(x.size()); };
+    const auto spread = [&](const std::vector<double>& x) {
+      double sum = 0;
+      for (double v : x) sum += (v - mean(x)) * (v - mean(x));
+      return std::sqrt(sum / static_cast<double>(x.size() - 1));
+    };
+    EXPECT_NEAR(mean(dits), 1, 0.02);
+    EXPECT_NEAR(mean(dahs), c.dahUnits, 0.02);
+    EXPECT_NEAR(mean(elementGaps), 1, 0.02);
+    EXPECT_NEAR(mean(characterGaps), 3 * c.gapStretch, 0.03);
+    EXPECT_NEAR(mean(wordGaps), 7 * c.gapStretch, 0.05);
+    for (const std::vector<double>* x : {&dits, &dahs, &elementGaps, &characterGaps, &wordGaps}) {
+      if (c.jitterUnits == 0) EXPECT_EQ(spread(*x), 0);
+      else EXPECT_NEAR(spread(*x), c.jitterUnits * (x == &wordGaps ? std::sqrt(2.0) : 1), 0.2 * c.jitterUnits);
+    }
+  }
 }
 
 }  // namespace
