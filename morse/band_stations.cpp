@@ -121,8 +121,8 @@ void startStation(BandStations& band, Station& station, const Conditions& condit
   voiceStart(station.own.voice, own, conditions, rate, r);
   voiceStart(station.partner.voice, partner, conditions, rate, r);
   station.markCount = 0;
-  station.nextFrame = randomUniform(r, 0, kLatestFirstOverS) * rate;
   startOver(band, station, r);
+  station.nextFrame = randomUniform(r, 0, kLatestFirstOverS) * rate;  // the first over without its pause
 }
 
 double stationSample(BandStations& band, Station& station, BandRandom& random, double t) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <complex>
 #include <cstdint>
+#include <cstdio>
 #include <numeric>
 #include <cmath>
 #include <numbers>
@@ -994,6 +995,55 @@ TEST(Band, GivenAKeyerWeShouldKeyExactlyAndGivenAHumanFistWeShouldJitterItsMarks
       else EXPECT_NEAR(spread(*x), c.jitterUnits * (x == &wordGaps ? std::sqrt(2.0) : 1), 0.2 * c.jitterUnits);
     }
   }
+}
+
+TEST(Band, GivenAnOverByThePartnerWeShouldKeyItInThePartnersVoiceAndFistAndTheStationsOwnInItsOwn) {
+  constexpr int kRate = 8000;
+  Conditions on;
+  on.qrmStations = 1;
+  BandStations stations;
+  BandRandom random{12};
+  stationsStart(stations, on, kRate, kTone33Hz, 0.5, 40, random);
+  Station& station = stations.stations[0];
+  struct Heard {
+    double hz, peak, unitFrames;
+  };
+  // "TTTTT" 0.1 s on, by the partner or by the station.
+  const auto hear = [&](bool byPartner) {
+    std::snprintf(station.over.text, sizeof station.over.text, "TTTTT");
+    station.over.length = 5;
+    station.at = 0;
+    station.partnerKeying = byPartner;
+    station.markCount = 0;
+    station.nextFrame = static_cast<double>(stations.frame + kRate / 10);
+    std::vector<float> x;
+    double peak = 0;
+    for (int i = 0; i < 3 * kRate; ++i) {
+      double air = 0;
+      stationsNext(stations, random, air);
+      x.push_back(static_cast<float>(air));
+      peak = std::max(peak, std::fabs(air));
+    }
+    // The marks where a peak follower (a little longer than the pitch's
+    // half period) is over half the peak.
+    std::vector<double> follower(x.size());
+    for (std::size_t i = 0; i < x.size(); ++i)
+      for (std::size_t j = i >= 32 ? i - 32 : 0; j < std::min(x.size(), i + 32); ++j)
+        follower[i] = std::max(follower[i], static_cast<double>(std::fabs(x[j])));
+    const Crossings marks = crossingsOf(follower, peak / 2);
+    if (marks.up.empty() || marks.down.empty()) return Heard{};
+    const StationSide& side = byPartner ? station.partner : station.own;
+    const auto from = static_cast<std::size_t>(marks.up[0] + 80), to = static_cast<std::size_t>(marks.down[0] - 80);
+    return Heard{frequencyOf(x, from, to, kRate), peak, (marks.down[0] - marks.up[0]) / side.fist.dahUnits};
+  };
+  const Heard own = hear(false), partner = hear(true);
+  EXPECT_NEAR(own.hz, station.own.voice.setting.hz, 1.0);
+  EXPECT_NEAR(partner.hz, station.partner.voice.setting.hz, 1.0);
+  EXPECT_GE(std::fabs(partner.hz - own.hz), 14.0);
+  EXPECT_NEAR(db(partner.peak / own.peak), db(station.partner.voice.setting.amplitude / station.own.voice.setting.amplitude), 0.1);
+  EXPECT_LE(db(partner.peak / own.peak), -3.0);
+  EXPECT_NEAR(own.unitFrames, station.own.fist.unitFrames, 0.2 * station.own.fist.unitFrames);
+  EXPECT_NEAR(partner.unitFrames, station.partner.fist.unitFrames, 0.2 * station.partner.fist.unitFrames);
 }
 
 }  // namespace
