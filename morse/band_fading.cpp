@@ -28,10 +28,7 @@ const double kMedianFallsPerRmsHz = std::sqrt(std::numbers::pi * std::log(2.0));
 
 double gainAt(const BandFading& fading) {
   double re = 0, im = 0;
-  for (int k = 0; k < kFadeTerms; ++k) {
-    re += std::cos(2 * std::numbers::pi * fading.phase[k]);
-    im += std::sin(2 * std::numbers::pi * fading.phase[k]);
-  }
+  for (int k = 0; k < kFadeTerms; ++k) re += fading.re[k], im += fading.im[k];
   const double power = (re * re + im * im) / kFadeTerms;
   return std::clamp(std::pow(power / kTenPercentPower, fading.exponent), 1e-6, 1.0);
 }
@@ -52,22 +49,29 @@ void fadingStart(BandFading& fading, const Conditions& conditions, int sampleRat
   for (int k = 0; k < kFadeTerms; ++k) {
     const double share = std::clamp((k + randomUniform(random)) / kFadeTerms, 1e-4, 1 - 1e-4);
     hz[k] = normalQuantile(share);
-    fading.phase[k] = randomUniform(random);
+    const double phase = 2 * std::numbers::pi * randomUniform(random);
+    fading.re[k] = std::cos(phase), fading.im[k] = std::sin(phase);
     mean += hz[k] / kFadeTerms;
   }
   double square = 0;
   for (const double f : hz) square += (f - mean) * (f - mean) / kFadeTerms;
   const double rmsHz = 1 / (kMedianFallsPerRmsHz * fading.periodS);
   const double blockS = static_cast<double>(kFadeBlockFrames) / sampleRate;
-  for (int k = 0; k < kFadeTerms; ++k) fading.step[k] = (hz[k] - mean) / std::sqrt(square) * rmsHz * blockS;
+  for (int k = 0; k < kFadeTerms; ++k) {
+    const double turn = 2 * std::numbers::pi * (hz[k] - mean) / std::sqrt(square) * rmsHz * blockS;
+    fading.turnRe[k] = std::cos(turn), fading.turnIm[k] = std::sin(turn);
+  }
   fading.gain = gainAt(fading);
 }
 
 void fadingBlock(BandFading& fading, BandRandom&) {
-  // The gain slides to where the fade will be one block on.
+  // Each phasor turns by its frequency (a turn's rounding leaves its length
+  // within 1e-9 over days), and the gain slides to where the fade will be
+  // one block on.
   for (int k = 0; k < kFadeTerms; ++k) {
-    fading.phase[k] += fading.step[k];
-    fading.phase[k] -= std::floor(fading.phase[k]);
+    const double re = fading.re[k] * fading.turnRe[k] - fading.im[k] * fading.turnIm[k];
+    fading.im[k] = fading.re[k] * fading.turnIm[k] + fading.im[k] * fading.turnRe[k];
+    fading.re[k] = re;
   }
   fading.slope = (gainAt(fading) - fading.gain) / kFadeBlockFrames;
 }

@@ -31,9 +31,9 @@ struct BandFading {
   double periodS = 0;               // [s] between the gain's falls through its median, on average
   int sampleRate = 0;               // [Hz]
   double exponent = 0;              // s / 2, on the envelope's power
-  std::int64_t frame = 0;           // [frames from the start]
-  double phase[kFadeTerms] = {};    // each phasor's [cycles, 0..1)
-  double step[kFadeTerms] = {};     // its frequency [cycles per block]
+  int blockLeft = 0;                // frames until the next block
+  double re[kFadeTerms] = {}, im[kFadeTerms] = {};          // each phasor now
+  double turnRe[kFadeTerms] = {}, turnIm[kFadeTerms] = {};  // its turn per block (its frequency)
   double gain = 1;                  // the gain now
   double slope = 0;                 // its change per frame within the current block
 };
@@ -44,7 +44,10 @@ void fadingBlock(BandFading& fading, BandRandom& random);
 // The gain for the next frame, 0..1.
 inline double fadingNext(BandFading& fading, BandRandom& random) {
   if (fading.depthDb <= 0) return 1;
-  if (fading.frame++ % kFadeBlockFrames == 0) fadingBlock(fading, random);
+  if (fading.blockLeft-- == 0) {
+    fading.blockLeft = kFadeBlockFrames - 1;
+    fadingBlock(fading, random);
+  }
   fading.gain += fading.slope;
   return fading.gain;
 }

@@ -27,6 +27,7 @@ void voiceStart(StationVoice& voice, const StationVoiceSetting& setting, const C
   voice.sampleRate = sampleRate;
   voice.phase = randomUniform(random);
   voice.chirpFrames = kChirpSettleSeconds * sampleRate;
+  voice.secondsPerFrame = sampleRate > 0 ? 1.0 / sampleRate : 0;
   if (setting.driftHzPerMinute > 0 && sampleRate > 0) nextDriftLeg(voice, random);
   fadingStart(voice.fading, conditions, sampleRate, random);
 }
@@ -46,11 +47,12 @@ double voiceNext(StationVoice& voice, double keyLevel, double sinceKeyDownFrames
     voice.driftHz = std::clamp(voice.driftHz + voice.driftStep, -voice.setting.driftHzPerMinute,
                                voice.setting.driftHzPerMinute);
   }
-  double sample = 0;
-  if (keyLevel > 0)
-    sample = voice.setting.amplitude * fade * std::min(keyLevel, 1.0) * std::sin(2 * std::numbers::pi * voice.phase);
-  voice.phase += voiceHz(voice, keyLevel > 0 ? sinceKeyDownFrames : -1) / voice.sampleRate;
-  voice.phase -= std::floor(voice.phase);
+  // Key up, the carrier is off: its phase at the next key-down is anyone's.
+  if (keyLevel <= 0) return 0;
+  const double sample =
+      voice.setting.amplitude * fade * std::min(keyLevel, 1.0) * std::sin(2 * std::numbers::pi * voice.phase);
+  voice.phase += voiceHz(voice, sinceKeyDownFrames) * voice.secondsPerFrame;
+  if (voice.phase >= 1) voice.phase -= 1;  // no pitch reaches the rate
   return sample;
 }
 

@@ -34,6 +34,7 @@ struct StationVoice {
   double driftStep = 0;        // [Hz per frame]
   double driftFramesLeft = 0;  // [frames] of the drift's leg under way
   double chirpFrames = 0;      // the chirp's time constant [frames]
+  double secondsPerFrame = 0;  // [s]
   BandFading fading;           // its own, under the band's fading conditions
 };
 // Where the voice's pitch is now, with the chirp `sinceKeyDownFrames` into

@@ -440,28 +440,18 @@ std::vector<double> stationLevelDb(const Conditions& on, std::uint64_t seed) {
   const HeardStation heard = stationOver(on, seed);
   return {heard.pitchHz > 0 ? heard.levelDb - designedGainDb(on.filterHz, heard.pitchHz) : heard.levelDb};
 }
-// The highest term of the render's spectrum within 6 Hz of `hz`.
-double spectrumNear(const std::vector<double>& windowedSamples, double hz, int rate) {
-  double best = 0, bestHz = hz;
-  for (double f = hz - 6; f <= hz + 6; f += 0.5)
-    if (const double a = spectrumAt(windowedSamples, f, rate); a > best) best = a, bestHz = f;
-  for (double f = bestHz - 0.5; f <= bestHz + 0.5; f += 0.05) best = std::max(best, spectrumAt(windowedSamples, f, rate));
-  return best;
-}
-// The station's carrier through the filter set against through the wide
-// filter, less the filter's designed gain at its pitch [dB]: the filter
-// takes the other stations as it takes any signal.
+// The station's key-down peak through the filter set against through the
+// wide filter, less the filter's designed gain at its pitch [dB]: the filter
+// takes the other stations as it takes any signal. The same station (every
+// draw the same) sits at a pitch in each filter's passband, so each render's
+// own pitch counts.
 std::vector<double> stationThroughFilterDb(const Conditions& on, std::uint64_t seed) {
   Conditions wide = on;
   wide.filterHz = 2400;
-  // The same station (every draw the same), at a pitch in each filter's
-  // passband.
   const double openPitch = stationOver(wide, seed).pitchHz, pitch = stationOver(on, seed).pitchHz;
   if (pitch == 0 || openPitch == 0) return {-999};  // nothing heard
-  const double through = spectrumNear(windowed(heardOver(on, seed, 8000, 10).band), pitch, 8000);
-  const double open = spectrumNear(windowed(heardOver(wide, seed, 8000, 10).band), openPitch, 8000);
-  const double designed = designedGainDb(on.filterHz, pitch) - designedGainDb(2400, openPitch);
-  return {db(through / open) - designed};
+  const double through = peakOf(heardOver(on, seed, 8000, 10).band), open = peakOf(heardOver(wide, seed, 8000, 10).band);
+  return {db(through / open) - (designedGainDb(on.filterHz, pitch) - designedGainDb(2400, openPitch))};
 }
 
 // Static alone on the band: each crash found where the band's power jumps,
