@@ -96,12 +96,11 @@ void fadingOf(int depthDb, int periodS, std::uint64_t seed) {
   long first = -1, last = -1;
   bool above = gainDb[0] > median;
   for (std::size_t k = 1; k < gainDb.size(); ++k) {
-    // Through the median, counted once it has been 0.5 dB above it.
     if (above && gainDb[k] < median) {
       above = false, ++falls;
       if (first < 0) first = static_cast<long>(k);
       last = static_cast<long>(k);
-    } else if (!above && gainDb[k] > median + 0.5) {
+    } else if (!above && gainDb[k] > median) {
       above = true;
     }
   }
