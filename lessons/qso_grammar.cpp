@@ -193,7 +193,7 @@ class QsoDraw {
       const std::string before = std::move(over_);
       over_.clear();
       drawingValue_ = true;
-      expand(g_.rules.at(key).choice);
+      expand(valueRule(station, key).choice);
       drawingValue_ = false;
       value = joined(wordsOf(over_));
       over_ = before;
@@ -201,6 +201,15 @@ class QsoDraw {
     }
     if (value.empty()) fault("the value of {my." + key + "} came out empty", g_.rules.at(key).line);
     return value;
+  }
+
+  // The rule a station's slot is drawn from: with @by-call, the one of the
+  // station's call ("qth_ja1") where there is one.
+  const QsoRule& valueRule(int station, const std::string& key) const {
+    if (std::find(g_.byCall.begin(), g_.byCall.end(), key) != g_.byCall.end())
+      for (const std::string& callKey : callKeys(station == 0 ? qso_.callA : qso_.callB))
+        if (const auto found = g_.rules.find(key + "_" + callKey); found != g_.rules.end()) return found->second;
+    return g_.rules.at(key);
   }
 
   static std::string joined(const std::vector<std::string>& words) {

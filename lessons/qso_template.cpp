@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "lessons/qso_template.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "morse/code_table.h"
@@ -100,21 +101,21 @@ class GrammarReader {
       if (!isName(key) || gap == std::string_view::npos) fault("a question is @ask KEY QUESTION");
       g_.asks[key] = cp932FromUtf8(trimmed(rest.substr(gap)));
       askLines_[key] = line_;
-    } else if (word == "@distinct" && !rest.empty()) {
+    } else if ((word == "@distinct" || word == "@by-call") && !rest.empty()) {
       std::size_t at = 0;
       while (at < rest.size()) {
         std::size_t gap = rest.find(' ', at);
         if (gap == std::string_view::npos) gap = rest.size();
         const std::string key(rest.substr(at, gap - at));
         if (!key.empty()) {
-          if (!isName(key)) fault("@distinct names the keys of slots");
-          g_.distinct.push_back(key);
+          if (!isName(key)) fault(std::string(word) + " names the keys of slots");
+          (word == "@distinct" ? g_.distinct : g_.byCall).push_back(key);
           askLines_.try_emplace(key, line_);
         }
         at = gap + 1;
       }
     } else {
-      fault("not a directive: " + std::string(t) + " (@wabun, @ask KEY QUESTION, @distinct KEYS)");
+      fault("not a directive: " + std::string(t) + " (@wabun, @ask KEY QUESTION, @distinct KEYS, @by-call KEYS)");
     }
   }
 
@@ -303,6 +304,9 @@ class GrammarReader {
   std::map<std::string, int> askLines_;  // where each @ask and @distinct key is named
 };
 
+void listOf(const QsoGrammar& grammar, const std::string& rule, std::vector<std::string>& entries, bool& plain,
+            int depth);
+
 void joinText(const QsoNode& node, std::string& out, bool& plain) {
   switch (node.kind) {
     case Kind::Text:
@@ -319,6 +323,28 @@ void joinText(const QsoNode& node, std::string& out, bool& plain) {
   }
 }
 
+void listOf(const QsoGrammar& grammar, const std::string& rule, std::vector<std::string>& entries, bool& plain,
+            int depth) {
+  const auto found = grammar.rules.find(rule);
+  if (found == grammar.rules.end() || depth > 8) {
+    plain = false;
+    return;
+  }
+  for (const QsoNode& alternative : found->second.choice.parts) {
+    const QsoNode* only = nullptr;  // the one part of an alternative that names another list
+    int parts = 0;
+    for (const QsoNode& part : alternative.parts)
+      if (part.kind != Kind::Space) only = ++parts == 1 ? &part : nullptr;
+    if (only && only->kind == Kind::Rule) {
+      listOf(grammar, only->text, entries, plain, depth + 1);
+      continue;
+    }
+    std::string text;
+    joinText(alternative, text, plain);
+    entries.push_back(std::string(trimmed(text)));
+  }
+}
+
 }  // namespace
 
 std::shared_ptr<const QsoGrammar> readQsoGrammar(std::string_view text, const std::string& fileName, int language) {
@@ -330,17 +356,25 @@ std::shared_ptr<const QsoGrammar> readQsoGrammar(std::string_view text, const st
 }
 
 std::vector<std::string> qsoListEntries(const QsoGrammar& grammar, const std::string& rule) {
-  const auto found = grammar.rules.find(rule);
-  if (found == grammar.rules.end()) return {};
   std::vector<std::string> entries;
-  for (const QsoNode& alternative : found->second.choice.parts) {
-    std::string text;
-    bool plain = true;
-    joinText(alternative, text, plain);
-    if (!plain) return {};
-    entries.push_back(std::string(trimmed(text)));
-  }
-  return entries;
+  bool plain = true;
+  listOf(grammar, rule, entries, plain, 0);
+  return plain ? entries : std::vector<std::string>{};
+}
+
+std::vector<std::string> callKeys(std::string_view call) {
+  std::string base(call.substr(0, call.find('/')));
+  const std::size_t slash = call.find('/');
+  const std::string_view after = slash == std::string_view::npos ? std::string_view() : call.substr(slash + 1);
+  std::size_t digitAt = 1;
+  while (digitAt < base.size() && !(base[digitAt] >= '0' && base[digitAt] <= '9')) ++digitAt;
+  std::string prefix = base.substr(0, digitAt), digit = digitAt < base.size() ? base.substr(digitAt, 1) : "";
+  if (after.size() == 1 && after[0] >= '0' && after[0] <= '9') digit = std::string(after);
+  for (char& c : prefix) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  std::vector<std::string> keys;
+  for (const std::string& key : {prefix + digit, prefix, prefix.substr(0, 1) + digit, prefix.substr(0, 1)})
+    if (!key.empty() && std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+  return keys;
 }
 
 }  // namespace kl

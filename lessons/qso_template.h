@@ -51,6 +51,7 @@ struct QsoGrammar {
   std::map<std::string, QsoRule> rules;     // by name
   std::map<std::string, std::string> asks;  // a fact's question by its key: CP932, "{call}" its station's call
   std::vector<std::string> distinct;        // the slots whose values the two stations never share
+  std::vector<std::string> byCall;          // the slots drawn from a rule of the station's call ("qth_ja1")
 };
 
 // Reads a grammar of `language` from its UTF-8 text (kana folded to the
@@ -58,7 +59,14 @@ struct QsoGrammar {
 std::shared_ptr<const QsoGrammar> readQsoGrammar(std::string_view text, const std::string& fileName, int language);
 
 // The texts of a rule whose alternatives are all plain text (a list such as
-// the names), CP932; empty for any other rule.
+// the names) or other such rules, CP932; empty for any other rule.
 std::vector<std::string> qsoListEntries(const QsoGrammar& grammar, const std::string& rule);
+
+// The keys by which a slot of @by-call is looked up for `call`, the most
+// particular first: its prefix with the digit, the prefix, the prefix's
+// first character with the digit, that character ("JA1ABC": "ja1", "ja",
+// "j1", "j"). A host before a slash is where the station is ("DL/G4ABC":
+// "dl", "d"), and a digit after one its area ("JA1ABC/3": "ja3", ...).
+std::vector<std::string> callKeys(std::string_view call);
 
 }  // namespace kl

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -55,6 +56,13 @@ std::string factOf(const Qso& qso, const std::string& key, const std::string& ca
   return "";
 }
 
+// The QTHs a station of `call` draws from.
+std::vector<std::string> qthsOf(const QsoGrammar& grammar, const std::string& call) {
+  for (const std::string& key : callKeys(call))
+    if (std::vector<std::string> list = qsoListEntries(grammar, "qth_" + key); !list.empty()) return list;
+  return qsoListEntries(grammar, "qth");
+}
+
 // Everything one QSO must be; `names` the grammar's list of names.
 void expectWellMade(const Qso& qso, int language, const std::set<std::string>& names) {
   ASSERT_EQ(qso.overs.size(), qso.sentBy.size());
@@ -83,6 +91,11 @@ void expectWellMade(const Qso& qso, int language, const std::set<std::string>& n
   for (const char* key : {"rst", "name", "qth"})
     for (const std::string& call : calls) EXPECT_NE(factOf(qso, key, call), "") << key << " of " << call;
   EXPECT_NE(factOf(qso, "name", qso.callA), factOf(qso, "name", qso.callB));
+  for (const std::string& call : calls) {
+    const std::vector<std::string> qths = qthsOf(qsoGrammar(language), call);
+    EXPECT_NE(std::find(qths.begin(), qths.end(), factOf(qso, "qth", call)), qths.end())
+        << utf8FromCp932(factOf(qso, "qth", call)) << " is no QTH of " << call;
+  }
 
   // Who speaks to whom: "X DE Y" is the other's call and the sender's; no
   // other call is heard; a name is the sender's own or one the other has told.
@@ -207,6 +220,44 @@ Qso drawFrom(const std::string& text, std::uint64_t seed, int language = kEnglis
   return drawQso(*readQsoGrammar(text, "test.txt", language), seed);
 }
 
+TEST(QsoTemplate, GivenACallWeShouldLookItsSlotsUpByItsPrefixDigitAndArea) {
+  struct Case {
+    const char* call;
+    std::vector<std::string> keys;
+  };
+  const Case cases[] = {
+      {"JA1ABC", {"ja1", "ja", "j1", "j"}},
+      {"7K3XYZ", {"7k3", "7k", "73", "7"}},
+      {"JA1ABC/3", {"ja3", "ja", "j3", "j"}},
+      {"DL/G4ABC", {"dl", "d"}},
+      {"G4ABC/P", {"g4", "g"}},
+      {"K1AB", {"k1", "k"}},
+      {"KH6XX", {"kh6", "kh", "k6", "k"}},
+      {"9A1AA", {"9a1", "9a", "91", "9"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(callKeys(c.call), c.keys) << c.call;
+  const std::string grammar =
+      "@by-call qth\nqso = A: {my.qth} B: {my.qth}\nqth = ANY\nqth_j = JAPAN\nqth_j3 = OSAKA\nqth_71 = <qth_j1>\n"
+      "qth_j1 = TOKYO\n";
+  const std::map<std::string, std::string> rules = {{"j1", "TOKYO"}, {"71", "TOKYO"}, {"j3", "OSAKA"}, {"j", "JAPAN"}};
+  std::set<std::string> drawn;
+  for (std::uint64_t seed = 0; seed < 100; ++seed) {
+    const Qso qso = drawFrom(grammar, seed, kJapanese);
+    const std::string calls[2] = {qso.callA, qso.callB};
+    for (int station : {0, 1}) {
+      std::string expected = "ANY";
+      for (const std::string& key : callKeys(calls[station]))
+        if (rules.contains(key)) {
+          expected = rules.at(key);
+          break;
+        }
+      EXPECT_EQ(qso.overs[station], expected) << calls[station];
+      drawn.insert(qso.overs[station]);
+    }
+  }
+  EXPECT_EQ(drawn, (std::set<std::string>{"ANY", "JAPAN", "OSAKA", "TOKYO"}));
+}
+
 // The template language on grammars of its own.
 TEST(QsoTemplate, GivenItsPartsWeShouldDrawWhatEachSays) {
   const std::string grammar =
@@ -287,7 +338,7 @@ TEST(QsoTemplate, GivenMalformedDataWeShouldReportItWithItsFileAndLine) {
       {"hi = HI\n", "test.txt: no rule <qso>, the whole QSO"},
       {"@ask name NAME?\nqso = A: HI\n", "test.txt:1: no rule <name> to draw {my.name} from"},
       {"@wabun please\nqso = A: HI\n",
-       "test.txt:1: not a directive: @wabun please (@wabun, @ask KEY QUESTION, @distinct KEYS)"},
+       "test.txt:1: not a directive: @wabun please (@wabun, @ask KEY QUESTION, @distinct KEYS, @by-call KEYS)"},
   };
   for (const Malformed& c : cases) {
     SCOPED_TRACE(c.text);
