@@ -36,6 +36,10 @@ std::string_view trimmed(std::string_view s) {
 bool isKanaByte(unsigned char c) { return c >= 0xA1 && c <= 0xDF; }
 bool isLetter(unsigned char c) { return c >= 'A' && c <= 'Z'; }
 
+// Deeper than any grammar needs, and shallow enough for the reader's and the
+// draw's recursion.
+constexpr int kDeepestGroups = 16;
+
 // Reads the grammar line by line; `line` is the one being read, for the faults.
 class GrammarReader {
  public:
@@ -128,6 +132,7 @@ class GrammarReader {
 
   // Alternatives up to `close` (')' or ']'; '\0' the end of the line).
   QsoNode group(char close) {
+    if (close && ++depth_ > kDeepestGroups) fault("groups nested deeper than " + std::to_string(kDeepestGroups));
     QsoNode node;
     node.line = line_;
     char separator = 0;
@@ -148,6 +153,7 @@ class GrammarReader {
       fault(std::string("\"") + c + "\" closes no group");
     }
     if (separator == '&' && close != ')') fault("parts in any order (&) go in ( )");
+    if (close) --depth_;
     node.kind = close == ']' ? Kind::Optional : separator == '&' ? Kind::AllOf : Kind::Choice;
     return node;
   }
@@ -301,6 +307,7 @@ class GrammarReader {
   int line_ = 0;
   std::string_view text_;
   std::size_t at_ = 0;
+  int depth_ = 0;  // the groups open where the reader is
   std::map<std::string, int> askLines_;  // where each @ask and @distinct key is named
 };
 

@@ -332,6 +332,7 @@ TEST(QsoTemplate, GivenMalformedDataWeShouldReportItWithItsFileAndLine) {
       {"  | HI\nqso = A: HI\n", "test.txt:1: a continued line without a rule before it"},
       {"qso = A: HI\nhi = HI\nhi = HO\n", "test.txt:3: rule <hi> is defined twice (first on line 2)"},
       {"qso = A: <a>\na = <b>\nb = X <a>\n", "test.txt:2: rule <a> refers to itself"},
+      {"qso = A: ((((((((((((((((((HI))))))))))))))))))\n", "test.txt:1: groups nested deeper than 16"},
       {"qso = A: HI\nQSO = A: HI\n",
        "test.txt:2: a rule is NAME = ALTERNATIVES, its name in lower-case letters, digits and \"_\""},
       {"qso =\nhi = HI\n", "test.txt:1: rule <qso> has no alternatives"},
