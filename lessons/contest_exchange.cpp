@@ -179,6 +179,14 @@ Exchange drawExchange(ExchangeKind kind, int serial, std::uint64_t seed) {
   return exchange;
 }
 
+int contestSerial(std::uint64_t seed) {
+  Draw draw(seed);
+  const int band = draw.below(10);
+  if (band < 4) return 1 + draw.below(99);
+  if (band < 9) return 100 + draw.below(900);
+  return 1000 + draw.below(2000);
+}
+
 std::optional<Exchange> exchangeOfValues(ExchangeKind kind, const std::string& values) {
   const std::vector<std::string> names = exchangeFieldNames(kind);
   const std::vector<std::string> words = blankSeparated(values);

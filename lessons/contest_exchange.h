@@ -50,6 +50,9 @@ std::vector<std::string> exchangeFieldNames(ExchangeKind kind);
 // An exchange of `kind`; `serial` is the station's serial number for
 // RstSerial (1 up), ignored otherwise. The rest is drawn from `seed`.
 Exchange drawExchange(ExchangeKind kind, int serial, std::uint64_t seed);
+// A serial number as a station met in a contest has got to: under 100 (the
+// leading zeros keyed) about as often as 100 to 999, now and then more.
+int contestSerial(std::uint64_t seed);
 
 // The fields' full values with one blank between ("599 10 H"), as the
 // record keeps them, and the exchange of a kind read back from them

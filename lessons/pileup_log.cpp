@@ -57,7 +57,8 @@ LogCheck checkLog(const std::vector<LoggedQso>& log, const std::vector<WorkedSta
   // its exchange, any later one is a duplicate. A busted call of another
   // QSO never takes a station that the log holds right.
   for (const LoggedQso& q : log) {
-    CheckedQso c{q};
+    CheckedQso c;
+    c.logged = q;
     const std::string call = folded(q.call);
     for (std::size_t k = 0; k < stations.size(); ++k) {
       if (!stations[k].gaveExchange || calls[k] != call) continue;
