@@ -68,6 +68,7 @@ class ExchangeCopy : public InteractiveLessonTest {
       heard += settings.currentChar;
       soundedIn.insert(settings.language);
       tempos.insert({settings.tempo, tempoKeptByExchangeCopy().value_or(-1)});
+      if (closeWhile && sounded.size() + 1 == closeWhile && heard.size() == 3) fake::closeMainWindowAt(fake::nowMs() + 5);
     }
     if (call.kind != SoundCall::Close || heard.empty()) return;
     const std::int64_t at = fake::nowMs() + 300;
@@ -90,6 +91,7 @@ class ExchangeCopy : public InteractiveLessonTest {
   std::vector<Typist> typists;
   std::size_t repeatAt = 0;
   std::size_t releaseAfter = 0;
+  std::size_t closeWhile = 0;  // the window closed while this exchange sounds (0: never)
   bool repeated = false;
   std::string heard;
   std::vector<std::string> sounded;  // every exchange heard with its call, a repeat once
@@ -211,6 +213,21 @@ TEST_F(ExchangeCopy, GivenARecordHeldByAnotherProgramWeShouldKeepTheAnswersAndWr
   ASSERT_EQ(rows.size(), 4u);
   for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i].position, static_cast<int>(i) + 1);
   EXPECT_TRUE(fake::logLines("msgbox").empty());
+}
+
+TEST_F(ExchangeCopy, GivenTheWindowClosedWhileAnExchangeSoundsWeShouldEndWithTheAnswersKeptAndTheUsersSpeed) {
+  settings.language = 2;
+  form = {10, 160, 0, 2, 0, 1};
+  const Typist right = [](const std::string& h) { return exchangeOnly(h); };
+  typists = {right, right, right, right};
+  closeWhile = 3;
+  EXPECT_FALSE(runDrill());
+  EXPECT_EQ(sounded.size(), 2u);
+  EXPECT_EQ(kept().size(), 2u);
+  EXPECT_EQ(settings.tempo, 140);
+  EXPECT_EQ(settings.language, 2);
+  EXPECT_FALSE(tempoKeptByExchangeCopy().has_value());
+  EXPECT_FALSE(exchangeCopyWaits());
 }
 
 }  // namespace
