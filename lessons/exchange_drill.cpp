@@ -21,7 +21,7 @@
 #include "morse/settings.h"
 #include "morse/sound_service.h"
 #include "morse/speed_units.h"
-#include "record/exchange_store.h"
+#include "lessons/exchange_record.h"
 #include "record/recorder.h"
 #include "runtime/basic.h"
 #include "runtime/runtime.h"

@@ -4,8 +4,6 @@
 #include <sqlite3.h>
 
 #include "record/record_db.h"
-#include "record/recorder.h"
-#include "record/waiting_rows.h"
 
 namespace kl {
 
@@ -52,8 +50,6 @@ constexpr const char* kSelectAll = "SELECT " KL_EXCHANGE_COLUMNS " FROM exchange
 constexpr const char* kSelectLast =
     "SELECT " KL_EXCHANGE_COLUMNS " FROM exchange_answers WHERE language = ? ORDER BY id DESC LIMIT 1";
 #undef KL_EXCHANGE_COLUMNS
-
-std::vector<ExchangeAnswer> unwritten;  // kept while another program holds the record, oldest first
 
 void bindText(sqlite3_stmt* s, int at, const std::string& text) {
   sqlite3_bind_text(s, at, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
@@ -134,24 +130,5 @@ std::optional<ExchangeAnswer> lastExchangeAnswer(sqlite3* db, int language) {
   if (last.empty()) return std::nullopt;
   return last.front();
 }
-
-void recordExchangeAnswer(ExchangeAnswer answer) {
-  answer.answeredAt = recordTimeText(platform::localNow());
-  unwritten.push_back(std::move(answer));
-  writeOrKeep(unwritten, &addExchangeAnswer);
-}
-
-std::optional<ExchangeAnswer> lastRecordedExchange(int language) {
-  sqlite3* db = recordDatabase();
-  if (!db) return std::nullopt;
-  try {
-    return lastExchangeAnswer(db, language);
-  } catch (const RecordFailure& failure) {
-    if (!failure.locked) recordFailed(failure);
-  }
-  return std::nullopt;
-}
-
-void resetExchangeStore() { unwritten.clear(); }
 
 }  // namespace kl

@@ -18,7 +18,7 @@ extern const char* const kExchangeTablesSql;
 extern const char* const kExchangeTables[1];
 
 struct ExchangeAnswer {
-  std::string answeredAt;    // local time "YYYY-MM-DD HH:MM:SS"; recordExchangeAnswer fills it in
+  std::string answeredAt;    // local time "YYYY-MM-DD HH:MM:SS"
   std::string runStartedAt;  // local time the run began: the answers of one run share it
   int language = 1;          // 1 ENGLISH, 2 JAPANESE
   int position = 0;          // 1 the run's first exchange
@@ -45,15 +45,5 @@ std::vector<ExchangeAnswer> exchangeAnswers(sqlite3* db);
 // The newest of `language`, for the settings the next run starts from.
 // Throws RecordFailure.
 std::optional<ExchangeAnswer> lastExchangeAnswer(sqlite3* db, int language);
-
-// Keeps one in the lesson's record: at once, or, while another program
-// holds the record, with the next one that can be written (in memory until
-// then). Nothing when the record is off.
-void recordExchangeAnswer(ExchangeAnswer answer);
-// The newest of `language` in the lesson's record; nothing without one (a
-// record that cannot be used is said once).
-std::optional<ExchangeAnswer> lastRecordedExchange(int language);
-// For tests: forgets the answers not yet written.
-void resetExchangeStore();
 
 }  // namespace kl

@@ -9,6 +9,7 @@
 
 #include "lessons/exchange_drill.h"
 #include "morse/speed_units.h"
+#include "lessons/exchange_record.h"
 #include "record/exchange_store.h"
 #include "record/recorder.h"
 #include "tests/lessons/interactive_lesson_fixture.h"
@@ -49,7 +50,7 @@ class ExchangeCopy : public InteractiveLessonTest {
   void TearDown() override {
     lock.reset();
     resetRecorder();
-    resetExchangeStore();
+    resetExchangeRecord();
     InteractiveLessonTest::TearDown();
   }
 
@@ -79,7 +80,10 @@ class ExchangeCopy : public InteractiveLessonTest {
     }
     sounded.push_back(heard);
     const std::size_t n = sounded.size();
-    if (n == releaseAfter) lock.reset();
+    if (n == releaseAfter) {
+      waitingAtRelease = exchangeAnswersWaiting();
+      lock.reset();
+    }
     if (n > typists.size()) return fake::keysAt(at, "\x1b\r");  // Esc ends the run; Enter leaves
     const bool runEnds = n == static_cast<std::size_t>(form[0]);
     fake::keysAt(at, typists[n - 1](heard) + "\r" + (runEnds ? "\r" : ""));  // the last: Enter leaves too
@@ -91,6 +95,7 @@ class ExchangeCopy : public InteractiveLessonTest {
   std::vector<Typist> typists;
   std::size_t repeatAt = 0;
   std::size_t releaseAfter = 0;
+  std::size_t waitingAtRelease = 0;
   std::size_t closeWhile = 0;  // the window closed while this exchange sounds (0: never)
   bool repeated = false;
   std::string heard;
@@ -212,6 +217,8 @@ TEST_F(ExchangeCopy, GivenARecordHeldByAnotherProgramWeShouldKeepTheAnswersAndWr
   const std::vector<ExchangeAnswer> rows = kept();
   ASSERT_EQ(rows.size(), 4u);
   for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i].position, static_cast<int>(i) + 1);
+  EXPECT_EQ(waitingAtRelease, 2u);  // the first two waited for it in memory
+  EXPECT_EQ(exchangeAnswersWaiting(), 0u);
   EXPECT_TRUE(fake::logLines("msgbox").empty());
 }
 
