@@ -90,8 +90,11 @@ void keyNextCharacter(BandStations& band, Station& station, BandRandom& random) 
       keyStationCharacter(c, fist, station.nextFrame, random, station.marks, kStationMarks, station.nextFrame);
 }
 
+// `heard` holds the pitches placed so far (the tone's, every station's, the
+// partners' before this one's).
 void startStation(BandStations& band, Station& station, const Conditions& conditions, double pitchHz,
-                  double toneHz, double lowHz, double highHz, double referenceLevel, BandRandom& r) {
+                  double lowHz, double highHz, const double* heard, int heardCount, double referenceLevel,
+                  BandRandom& r) {
   const int rate = band.sampleRate;
   // The station: its speed, strength, fist, chirp and drift.
   const double lpm = randomUniform(r, kSlowestLpm, kFastestLpm);
@@ -106,13 +109,20 @@ void startStation(BandStations& band, Station& station, const Conditions& condit
   if (chirps) own.chirpHz = chirpHz;
   if (drifts) own.driftHzPerMinute = driftHz;
 
-  // Its partner: a little off its pitch, away from the tone where there is
-  // room, weaker, at a speed of its own.
+  // Its partner: a little off its pitch, on the side where the nearest of
+  // the pitches already heard (the tone's, the stations', their partners')
+  // is farther, within the room; weaker, at a speed of its own.
   StationVoiceSetting partner;
-  double off = randomUniform(r, kPartnerNearestHz, kPartnerFarthestHz);
-  double way = pitchHz >= toneHz ? 1 : -1;
-  if (pitchHz + way * off < lowHz || pitchHz + way * off > highHz) way = -way, off = std::min(off, std::fabs(pitchHz - toneHz) / 2);
-  partner.hz = pitchHz + way * off;
+  const double off = randomUniform(r, kPartnerNearestHz, kPartnerFarthestHz);
+  double best = -1;
+  for (const double hz : {pitchHz + off, pitchHz - off}) {
+    const double within = std::clamp(hz, lowHz, highHz);
+    double nearest = 1e9;
+    for (int k = 0; k < heardCount; ++k)
+      if (heard[k] != pitchHz) nearest = std::min(nearest, std::fabs(heard[k] - within));
+    if (within == hz && nearest > best) best = nearest, partner.hz = hz;
+  }
+  if (best < 0) partner.hz = std::clamp(pitchHz + off, lowHz, highHz);  // a room narrower than the offset
   partner.amplitude = own.amplitude * std::pow(10.0, -randomUniform(r, kPartnerWeakerLeastDb, kPartnerWeakerMostDb) / 20);
   const double partnerLpm =
       std::clamp(lpm * randomUniform(r, kPartnerSlowerShare, kPartnerFasterShare), kSlowestLpm, kFastestLpm);
@@ -178,13 +188,17 @@ void stationsStart(BandStations& stations, const Conditions& conditions, int sam
   stationPattern('E');  // the keyers' table is made here, not in the fill
   double low = 0, high = 0, apart = 0;
   stationRoom(conditions, sampleRate, toneHz, low, high, apart);
-  double taken[kMostQrmStations + 1] = {toneHz};
+  // Every station's pitch first, so that each partner keeps clear of them all.
+  double heard[2 * kMostQrmStations + 1] = {toneHz};
+  for (int k = 0; k < stations.count; ++k) {
+    trafficStart(stations.stations[k].traffic, random);
+    heard[k + 1] = pitchIn(low, high, heard, k + 1, apart, randomUniform(random));
+  }
   for (int k = 0; k < stations.count; ++k) {
     Station& station = stations.stations[k];
-    trafficStart(station.traffic, random);
-    const double pitch = pitchIn(low, high, taken, k + 1, apart, randomUniform(random));
-    taken[k + 1] = pitch;
-    startStation(stations, station, conditions, pitch, toneHz, low, high, referenceLevel, random);
+    startStation(stations, station, conditions, heard[k + 1], low, high, heard, stations.count + 1 + k, referenceLevel,
+                 random);
+    heard[stations.count + 1 + k] = station.partner.voice.setting.hz;
   }
 }
 

@@ -842,6 +842,11 @@ TEST(Band, GivenEveryToneAndFilterWeShouldSpreadTheStationsOverThePassbandApartF
             EXPECT_LE(hz, high);
             EXPECT_GE(std::fabs(hz - tone), apart - 1e-9);
             for (int j = 0; j < k; ++j) EXPECT_GE(std::fabs(hz - stations.stations[j].own.voice.setting.hz), apart - 1e-9);
+            // Its partner a little off it, in the room too.
+            const double partnerHz = stations.stations[k].partner.voice.setting.hz;
+            EXPECT_GE(partnerHz, low);
+            EXPECT_LE(partnerHz, high);
+            EXPECT_GE(std::fabs(partnerHz - hz), 15.0 - 1e-9);
           }
         }
 }
