@@ -112,12 +112,19 @@ std::string qsoResultText(const Qso& qso, const std::vector<AskedFact>& asked) {
   }
   const auto right = std::count_if(asked.begin(), asked.end(), [](const AskedFact& a) { return a.right; });
   shown += "\r\r" + std::to_string(right) + " of " + std::to_string(asked.size()) + " right";
+  // The columns as wide as their longest entry, and a blank or more between.
+  std::vector<std::string> typedShown;
+  std::size_t questionWidth = 0, typedWidth = 0;
+  for (const AskedFact& a : asked) {
+    const std::string typed = normalCopy(a.typed);
+    typedShown.push_back(typed.empty() ? std::string("(nothing)") : typed);
+    questionWidth = std::max(questionWidth, qso.facts[a.fact].question.size() + 1);
+    typedWidth = std::max(typedWidth, typedShown.back().size() + 2);
+  }
   for (std::size_t q = 0; q < asked.size(); ++q) {
     const QsoFact& fact = qso.facts[asked[q].fact];
-    const std::string typed = normalCopy(asked[q].typed);
-    shown += "\r" + std::to_string(q + 1) + " " + padded(fact.question, 10) + sj("→") +
-             padded(typed.empty() ? std::string("(nothing)") : typed, 16) +
-             (asked[q].right ? sj("○") : sj("×  ") + normalCopy(fact.answer));
+    shown += "\r" + std::to_string(q + 1) + " " + padded(fact.question, questionWidth) + sj("→") +
+             padded(typedShown[q], typedWidth) + (asked[q].right ? sj("○") : sj("×  ") + normalCopy(fact.answer));
   }
   return shown;
 }

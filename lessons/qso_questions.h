@@ -32,7 +32,8 @@ struct AskedFact {
 // The whole QSO, one over a line (wrapped at blanks), each fact asked
 // after in brackets with its question's number, "[2 BOB]"; then a line of
 // the score and one line a question: its number, the question, the answer
-// typed, ○ right or × wrong with what was sent. CP932, lines ended by CR.
+// typed, ○ right or × wrong with what was sent, in columns as wide as their
+// longest entry. CP932, lines ended by CR.
 std::string qsoResultText(const Qso& qso, const std::vector<AskedFact>& asked);
 
 inline constexpr std::size_t kQsoResultColumns = 60;  // a line of the QSO is wrapped after this many bytes

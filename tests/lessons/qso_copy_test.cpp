@@ -95,10 +95,10 @@ TEST(QsoResult, GivenAnswersRightAndWrongWeShouldMarkEachFactWhereItWasToldAndLi
             "K\r"
             "\r"
             "2 of 4 right\r"
-            "1 RST?      →599             ○\r"
-            "2 QTH?      →NEWINGTON CT    ○\r"
-            "3 MY RST?   →(nothing)       ×  579\r"
-            "4 OP?       →TARA            ×  TARO");
+            "1 RST?    →599           ○\r"
+            "2 QTH?    →NEWINGTON CT  ○\r"
+            "3 MY RST? →(nothing)     ×  579\r"
+            "4 OP?     →TARA          ×  TARO");
 }
 
 TEST(QsoForm, GivenTheSpeedBoxAndTheConditionsWeShouldOfferThemAndTakeTheAnswerWithinRange) {
