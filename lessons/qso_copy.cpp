@@ -62,17 +62,28 @@ struct Copying {
   std::string text;  // as sounded
   QsoCopySettings chosen;
   QsoCopyRow row;
+  bool kept = false;  // the row is in the record (or waits for it)
 };
 
-// The QSO sounded whole with only that said on the display; Esc leaves (a
-// QSO left in its sounding was never asked after: nothing is kept).
+// Keeps what was answered, once (Esc among the questions keeps the answers given).
+void keep(Copying& c) {
+  if (c.kept || c.row.answers.empty()) return;
+  c.kept = true;
+  recordQsoCopy(c.row);
+}
+
+// The QSO sounded whole with only that said on the display; Esc leaves,
+// keeping the answers given if it was sounded again among the questions (a
+// QSO left in its first sounding was never asked after: nothing is kept).
 void sound(Copying& c) {
   platform::setFontSize(Control::Display, kSoundingPoints);
   platform::setText(Control::Display, sj("  The QSO is sounding: listen to the end."));
   platform::setText(Control::Status, " QSO COPY  " + std::to_string(c.chosen.speedLpm) + " letters/min" +
                                          (c.chosen.effectiveLpm ? " (effective " + std::to_string(c.chosen.effectiveLpm) + ")" : "") +
                                          "   head copy: nothing is written while it sounds   [Esc] quit");
-  if (!soundQso(c.text, c.qso.language, c.chosen)) leave();
+  if (soundQso(c.text, c.qso.language, c.chosen)) return;
+  keep(c);
+  leave();
 }
 
 void showQuestion(std::size_t number, std::size_t of, const QsoFact& fact, const std::string& typed) {
@@ -80,11 +91,6 @@ void showQuestion(std::size_t number, std::size_t of, const QsoFact& fact, const
   platform::setText(Control::Display, "Question " + std::to_string(number) + " of " + std::to_string(of) + "\r\r" +
                                           fact.question + "\r" + sj("→") + typed);
   platform::setText(Control::Status, " Type the answer and [Enter]   [*]REPEAT the QSO   [Esc] quit");
-}
-
-// Keeps what was answered (Esc mid-questions keeps the answers given).
-void keep(Copying& c) {
-  if (!c.row.answers.empty()) recordQsoCopy(c.row);
 }
 
 // One answer typed as a line and Enter: Backspace takes back a character,

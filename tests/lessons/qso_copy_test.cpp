@@ -168,7 +168,7 @@ class QsoLesson : public InteractiveLessonTest {
       tempos.insert({settings.tempo, userTempo()});
       languages.insert(settings.language);
       effective.insert(playConditions().effectiveLpm);
-      if (escAtCharacter && heard.back().size() == escAtCharacter) fake::keysAt(fake::nowMs() + 5, "\x1b");
+      if (escAtCharacter && heard.size() == escInSounding && heard.back().size() == escAtCharacter) fake::keysAt(fake::nowMs() + 5, "\x1b");
       if (heard.back().size() == 3) fake::keysAt(fake::nowMs() + 5, "xyz");  // written while it sounds: dropped
     }
     if (call.kind == SoundCall::Close && !heard.back().empty()) {
@@ -200,7 +200,7 @@ class QsoLesson : public InteractiveLessonTest {
   std::vector<std::string> heard;          // each sounding's characters (CP932)
   std::set<std::pair<int, int>> tempos;    // the tempo sounded at, and the user's meanwhile
   std::set<int> languages, effective;
-  std::size_t escAtCharacter = 0;
+  std::size_t escAtCharacter = 0, escInSounding = 1;  // Esc as this character of this sounding starts
   int questionsShownBeforeTheEnd = -1;
   TempFolder folder;
 };
@@ -284,6 +284,22 @@ TEST_F(QsoLesson, GivenEscAmongTheQuestionsWeShouldLeaveAtOnceKeepingTheAnswersG
   ASSERT_EQ(rows[0].answers.size(), 1u);
   EXPECT_TRUE(rows[0].answers[0].right);
   EXPECT_EQ(fake::control("Text10").fontPoints, lesson.savedFontSize);
+}
+
+TEST_F(QsoLesson, GivenEscWhileTheQsoSoundsAgainAmongTheQuestionsWeShouldKeepTheAnswersGivenWithTheRepeat) {
+  answers = rightAnswers();
+  answers.resize(1);
+  afterSounding = {answered("*")};  // the second question asks for the QSO again
+  escInSounding = 2;
+  escAtCharacter = 10;
+  EXPECT_TRUE(runQso());
+  ASSERT_EQ(heard.size(), 2u);
+  EXPECT_LT(heard[1].size(), 13u);
+  const std::vector<QsoCopyRow> rows = kept();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].repeats, 1);
+  ASSERT_EQ(rows[0].answers.size(), 1u);
+  EXPECT_TRUE(rows[0].answers[0].right);
 }
 
 TEST_F(QsoLesson, GivenTheFormsSpeedAndEffectiveSpeedWeShouldSoundAtThemInTheLanguagesCodeAndGiveTheSpeedBack) {
