@@ -4,8 +4,6 @@
 #include <sqlite3.h>
 
 #include "record/record_db.h"
-#include "record/recorder.h"
-#include "record/waiting_rows.h"
 
 namespace kl {
 
@@ -53,8 +51,6 @@ std::string bytesColumn(sqlite3_stmt* stmt, int column) {
   return bytes ? std::string(static_cast<const char*>(bytes), static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)))
                : std::string();
 }
-
-std::vector<QsoCopyRow> unwritten;  // kept while another program holds the record, oldest first
 
 }  // namespace
 
@@ -127,13 +123,5 @@ std::vector<QsoCopyRow> qsoCopies(sqlite3* db) {
   if (rc != SQLITE_DONE) failRecord(db, "cannot be read");
   return all;
 }
-
-void recordQsoCopy(QsoCopyRow copy) {
-  copy.copiedAt = recordTimeText(platform::localNow());
-  unwritten.push_back(std::move(copy));
-  writeOrKeep(unwritten, &addQsoCopy);
-}
-
-void resetQsoStore() { unwritten.clear(); }
 
 }  // namespace kl
