@@ -24,6 +24,7 @@
 #include "morse/settings.h"
 #include "record/qso_store.h"
 #include "runtime/basic.h"
+#include "runtime/runtime.h"
 #include "runtime/text.h"
 #include "seams/window.h"
 
@@ -134,12 +135,22 @@ void copyQso(const QsoCopySettings& chosen) {
   c.row.questionsPlanned = static_cast<int>(questions.size());
   sound(c);
   std::vector<AskedFact> asked;
-  for (std::size_t q = 0; q < questions.size(); ++q) {
-    const QsoFact& fact = c.qso.facts[questions[q]];
-    const std::string typed = readAnswer(c, q + 1, questions.size(), fact);
-    const bool right = judgeQsoAnswer(fact.answer, typed);
-    asked.push_back({questions[q], typed, right});
-    c.row.answers.push_back({fact.key, fact.question, fact.answer, normalCopy(typed), right});
+  try {
+    for (std::size_t q = 0; q < questions.size(); ++q) {
+      const QsoFact& fact = c.qso.facts[questions[q]];
+      const std::string typed = readAnswer(c, q + 1, questions.size(), fact);
+      const bool right = judgeQsoAnswer(fact.answer, typed);
+      asked.push_back({questions[q], typed, right});
+      c.row.answers.push_back({fact.key, fact.question, fact.answer, normalCopy(typed), right});
+    }
+  } catch (const ProgramEnd&) {
+    // The window closed among the questions: the answers given are kept, as Esc keeps them.
+    try {
+      keep(c);
+    } catch (const ProgramEnd&) {
+      // A box about the record cannot be shown any more; the program ends all the same.
+    }
+    throw;
   }
   keep(c);
   const std::string result = qsoResultText(c.qso, asked);

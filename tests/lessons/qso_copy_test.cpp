@@ -286,6 +286,18 @@ TEST_F(QsoLesson, GivenEscAmongTheQuestionsWeShouldLeaveAtOnceKeepingTheAnswersG
   EXPECT_EQ(fake::control("Text10").fontPoints, lesson.savedFontSize);
 }
 
+TEST_F(QsoLesson, GivenTheWindowClosedAmongTheQuestionsWeShouldEndTheProgramKeepingTheAnswersGiven) {
+  answers = rightAnswers();
+  answers.resize(1);
+  afterSounding = {answered()};  // then nothing more, till the window is closed
+  onSounded = [](std::size_t) { fake::closeMainWindowAt(fake::nowMs() + 5000); };
+  EXPECT_FALSE(runQso());
+  const std::vector<QsoCopyRow> rows = kept();
+  ASSERT_EQ(rows.size(), 1u);
+  ASSERT_EQ(rows[0].answers.size(), 1u);
+  EXPECT_TRUE(rows[0].answers[0].right);
+}
+
 TEST_F(QsoLesson, GivenEscWhileTheQsoSoundsAgainAmongTheQuestionsWeShouldKeepTheAnswersGivenWithTheRepeat) {
   answers = rightAnswers();
   answers.resize(1);
