@@ -95,7 +95,8 @@ void showQuestion(std::size_t number, std::size_t of, const QsoFact& fact, const
 }
 
 // One answer typed as a line and Enter: Backspace takes back a character,
-// "*" sounds the QSO again, Esc leaves with the answers given kept.
+// "*" sounds the QSO again, Esc leaves with the answers given kept; a key
+// the kana lock made into what the answer cannot hold beeps and says so.
 std::string readAnswer(Copying& c, std::size_t number, std::size_t of, const QsoFact& fact) {
   std::string typed;
   showQuestion(number, of, fact, typed);
@@ -112,6 +113,10 @@ std::string readAnswer(Copying& c, std::size_t number, std::size_t of, const Qso
       sound(c);
     } else if (key.code == 8) {  // a key of the main window is one byte, so one byte is one character
       if (!typed.empty()) typed.pop_back();
+    } else if (const Judgement lock = qsoKeyLock(fact.answer, key.code, c.qso.language); lock != judgedRight) {
+      platform::beep();
+      showQuestion(number, of, fact, typed + (lock == kanaLockNeeded ? sj("   かなキーを押してください！") : sj("   かなキーを解除してください")));
+      continue;
     } else if (key.code >= 32 && typed.size() < kLongestAnswer) {
       typed += keyIn;
     }

@@ -73,6 +73,16 @@ bool judgeQsoAnswer(const std::string& sent, const std::string& typed) {
   return errors == 1 && s.sent >= kLongAnswer && !isNumber(normalCopy(sent));
 }
 
+Judgement qsoKeyLock(const std::string& sent, unsigned char keyCode, int language) {
+  const auto kana = [](char c) { return static_cast<unsigned char>(c) > 127; };
+  const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  const bool sentKana = std::any_of(sent.begin(), sent.end(), kana);
+  const bool sentLetters = std::any_of(sent.begin(), sent.end(), letter);
+  if (keyCode > 127 && !sentKana) return kanaLockToRelease;
+  if (language == 2 && letter(static_cast<char>(keyCode)) && sentKana && !sentLetters) return kanaLockNeeded;
+  return judgedRight;
+}
+
 std::string qsoResultText(const Qso& qso, const std::vector<AskedFact>& asked) {
   std::string text;
   for (const std::string& over : qso.overs) text += (text.empty() ? "" : "\r") + normalCopy(over);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "lessons/answer_judgement.h"
 #include "lessons/qso_grammar.h"
 
 namespace kl {
@@ -21,6 +22,13 @@ std::vector<std::size_t> chooseQsoQuestions(const Qso& qso, int count, std::uint
 // or less between words); an answer of six characters or more that is not
 // a number may be one character off (dropped, added or swapped).
 bool judgeQsoAnswer(const std::string& sent, const std::string& typed);
+
+// A key typed for an answer that the kana lock turned into what the answer
+// cannot hold: kanaLockToRelease for a kana where the answer has none;
+// kanaLockNeeded, in JAPANESE, for a letter a to z where the answer is kana
+// and no letter. judgedRight (the key is taken) otherwise. Such a key is no
+// part of the answer: it beeps and is not taken.
+Judgement qsoKeyLock(const std::string& sent, unsigned char keyCode, int language);
 
 // One question as asked and answered.
 struct AskedFact {

@@ -53,6 +53,27 @@ TEST(QsoAnswer, GivenAnswersOfEveryKindWeShouldJudgeCaseAndBlanksFreeAndForgiveO
   for (const Case& c : cases) EXPECT_EQ(judgeQsoAnswer(c.sent, c.typed), c.right) << c.sent << " / '" << c.typed << "'";
 }
 
+TEST(QsoKeyLock, GivenKeysTheKanaLockTurnedWeShouldSaySoWhereTheAnswerCannotHoldThem) {
+  struct Case {
+    const char* sent;
+    unsigned char key;
+    int language;
+    Judgement lock;
+  };
+  const Case cases[] = {
+      {"599", 0xB5, 2, kanaLockToRelease},      // ｵ for 5: the lock on for a number
+      {"JA1ABC", 0xC1, 1, kanaLockToRelease},    // a kana in the English edition
+      {"\xC0\xDB\xB3", 0xC0, 2, judgedRight},   // ﾀ for ﾀﾛｳ
+      {"\xC0\xDB\xB3", 'q', 2, kanaLockNeeded}, // the lock off for a kana name
+      {"\xC0\xDB\xB3", '1', 2, judgedRight},    // a digit may be a slip, not the lock
+      {"\xC0\xDB\xB3", 'q', 1, judgedRight},    // no kana lock in the English edition
+      {"100W \xB1\xDD\xC3\xC5", 'w', 2, judgedRight},  // kana and letters both
+      {"BOB", 'x', 1, judgedRight},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(qsoKeyLock(c.sent, c.key, c.language), c.lock) << c.sent << " / " << static_cast<int>(c.key);
+}
+
 Qso fixedQso() {
   Qso q;
   q.language = 1;
