@@ -18,11 +18,12 @@ bool isNumber(const std::string& text) {
 
 bool boundary(const std::string& text, std::size_t at) { return at >= text.size() || text[at] == ' ' || text[at] == '\r'; }
 
-// Where `answer` stands as whole words in `text` from `from` on; npos if nowhere.
-std::size_t findWords(const std::string& text, const std::string& answer, std::size_t from) {
+// Where `answer` stands in `text` from `from` on, as whole words when
+// `words`; npos if nowhere.
+std::size_t findAnswer(const std::string& text, const std::string& answer, std::size_t from, bool words) {
   if (answer.empty()) return std::string::npos;
   for (std::size_t at = text.find(answer, from); at != std::string::npos; at = text.find(answer, at + 1))
-    if ((at == 0 || boundary(text, at - 1)) && boundary(text, at + answer.size())) return at;
+    if (!words || ((at == 0 || boundary(text, at - 1)) && boundary(text, at + answer.size()))) return at;
   return std::string::npos;
 }
 
@@ -86,9 +87,10 @@ Judgement qsoKeyLock(const std::string& sent, unsigned char keyCode, int languag
 std::string qsoResultText(const Qso& qso, const std::vector<AskedFact>& asked) {
   std::string text;
   for (const std::string& over : qso.overs) text += (text.empty() ? "" : "\r") + normalCopy(over);
-  // Each fact asked after where it was first told: looked for after the one
-  // told before it (facts come in the order told), else anywhere it does
-  // not cross a fact already marked.
+  // Each fact asked after where it was first told: as whole words after the
+  // one told before it (facts come in the order told), else as whole words
+  // anywhere, else inside a word ("20" of a Japanese "20ﾄﾞ"); never across a
+  // fact already marked.
   std::vector<Span> spans;
   std::size_t from = 0;
   for (std::size_t q = 0; q < asked.size(); ++q) {
@@ -97,13 +99,15 @@ std::string qsoResultText(const Qso& qso, const std::vector<AskedFact>& asked) {
       return std::any_of(spans.begin(), spans.end(),
                          [&](const Span& s) { return at < s.at + s.length && s.at < at + answer.size(); });
     };
-    std::size_t at = findWords(text, answer, from);
-    for (std::size_t start = 0; at == std::string::npos || crosses(at);) {
-      at = findWords(text, answer, start);
-      if (at == std::string::npos) break;
-      start = at + 1;
-    }
-    if (at == std::string::npos || crosses(at)) continue;
+    const auto firstFree = [&](std::size_t start, bool words) {
+      std::size_t at = findAnswer(text, answer, start, words);
+      while (at != std::string::npos && crosses(at)) at = findAnswer(text, answer, at + 1, words);
+      return at;
+    };
+    std::size_t at = firstFree(from, true);
+    if (at == std::string::npos) at = firstFree(0, true);
+    if (at == std::string::npos) at = firstFree(0, false);
+    if (at == std::string::npos) continue;
     spans.push_back({at, answer.size(), q + 1});
     from = at + answer.size();
   }

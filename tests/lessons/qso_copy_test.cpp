@@ -122,6 +122,14 @@ TEST(QsoResult, GivenAnswersRightAndWrongWeShouldMarkEachFactWhereItWasToldAndLi
             "4 OP?     →TARA          ×  TARO");
 }
 
+TEST(QsoResult, GivenAnAnswerToldInsideAWordOrTwiceWeShouldMarkItOnceWhereItStands) {
+  Qso qso;
+  qso.overs = {"\xB7\xB5\xDD 20\xC4\xDE 599 599", "R 599"};  // ｷｵﾝ 20ﾄﾞ 599 599 / R 599
+  qso.facts = {{"temp", "T?", "20"}, {"rst", "A?", "599"}, {"rst", "B?", "599"}, {"name", "N?", "BOB"}};
+  const std::string shown = qsoResultText(qso, {{0, "20", true}, {1, "599", true}, {2, "599", true}, {3, "", false}});
+  EXPECT_EQ(shown.substr(0, shown.find("\r\r")), "\xB7\xB5\xDD [1 20]\xC4\xDE [2 599] [3 599]\rR 599");
+}
+
 TEST(QsoForm, GivenTheSpeedBoxAndTheConditionsWeShouldOfferThemAndTakeTheAnswerWithinRange) {
   resetForTests();
   settings.tempo = tempoForSpeed(120);
