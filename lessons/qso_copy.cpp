@@ -73,12 +73,16 @@ void keep(Copying& c) {
   recordQsoCopy(c.row);
 }
 
-// The QSO sounded whole with only that said on the display; Esc leaves,
-// keeping the answers given if it was sounded again among the questions (a
-// QSO left in its first sounding was never asked after: nothing is kept).
-void sound(Copying& c) {
-  platform::setFontSize(Control::Display, kSoundingPoints);
-  platform::setText(Control::Display, sj("  The QSO is sounding: listen to the end."));
+// The QSO sounded whole; before its result only that it sounds is on the
+// display (head copy), after it the result stays in sight, to be followed.
+// Esc leaves, keeping the answers given if it was sounded again among the
+// questions (a QSO left in its first sounding was never asked after:
+// nothing is kept).
+void sound(Copying& c, bool resultShown = false) {
+  if (!resultShown) {
+    platform::setFontSize(Control::Display, kSoundingPoints);
+    platform::setText(Control::Display, sj("  The QSO is sounding: listen to the end."));
+  }
   platform::setText(Control::Status, " QSO COPY  " + std::to_string(c.chosen.speedLpm) + " letters/min" +
                                          (c.chosen.effectiveLpm ? " (effective " + std::to_string(c.chosen.effectiveLpm) + ")" : "") +
                                          "   head copy: nothing is written while it sounds   [Esc] quit");
@@ -159,14 +163,14 @@ void copyQso(const QsoCopySettings& chosen) {
   }
   keep(c);
   const std::string result = qsoResultText(c.qso, asked);
+  platform::setFontSize(Control::Display, kResultPoints);
+  platform::setText(Control::Display, result);
   for (;;) {
-    platform::setFontSize(Control::Display, kResultPoints);
-    platform::setText(Control::Display, result);
     platform::setText(Control::Status, sj(" [*]REPEAT the QSO   [Enter] quit   any other key: the next QSO"));
     const TypedKey key = waitTypedKey();
     if (key.code == keyEnter || key.code == keyEsc) leave();
     if (foldedAnswer(key.text, key.code) != "*") return;
-    sound(c);  // heard again with its text in mind
+    sound(c, true);  // heard again with its text in sight
   }
 }
 

@@ -287,7 +287,10 @@ TEST_F(QsoLesson, GivenWrongAndEmptyAnswersAndARepeatWeShouldJudgeEachAndHearThe
   EXPECT_FALSE(rows[0].answers[1].right);
   for (std::size_t q = 2; q < rows[0].answers.size(); ++q) EXPECT_TRUE(rows[0].answers[q].right);
   // The result stays in sight while the QSO sounds again.
-  EXPECT_TRUE(utf8FromCp932(fake::control("Text10").text).find("(nothing)") != std::string::npos);
+  const std::vector<std::string> shown = texts("Text10");
+  ASSERT_FALSE(shown.empty());
+  EXPECT_TRUE(shown.back().find("(nothing)") != std::string::npos);
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), "  The QSO is sounding: listen to the end."), 1);
 }
 
 TEST_F(QsoLesson, GivenEscWhileTheQsoSoundsWeShouldSilenceItAtOnceAskNothingAndKeepNothing) {
