@@ -30,7 +30,7 @@ from window_smoke import stop_program  # noqa: E402
 from desktop_session import (RATE, Failure, PulseServer, Window, characters, find_controls, heard_marks,  # noqa: E402
                              main_window_id, read_text, start_bus)
 
-SEED = "20270104"
+SEED = "1180"  # a short QSO of six facts (302 characters in English)
 SPEED_LPM = 181  # the fastest the speed box keeps: the QSO is long
 QUESTION = re.compile(r"Question (\d+) of (\d+)\n\n(.*)\n→(.*)$", re.S)
 VERDICT = re.compile(r"^(\d+) (.+?) +→(.+?) +(○|×  (.+))$")
