@@ -95,10 +95,15 @@ double speakerFrameNow() {
   return std::max(static_cast<double>(clock.frame) - std::max(behind, 0.0), 0.0);
 }
 
-std::optional<std::int64_t> frameHeardAtUs(double frame) {
+// When the sound made at `frame` reaches the speaker [monotonicUs]. A mark
+// through the band's filter is heard later by the filter's group delay: its
+// edges, as the ear and a decoder place them, come out that much later.
+enum class Through { filter, direct };
+std::optional<std::int64_t> frameHeardAtUs(double frame, Through through = Through::filter) {
   const platform::AudioClock clock = platform::audioClock();
   if (frame < 0 || !clock.known || clock.sampleRate <= 0) return std::nullopt;
-  return clock.monotonicUs + std::llround((frame - static_cast<double>(clock.frame)) * 1e6 / clock.sampleRate);
+  const double delay = through == Through::filter ? synthWantedDelayFrames(liveSynth()) : 0;
+  return clock.monotonicUs + std::llround((frame + delay - static_cast<double>(clock.frame)) * 1e6 / clock.sampleRate);
 }
 
 // Drops what has not been counted as finished, and what waits unstarted.
@@ -264,7 +269,7 @@ std::optional<std::int64_t> markBeforeHeardAtUs(const Started& start) {
 std::optional<std::int64_t> firstMarkFromHeardAtUs(std::uint64_t serial) {
   for (const Started& start : service().starts)
     if (start.serial >= serial && start.marked) {
-      const std::optional<std::int64_t> beginsUs = frameHeardAtUs(start.firstMarkFrame);
+      const std::optional<std::int64_t> beginsUs = frameHeardAtUs(start.firstMarkFrame, Through::direct);
       return beginsUs ? beginsUs : std::optional<std::int64_t>(platform::monotonicUs());  // unknown: too soon
     }
   return std::nullopt;

@@ -176,6 +176,12 @@ void synthStartBand(Synth& s, const Conditions& conditions, std::uint64_t seed) 
 void synthStopBand(Synth& s) {
   std::lock_guard<AudioMutex> hold(s.mutex);
   bandStop(s.band);
+  s.bandMarksEnd = s.lastMarkEnd + s.rampFrames / 2;
+}
+
+double synthWantedDelayFrames(Synth& s) {
+  std::lock_guard<AudioMutex> hold(s.mutex);
+  return bandWantedDelaySeconds(s.band) * s.sampleRate;
 }
 
 void synthConfigure(Synth& s, int sampleRate, int drainFrames) {
@@ -383,6 +389,7 @@ void synthClear(Synth& s) {
   s.lastMarkEnd = -1;
   s.beepEnd = -1;
   s.band = Band{};
+  s.bandMarksEnd = -1;
 }
 
 bool synthFill(float* out, int frames, std::int64_t framePosition, void* user) {
@@ -403,7 +410,7 @@ bool synthFill(float* out, int frames, std::int64_t framePosition, void* user) {
       renderChunk(s, out + done, chunk);
       done += chunk;
     }
-    bandMix(s.band, out, frames);
+    bandMix(s.band, out, frames, static_cast<double>(s.nextFrame) < s.bandMarksEnd);
     retireRendered(s);
     // The drain is owed once the margin is reached; the trailing silence
     // of a heard mark is the program thread's business (it waits for that

@@ -182,7 +182,8 @@ double filterPowerShare(const Band& band) {
 }
 
 // Static crashes through the band, under a tone held down throughout
-// (the loudest the wanted signal gets).
+// (the loudest the wanted signal gets), which the receiver's filter takes
+// with them: the tone as heard is the tone through a filter of its own.
 struct Crashes {
   int count = 0;
   double deliveredDb = 0;   // the crashes' energy heard over the energy their draws ask for [dB]
@@ -195,6 +196,8 @@ Crashes crashesThrough(const Conditions& on, int rate, double seconds) {
   bandStart(band, on, rate, kTone33Hz, 0.5, 40, 11);
   const double share = filterPowerShare(band);
   const double cyclesPerFrame = kTone33Hz / rate;
+  BandFilter toneFilter;
+  filterStart(toneFilter, on.filterHz, rate, kTone33Hz);
   Crashes out;
   double heard = 0, asked = 0, strongest = 0;
   double drawn = 0, decay = 1;  // the crash under way: its first sigma and its decay per frame
@@ -220,7 +223,7 @@ Crashes crashesThrough(const Conditions& on, int rate, double seconds) {
     }
     if (drawn == 0) continue;
     ++frames;
-    const double air = sample - band.gain * tone;  // what the band added, as heard
+    const double air = sample - band.gain * filterNext(toneFilter, tone);  // what the band added, as heard
     heard += air * air;
   }
   endCrash();
