@@ -77,6 +77,10 @@ double bandWantedDelaySeconds(const Band& band) {
   return band.on ? filterGroupDelaySeconds(band.filter, band.toneHz) : 0;
 }
 
+double bandWantedRingSeconds(const Band& band) {
+  return band.on ? filterRingSeconds(band.filter, kWantedRingDb) : 0;
+}
+
 void bandMix(Band& band, float* out, int frames, bool wantedToCome) {
   if (!band.on) return;
   for (int i = 0; i < frames; ++i) {

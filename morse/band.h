@@ -69,6 +69,10 @@ void bandMix(Band& band, float* out, int frames, bool wantedToCome = false);
 // the receiver filter's group delay at the tone while the band is mixed,
 // 0 when it is not [s].
 double bandWantedDelaySeconds(const Band& band);
+// And how long after that a mark's ring goes on, until it has fallen by
+// kWantedRingDb [s]: a drop of what the output holds waits for it.
+double bandWantedRingSeconds(const Band& band);
+constexpr double kWantedRingDb = 40;
 
 // The headroom: the mix is scaled so that its power stays at or below
 // kBandRmsTarget, counting a static crash at its peak (without the AGC,

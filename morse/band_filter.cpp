@@ -85,6 +85,15 @@ double filterGroupDelaySeconds(const BandFilter& filter, double hz) {
   return samples / filter.sampleRate;
 }
 
+double filterRingSeconds(const BandFilter& filter, double db) {
+  if (filter.sampleRate <= 0) return 0;
+  // A section's poles have the radius sqrt(a2): its modes fall by that a sample.
+  double slowest = 0;
+  for (const Biquad& q : filter.sections) slowest = std::max(slowest, std::sqrt(std::max(q.a2, 0.0)));
+  if (slowest <= 0 || slowest >= 1) return 0;
+  return db / 20 * std::log(10.0) / -std::log(slowest) / filter.sampleRate;
+}
+
 bool filterQuiet(const BandFilter& filter) {
   for (const Biquad& q : filter.sections)
     if (std::fabs(q.z1) > kFilterQuietLevel || std::fabs(q.z2) > kFilterQuietLevel) return false;

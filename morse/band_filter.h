@@ -39,6 +39,9 @@ double filterGroupDelaySeconds(const BandFilter& filter, double hz);
 // True when what the filter still holds is far below anything heard
 // (under kFilterQuietLevel, about -114 dB under full scale).
 bool filterQuiet(const BandFilter& filter);
+// How long what the filter holds takes to fall by `db` once its input is
+// silent, by its slowest pole [s].
+double filterRingSeconds(const BandFilter& filter, double db);
 constexpr double kFilterQuietLevel = 1e-6;
 
 // The -6 dB edges of the receiver's filter for a width and a tone [Hz]: a

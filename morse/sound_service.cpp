@@ -256,6 +256,13 @@ namespace {
 // a drop before it has died away would cut it [us].
 constexpr std::int64_t kEdgeAfterUs = 10000;
 
+// Through the band's filter a mark rings on after its delayed end [us].
+std::int64_t ringAfterUs() {
+  const platform::AudioFormat format = service().format;
+  if (format.sampleRate <= 0) return 0;
+  return std::llround(synthWantedRingFrames(liveSynth()) * 1e6 / format.sampleRate);
+}
+
 // When the last mark queued before `start` ends at the speaker; now when
 // there was none.
 std::optional<std::int64_t> markBeforeHeardAtUs(const Started& start) {
@@ -285,7 +292,7 @@ bool withdraw(std::uint64_t serial, Taken taken) {
     const std::int64_t nowUs = platform::monotonicUs();
     const std::optional<std::int64_t> beforeEndsUs = markBeforeHeardAtUs(*start);
     const std::optional<std::int64_t> beginsUs = firstMarkFromHeardAtUs(serial);
-    withdrawn = s.outputRunning && beforeEndsUs && *beforeEndsUs + kEdgeAfterUs <= nowUs &&
+    withdrawn = s.outputRunning && beforeEndsUs && *beforeEndsUs + kEdgeAfterUs + ringAfterUs() <= nowUs &&
                 (!beginsUs || *beginsUs >= nowUs + kDropAheadUs) &&
                 synthWithdraw(liveSynth(), start->startFrame, start->before, Taken::dropped);
     // After the synthesizer's queue has been cut: every fill made before
@@ -313,7 +320,7 @@ std::optional<std::int64_t> markBeforeStartHeardAtUs(std::uint64_t serial) {
   if (!start) return std::nullopt;
   const std::optional<std::int64_t> endsUs = markBeforeHeardAtUs(*start);
   if (!endsUs) return std::nullopt;
-  return *endsUs + kEdgeAfterUs;
+  return *endsUs + kEdgeAfterUs + ringAfterUs();
 }
 
 bool withdrawStarts(std::uint64_t serial) { return withdraw(serial, Taken::refuse); }

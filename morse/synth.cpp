@@ -179,6 +179,11 @@ void synthStopBand(Synth& s) {
   s.bandMarksEnd = s.lastMarkEnd + s.rampFrames / 2;
 }
 
+double synthWantedRingFrames(Synth& s) {
+  std::lock_guard<AudioMutex> hold(s.mutex);
+  return bandWantedRingSeconds(s.band) * s.sampleRate;
+}
+
 double synthWantedDelayFrames(Synth& s) {
   std::lock_guard<AudioMutex> hold(s.mutex);
   return bandWantedDelaySeconds(s.band) * s.sampleRate;

@@ -76,6 +76,8 @@ void synthStopBand(Synth& synth);
 // How much later than their frames the marks are heard: the band's filter's
 // group delay at the tone while the band is mixed, else 0 [frames].
 double synthWantedDelayFrames(Synth& synth);
+// And how long a mark rings on after that (bandWantedRingSeconds) [frames].
+double synthWantedRingFrames(Synth& synth);
 
 // Sets the rate and how far ahead of the next fill a queue counts as
 // drained, beyond half an edge [frames]; keeps the schedule.

@@ -4,7 +4,9 @@
 // worked out from the prototype's poles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <complex>
 #include <string>
 #include <vector>
 
@@ -61,7 +63,12 @@ TEST(BandRing, GivenEachFilterWeShouldDelayTheWantedToneByTheGroupDelayOfTheButt
     EXPECT_NEAR(bandWantedDelaySeconds(band) * 1e3, c.ms, 0.005) << c.width;
     double low = 0, high = 0;
     bandFilterEdges(kTone33Hz, c.width, 48000, low, high);
-    EXPECT_NEAR(analogGroupDelay(analogBandPass(kOrder, low, high), 2 * std::numbers::pi * kTone33Hz) * 1e3, c.ms, 0.0005);
+    const AnalogBandPass analog = analogBandPass(kOrder, low, high);
+    EXPECT_NEAR(analogGroupDelay(analog, 2 * std::numbers::pi * kTone33Hz) * 1e3, c.ms, 0.0005);
+    // The ring falls 40 dB in ln 100 time constants of the slowest pole.
+    double slowest = 1e9;
+    for (const std::complex<double> p : analog.poles) slowest = std::min(slowest, -p.real());
+    EXPECT_NEAR(bandWantedRingSeconds(band), std::log(100.0) / slowest, 0.01 * std::log(100.0) / slowest) << c.width;
   }
   // No band, no filter: the plain tone is heard where it is made.
   Band off;
