@@ -107,6 +107,7 @@ struct RingFigures {
   double overshootPercent = 0;  // the highest envelope over the key-down level, less 1 [%]
   double ringDb = 0;            // the strongest lobe after the envelope has fallen to its first null [dB against the level]
   double riseAtFrame = -1;      // where the envelope first reaches half the level [frames]
+  double nullAtFrame = -1;      // where that first null is [frames]
 };
 inline RingFigures ringFigures(const std::vector<EnvelopePoint>& e, double level) {
   RingFigures out;
@@ -119,9 +120,9 @@ inline RingFigures ringFigures(const std::vector<EnvelopePoint>& e, double level
   // the strongest lobe after it.
   std::size_t i = top;
   while (i + 1 < e.size() && e[i].value > level / 2) ++i;
-  // A null: a point lower than both neighbours, or a gap of over a cycle
-  // between peaks (the envelope under the noise floor).
+  // The null: the first point lower than the one after it.
   while (i + 1 < e.size() && e[i + 1].value < e[i].value) ++i;
+  if (i + 1 < e.size()) out.nullAtFrame = e[i].frame;
   double lobe = 0;
   for (std::size_t k = i + 1; k < e.size(); ++k) lobe = std::max(lobe, e[k].value);
   out.ringDb = 20 * std::log10(std::max(lobe, 1e-12) / level);
