@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,71 @@ TEST(BandRing, GivenANarrowFilterWeShouldRingTheDitAsTheAnalogButterworthDoes) {
     for (std::size_t i = 0; i < heard.size(); ++i) worst = std::max(worst, std::fabs(heard[i] - analog[i]));
     EXPECT_LT(worst, 0.005 * 0.5);
   }
+}
+
+TEST(BandRing, GivenATextEndingInAMarkWeShouldRenderItsRingWholeAndSayHowLongTheRenderIs) {
+  constexpr int kRate = 8000;
+  std::vector<VoiceNote> mark = notesOf("E", 1, 33);
+  while (!mark.empty() && mark.back().value == 0) mark.pop_back();
+  ASSERT_EQ(mark.size(), 1u);
+  const Conditions on = noiseThrough(250, 1);
+  Conditions plainOn;
+  plainOn.riseMs = 1;
+  const std::vector<float> plain = renderNotes(mark, kTempo150Lpm, kRate, plainOn, 7);
+  const std::vector<float> under = renderNotes(mark, kTempo150Lpm, kRate, on, 7);
+  EXPECT_EQ(static_cast<std::int64_t>(under.size()), renderedFrames(notesFrom(mark), kTempo150Lpm, kRate, on));
+  // Longer than the plain tone's by the filter's delay and its ring down by
+  // 40 dB...
+  Band band, alone;
+  bandStart(band, on, kRate, kTone33Hz, 0.5, 40, 7);
+  bandStart(alone, on, kRate, kTone33Hz, 0.5, 40, 7);
+  const double tail = (bandWantedDelaySeconds(band) + bandWantedRingSeconds(band)) * kRate;
+  EXPECT_NEAR(static_cast<double>(under.size() - plain.size()), tail, 1.0);
+  // ...by when the mark through the band (less the band alone) has rung out.
+  std::vector<float> heard = plain, silence(under.size(), 0.0f);
+  heard.resize(under.size(), 0.0f);
+  bandMix(band, heard.data(), static_cast<int>(heard.size()));
+  bandMix(alone, silence.data(), static_cast<int>(silence.size()));
+  double last = 0;
+  for (std::size_t i = heard.size() - kRate / 1000; i < heard.size(); ++i)
+    last = std::max(last, std::fabs(static_cast<double>(heard[i] - silence[i])) / band.gain);
+  EXPECT_LT(last, 0.5 * 0.01);
+}
+
+TEST(BandRing, GivenABandFadingOutWeShouldFilterThePlaysLastMarksUntilTheyHaveRungOutThenGoOff) {
+  constexpr int kRate = 8000;
+  Band band;
+  bandStart(band, noiseThrough(250), kRate, kTone33Hz, 0.5, 40, 3);
+  // Silence mixed with the band, a block at a time.
+  std::vector<float> block(80);
+  auto mixSilence = [&](bool wantedToCome) {
+    std::fill(block.begin(), block.end(), 0.0f);
+    bandMix(band, block.data(), 80, wantedToCome);
+  };
+  for (int i = 0; i < 20; ++i) mixSilence(false);
+  bandStop(band);
+  // Faded out (50 ms) and the noise rung out, but a mark of the play is
+  // still to come: on.
+  for (int i = 0; i < 20; ++i) mixSilence(true);
+  ASSERT_EQ(band.level, 0);
+  EXPECT_TRUE(band.on);
+  // The mark, through the filter: delayed by it.
+  std::vector<float> mark(400);
+  for (std::size_t i = 0; i < mark.size(); ++i) mark[i] = static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * kTone33Hz * i / kRate));
+  bandMix(band, mark.data(), 400, true);
+  EXPECT_LT(std::fabs(mark[0]), 1e-3);
+  EXPECT_TRUE(bandSounding(band));
+  // Then silence: on while it rings, off once it has rung out, and nothing
+  // after that is filtered.
+  int blocks = 0;
+  while (band.on && blocks < 100) {
+    mixSilence(false);
+    ++blocks;
+  }
+  EXPECT_FALSE(band.on);
+  EXPECT_GT(blocks, 2);
+  EXPECT_LT(blocks, 30);
+  EXPECT_FALSE(bandSounding(band));
 }
 
 }  // namespace
