@@ -161,12 +161,17 @@ TEST(Band, GivenFadingWeShouldKeepEveryMarksHalfAmplitudeInstantsThroughTheAgc) 
   const Crossings plain = crossingsOf(envelopeOf(renderNotes(notes, kTempo, kRate), kTone33Hz, kRate), 0.25);
   const std::vector<double> heard = envelopeOf(renderNotes(notes, kTempo, kRate, on, 4), kTone33Hz, kRate);
   ASSERT_EQ(plain.up.size(), 12u * 14u);
+  // The receiver's filter (the wide one) delays every mark by its group
+  // delay at the tone; the AGC must move them no further.
+  Band band;
+  bandStart(band, on, kRate, kTone33Hz, 0.5, 40, 4);
+  const double delay = bandWantedDelaySeconds(band) * kRate;
   double worst = 0;
   for (std::size_t k = 0; k < plain.up.size(); ++k) {
     // Half of this mark's own key-down level, wherever the fade has it.
-    const double half = heard[static_cast<std::size_t>((plain.up[k] + plain.down[k]) / 2)] / 2;
-    worst = std::max({worst, std::fabs(crossingNear(heard, half, plain.up[k]) - plain.up[k]),
-                      std::fabs(crossingNear(heard, half, plain.down[k]) - plain.down[k])});
+    const double up = plain.up[k] + delay, down = plain.down[k] + delay;
+    const double half = heard[static_cast<std::size_t>((up + down) / 2)] / 2;
+    worst = std::max({worst, std::fabs(crossingNear(heard, half, up) - up), std::fabs(crossingNear(heard, half, down) - down)});
   }
   // After a word space longer than the hang the gain has risen a little, and
   // the attack takes it back during the rise: about 0.6 ms at worst.
