@@ -200,11 +200,13 @@ TEST_P(DisplayTiming, givenAnyLatencyWeShouldReturnByTheHeardMomentTellItAndAddN
 
 // Under a band the receiver's filter takes the wanted tone too: a character
 // is heard later by the filter's group delay at the tone, and both the moment
-// told (reaction times) and the display handed over keep to it.
-TEST_F(MorseTest, givenTheReceiversFilterWeShouldTellAndShowACharacterLaterByItsGroupDelay) {
+// told (reaction times) and the display handed over keep to it; what the
+// output holds may be dropped only once the mark has rung out.
+TEST_F(MorseTest, givenTheReceiversFilterWeShouldTellAndShowACharacterLaterByItsGroupDelayAndDropAfterItsRing) {
   struct Heard {
     std::int64_t toldUs = -1, shownUs = -1, queueEndUs = -1;
-    double delaySeconds = 0;
+    std::int64_t dropFromUs = -1;  // for the next character: when the output may drop what it holds
+    double delaySeconds = 0, ringSeconds = 0;
   };
   auto heardUnder = [this](const Conditions& on) {
     resetForTests();
@@ -219,9 +221,13 @@ TEST_F(MorseTest, givenTheReceiversFilterWeShouldTellAndShowACharacterLaterByIts
     heard.queueEndUs = queueHeardAtUs().value_or(-1);
     showWhenHeard([&heard] { heard.shownUs = fake::nowUs(); });
     waitForPendingShows();
+    settings.currentChar = "T";
+    CWCODE();
+    heard.dropFromUs = markBeforeStartHeardAtUs(lastStart()).value_or(-1);
     Band band;
     bandStart(band, on, kRate, kTone33Hz, 0.5, 40, 1);
     heard.delaySeconds = bandWantedDelaySeconds(band);
+    heard.ringSeconds = bandWantedRingSeconds(band);
     CloseSound();
     clearPlayConditions();
     return heard;
@@ -252,6 +258,8 @@ TEST_F(MorseTest, givenTheReceiversFilterWeShouldTellAndShowACharacterLaterByIts
     const double delayUs = filtered.delaySeconds * 1e6;
     EXPECT_NEAR(static_cast<double>(filtered.toldUs - plain.toldUs), delayUs, 1.0);
     EXPECT_NEAR(static_cast<double>(filtered.queueEndUs - plain.queueEndUs), delayUs, 1.0);
+    // A drop waits for the mark's ring too.
+    EXPECT_NEAR(static_cast<double>(filtered.dropFromUs - plain.dropFromUs), delayUs + filtered.ringSeconds * 1e6, 2.0);
     EXPECT_GE(filtered.shownUs, filtered.toldUs);
     EXPECT_LT(filtered.shownUs, filtered.toldUs + kFillUs);
   }
