@@ -214,7 +214,7 @@ std::optional<std::int64_t> airSend(int slot, const std::string& text, double de
     lastEnd = caller.lastEnd >= 0 ? caller.lastEnd : start;
   }
   platform::wakeAudioOutput();
-  return frameHeardAtUs(lastEnd);
+  return heardThroughFilterAtUs(lastEnd);
 }
 
 bool airSending(int slot) {

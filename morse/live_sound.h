@@ -17,8 +17,10 @@ Synth& liveSynth();
 double waitingNoteFrames();
 // The frame at the speaker now; -1 while the output cannot tell.
 double speakerFrameNow();
-// When `frame` of the output's running count reaches the speaker
-// [monotonicUs]; empty while the output cannot tell or for a negative frame.
-std::optional<std::int64_t> frameHeardAtUs(double frame);
+// When what is made at `frame` of the output's running count reaches the
+// speaker, through the band's filter (later by its group delay while the
+// band plays) [monotonicUs]; empty while the output cannot tell or for a
+// negative frame.
+std::optional<std::int64_t> heardThroughFilterAtUs(double frame);
 
 }  // namespace kl
