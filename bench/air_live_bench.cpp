@@ -123,7 +123,7 @@ double callerLevelDb(const Conditions& conditions, double offsetHz) {
   const std::vector<float>& samples = session.recorder.samples;
   const auto from = static_cast<std::size_t>(std::max(frameAt(session.recorder, startUs), 0.0));
   const auto to = std::min(samples.size(), static_cast<std::size_t>(frameAt(session.recorder, heard + 100000)));
-  return from < to ? levelDbAt(samples, from, to, kPileupToneHz + offsetHz, live::kRecordRate) : 0;
+  return from < to ? keyDownLevelDb(samples, from, to, kPileupToneHz + offsetHz, live::kRecordRate) : 0;
 }
 
 void reject() {

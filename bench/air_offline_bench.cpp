@@ -125,7 +125,7 @@ double callerLevelDb(const Conditions& conditions, double offsetHz) {
   const std::int64_t heard = airSend(0, "TTTTTTTT", 0).value_or(0);
   playUntilUs(heard + 200000);
   const std::vector<float>& samples = fake::audioSamples();
-  const double level = levelDbAt(samples, 0, samples.size(), kPileupToneHz + offsetHz, kRate);
+  const double level = keyDownLevelDb(samples, 0, samples.size(), kPileupToneHz + offsetHz, kRate);
   stopAir();
   return level;
 }

@@ -254,4 +254,16 @@ inline double levelDbAt(const std::vector<float>& samples, std::size_t from, std
   return 20 * std::log10(std::max(2 * std::abs(sum) / weights, 1e-12));
 }
 
+// The key-down level at `hz`: the loudest of 0.3 s windows every 50 ms over
+// the stretch [dB of full scale]. Over a whole transmission one DFT term
+// would not do: a voice takes each mark up where its last one stopped, so
+// the marks do not add as one sine.
+inline double keyDownLevelDb(const std::vector<float>& samples, std::size_t from, std::size_t to, double hz,
+                             int rate) {
+  const std::size_t window = static_cast<std::size_t>(0.3 * rate), hop = static_cast<std::size_t>(0.05 * rate);
+  double best = -240;
+  for (std::size_t at = from; at + window <= to; at += hop) best = std::max(best, levelDbAt(samples, at, at + window, hz, rate));
+  return best;
+}
+
 }  // namespace kl::bench
