@@ -75,9 +75,9 @@ QGroupBox* makePileupPart(QWidget* owner) {
   notice->setWordWrap(true);
   notice->setTextFormat(Qt::PlainText);
   auto* best = progressTable(part, QStringLiteral("ProgressBestPileups"),
-                             {QStringLiteral("Best runs"), QStringLiteral("Right"), QStringLiteral("Rate [QSOs/hour]"),
-                              QStringLiteral("Callers"), QStringLiteral("Length"), QStringLiteral("Busted calls"),
-                              QStringLiteral("Busted exch."), QStringLiteral("NIL"), QStringLiteral("Dupes")});
+                             {QStringLiteral("Best runs"), QStringLiteral("Right"), QStringLiteral("QSOs/hour"),
+                              QStringLiteral("Callers"), QStringLiteral("Length"), QStringLiteral("Busted call/exch."),
+                              QStringLiteral("NIL"), QStringLiteral("Dupes")});
   auto* chart = new QChartView(part);
   chart->setObjectName(QStringLiteral("ProgressPileupChart"));
   chart->setRenderHint(QPainter::Antialiasing);
@@ -87,9 +87,10 @@ QGroupBox* makePileupPart(QWidget* owner) {
   figures->setObjectName(QStringLiteral("ProgressPileupFigures"));
   auto* row = new QHBoxLayout(figures);
   row->setContentsMargins(0, 0, 0, 0);
-  row->addWidget(best, 6);
+  // The best runs' eight columns take the most room.
+  row->addWidget(best, 11);
   row->addWidget(chart, 3);
-  row->addWidget(busted, 2);
+  row->addWidget(busted, 3);
   auto* layout = new QVBoxLayout(part);
   layout->addWidget(notice);
   layout->addWidget(figures);
@@ -119,10 +120,11 @@ void fillPileupPart(QGroupBox* part, const ProgressPileup& view) {
     auto* ran = new QTableWidgetItem(length(run.ranSeconds));
     ran->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     best->setItem(r, 4, ran);
-    best->setItem(r, 5, numberItem(run.bustedCalls));
-    best->setItem(r, 6, numberItem(run.bustedExchanges));
-    best->setItem(r, 7, numberItem(run.notInLog));
-    best->setItem(r, 8, numberItem(run.duplicates));
+    auto* calls = new QTableWidgetItem(QStringLiteral("%1/%2").arg(run.bustedCalls).arg(run.bustedExchanges));
+    calls->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    best->setItem(r, 5, calls);
+    best->setItem(r, 6, numberItem(run.notInLog));
+    best->setItem(r, 7, numberItem(run.duplicates));
     ++r;
   }
   best->resizeColumnsToContents();
