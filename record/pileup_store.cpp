@@ -44,12 +44,13 @@ const char* const kPileupTablesSql =
     "  repeats INTEGER NOT NULL CHECK (repeats >= 0)"          // AGN? asked of it
     ");"
     // The best runs of a language by rate, and its days, each from an index
-    // that holds what it reads; the calls busted most are summed by station
-    // from one that holds the verdicts.
+    // that holds what it reads; the calls busted most from the busted QSOs
+    // alone, then each of those stations' QSOs.
     "CREATE INDEX pileup_runs_by_rate ON pileup_runs (language, rate_per_hour, id);"
     "CREATE INDEX pileup_runs_by_day"
     "  ON pileup_runs (language, started_at, logged, qsos_right, ran_seconds, rate_per_hour);"
-    "CREATE INDEX pileup_qsos_by_station ON pileup_qsos (station_call, verdict, run_id);";
+    "CREATE INDEX pileup_qsos_by_verdict ON pileup_qsos (verdict, station_call, run_id);"
+    "CREATE INDEX pileup_qsos_by_station ON pileup_qsos (station_call, run_id);";
 
 const char* const kPileupTables[2] = {"pileup_runs", "pileup_qsos"};
 
@@ -225,10 +226,16 @@ std::vector<PileupDay> pileupDays(sqlite3* db, int language) {
 }
 
 std::vector<BustedCall> mostBustedCalls(sqlite3* db, int language, int most) {
+  // Only the busted QSOs are summed by station; the few stations kept are
+  // then counted over all their QSOs.
   Statement s(db,
-              "SELECT q.station_call, count(*), sum(q.verdict = 'busted call') AS busted FROM pileup_qsos q"
-              " JOIN pileup_runs r ON r.id = q.run_id WHERE r.language = ? AND q.station_call <> ''"
-              " GROUP BY q.station_call HAVING busted > 0 ORDER BY busted DESC, q.station_call LIMIT ?",
+              "WITH busted AS (SELECT q.station_call AS call, count(*) AS times FROM pileup_qsos q"
+              "  JOIN pileup_runs r ON r.id = q.run_id"
+              "  WHERE q.verdict = 'busted call' AND r.language = ?1 AND q.station_call <> ''"
+              "  GROUP BY q.station_call ORDER BY times DESC, q.station_call LIMIT ?2)"
+              " SELECT call, (SELECT count(*) FROM pileup_qsos q JOIN pileup_runs r ON r.id = q.run_id"
+              "  WHERE q.station_call = busted.call AND r.language = ?1), times"
+              " FROM busted ORDER BY times DESC, call",
               "cannot be read");
   s.number(1, language);
   s.number(2, most);
