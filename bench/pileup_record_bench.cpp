@@ -55,6 +55,15 @@ std::vector<kl::PileupQsoRow> qsosOf(int n, int qsos, const std::string& at) {
   return log;
 }
 
+void addRun(sqlite3* db, int n, int qsos) {
+  const kl::PileupRunRow run = runOf(n, qsos);
+  const long long id = kl::addPileupRun(db, run);
+  for (kl::PileupQsoRow& q : qsosOf(n, qsos, run.startedAt)) {
+    q.runId = id;
+    kl::addPileupQso(db, q);
+  }
+}
+
 // Median and worst [ms] of `tries` calls.
 void time(const char* what, int tries, const std::function<void()>& f) {
   std::vector<double> ms;
@@ -77,23 +86,18 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(folder);
   {
     kl::RecordDb db = kl::openRecord((folder / "keylark.db").string());
-    // The record filled in one transaction; the timed writes below are the
-    // program's own, one transaction a run, with full syncs.
+    // The record filled in one transaction; the timed writes below are as
+    // the lesson makes them: a run and its log in one transaction, with full
+    // syncs.
     kl::execute(db.get(), "BEGIN", "fill");
-    for (int n = 0; n < runs; ++n) {
-      const kl::PileupRunRow run = runOf(n, qsos);
-      const long long id = kl::addPileupRun(db.get(), run);
-      for (kl::PileupQsoRow& q : qsosOf(n, qsos, run.startedAt)) {
-        q.runId = id;
-        kl::addPileupQso(db.get(), q);
-      }
-    }
+    for (int n = 0; n < runs; ++n) addRun(db.get(), n, qsos);
     kl::execute(db.get(), "COMMIT", "fill");
     std::printf("record: %d runs of %d QSOs\n", runs, qsos);
     int next = runs;
     time("a run and its log written (one transaction)", 7, [&] {
-      const kl::PileupRunRow run = runOf(next, qsos);
-      kl::addPileupRunWithQsos(db.get(), run, qsosOf(next++, qsos, run.startedAt));
+      kl::execute(db.get(), "BEGIN IMMEDIATE", "write");
+      addRun(db.get(), next++, qsos);
+      kl::execute(db.get(), "COMMIT", "write");
     });
     std::size_t shown = 0;
     time("the PILEUP part read (ENGLISH)", 11, [&] {

@@ -173,22 +173,6 @@ void addPileupQso(sqlite3* db, const PileupQsoRow& q) {
   s.done();
 }
 
-long long addPileupRunWithQsos(sqlite3* db, const PileupRunRow& run, std::vector<PileupQsoRow> qsos) {
-  execute(db, "BEGIN IMMEDIATE", "cannot be written");
-  try {
-    const long long id = addPileupRun(db, run);
-    for (PileupQsoRow& q : qsos) {
-      q.runId = id;
-      addPileupQso(db, q);
-    }
-    execute(db, "COMMIT", "cannot be written");
-    return id;
-  } catch (...) {
-    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-    throw;
-  }
-}
-
 std::optional<PileupRunRow> lastPileupRun(sqlite3* db, int language) {
   Statement s(db, std::string("SELECT ") + kRunColumns + " FROM pileup_runs WHERE language = ? ORDER BY id DESC LIMIT 1",
               "cannot be read");

@@ -46,10 +46,6 @@ struct PileupQsoRow {
 // Each throws RecordFailure.
 long long addPileupRun(sqlite3* db, const PileupRunRow& run);
 void addPileupQso(sqlite3* db, const PileupQsoRow& qso);
-// The run and its log in one transaction (each QSO's runId set to the new
-// run's), so that a failure or a crash leaves both or neither; returns the
-// run's id. Not inside a transaction of the caller's.
-long long addPileupRunWithQsos(sqlite3* db, const PileupRunRow& run, std::vector<PileupQsoRow> qsos);
 
 // The newest run of `language`, for the call and settings the next one starts from.
 std::optional<PileupRunRow> lastPileupRun(sqlite3* db, int language);

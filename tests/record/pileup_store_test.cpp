@@ -170,20 +170,14 @@ TEST_F(PileupStore, GivenRunsWeShouldRankThemByRateAndSumTheirDaysAndTheirBusted
   EXPECT_TRUE(mostBustedCalls(db.get(), 2, 10).empty());
 }
 
-TEST_F(PileupStore, GivenAQsoTheTablesDoNotAllowWeShouldKeepNeitherItNorItsRun) {
+TEST_F(PileupStore, GivenRowsTheTablesDoNotAllowWeShouldRefuseThem) {
   RecordDb db = openRecord(pathOf("keylark.db"));
-  const PileupQsoRow right{0, 1, "2027-01-04 06:01:00", 60, "K1AB", "599 5", "K1AB", "599 5", "right", 0};
-  PileupQsoRow unknown = right;
-  unknown.verdict = "good";
-  EXPECT_THROW(addPileupRunWithQsos(db.get(), run("2027-01-04 06:00:00", 1, 2, 1, 12), {right, unknown}),
-               RecordFailure);
   EXPECT_THROW(addPileupRun(db.get(), run("2027-01-04 06:00:00", 3, 1, 1, 12)), RecordFailure);  // no language 3
-  EXPECT_EQ(pileupRunCount(db.get()), 0);
-  EXPECT_EQ(count(db.get(), "SELECT count(*) FROM pileup_qsos"), 0);
-  // The record takes the next run as it comes.
-  const long long id = addPileupRunWithQsos(db.get(), run("2027-01-04 06:10:00", 1, 1, 1, 12), {right});
+  const long long id = addPileupRun(db.get(), run("2027-01-04 06:00:00", 1, 1, 1, 12));
+  EXPECT_THROW(addPileupQso(db.get(), {id, 1, "2027-01-04 06:01:00", 60, "K1AB", "5NN 5", "K1AB", "599 5", "good", 0}),
+               RecordFailure);
   EXPECT_EQ(pileupRunCount(db.get()), 1);
-  EXPECT_EQ(count(db.get(), ("SELECT count(*) FROM pileup_qsos WHERE run_id = " + std::to_string(id)).c_str()), 1);
+  EXPECT_EQ(count(db.get(), "SELECT count(*) FROM pileup_qsos"), 0);
 }
 
 }  // namespace
