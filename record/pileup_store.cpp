@@ -3,6 +3,7 @@
 
 #include <sqlite3.h>
 
+#include <cmath>
 #include <cstdio>
 
 #include "record/csv_export.h"
@@ -150,7 +151,9 @@ long long addPileupRun(sqlite3* db, const PileupRunRow& run) {
   s.number(12, run.bustedExchange);
   s.number(13, run.notInLog);
   s.number(14, run.duplicates);
-  s.real(15, run.ratePerHour);
+  // A run that lasted no time has no rate: SQLite would take NaN for NULL
+  // and refuse the run, and infinity would rank first for ever.
+  s.real(15, std::isfinite(run.ratePerHour) ? run.ratePerHour : 0);
   s.done();
   return sqlite3_last_insert_rowid(db);
 }

@@ -4,6 +4,7 @@
 // runs, days and busted calls summed, and all of it written out as CSV.
 #include <sqlite3.h>
 
+#include <cmath>
 #include <functional>
 
 #include "record/callsign_store.h"
@@ -170,7 +171,7 @@ TEST_F(PileupStore, GivenRunsWeShouldRankThemByRateAndSumTheirDaysAndTheirBusted
   EXPECT_TRUE(mostBustedCalls(db.get(), 2, 10).empty());
 }
 
-TEST_F(PileupStore, GivenRowsTheTablesDoNotAllowWeShouldRefuseThem) {
+TEST_F(PileupStore, GivenRowsTheTablesDoNotAllowWeShouldRefuseThemAndARateOfNoNumberShouldBeNone) {
   RecordDb db = openRecord(pathOf("keylark.db"));
   EXPECT_THROW(addPileupRun(db.get(), run("2027-01-04 06:00:00", 3, 1, 1, 12)), RecordFailure);  // no language 3
   const long long id = addPileupRun(db.get(), run("2027-01-04 06:00:00", 1, 1, 1, 12));
@@ -178,6 +179,12 @@ TEST_F(PileupStore, GivenRowsTheTablesDoNotAllowWeShouldRefuseThem) {
                RecordFailure);
   EXPECT_EQ(pileupRunCount(db.get()), 1);
   EXPECT_EQ(count(db.get(), "SELECT count(*) FROM pileup_qsos"), 0);
+  // A run of no time at all, whose rate came out as no number, is kept with none.
+  for (const double rate : {std::nan(""), HUGE_VAL}) {
+    const long long none = addPileupRun(db.get(), run("2027-01-04 06:05:00", 1, 1, 1, rate));
+    EXPECT_EQ(lastPileupRun(db.get(), 1)->id, none);
+    EXPECT_EQ(lastPileupRun(db.get(), 1)->ratePerHour, 0);
+  }
 }
 
 }  // namespace
