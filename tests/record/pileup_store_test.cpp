@@ -9,7 +9,9 @@
 
 #include "record/callsign_store.h"
 #include "record/csv_export.h"
+#include "record/exchange_store.h"
 #include "record/pileup_store.h"
+#include "record/qso_store.h"
 #include "tests/record/record_fixture.h"
 
 namespace kl {
@@ -42,12 +44,14 @@ class PileupStore : public RecordFolder {
   }
 };
 
-// A schema-5 file: the callsign test's tables, none of the pileup's.
+// A schema-5 file: the callsign test's tables, none of the pileup's nor of
+// the steps after it.
 void backToSchema5(sqlite3* db) {
-  execute(db,
-          "DROP TABLE pileup_qsos; DROP TABLE pileup_runs; DROP TABLE IF EXISTS exchange_answers;"
-          " DROP TABLE IF EXISTS qso_copies; PRAGMA user_version = 5;",
-          "cannot be set back");
+  std::string sql;
+  for (const char* table : {kPileupTables[1], kPileupTables[0]}) sql += std::string("DROP TABLE ") + table + ";";
+  for (const char* table : kExchangeTables) sql += std::string("DROP TABLE ") + table + ";";
+  for (const char* table : kQsoTables) sql += std::string("DROP TABLE ") + table + ";";
+  execute(db, (sql + "PRAGMA user_version = 5;").c_str(), "cannot be set back");
 }
 
 TEST_F(PileupStore, GivenARecordOfAnOlderVersionWeShouldAddTheTablesAndLeaveWhatItHeldAlone) {
