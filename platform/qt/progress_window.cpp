@@ -2,6 +2,8 @@
 // The progress window in Qt: the figures of the practice record in two
 // tables, accuracy and median reaction by day as a chart, and the buttons.
 // Its handlers only queue a request and wake the program thread.
+#include <algorithm>
+
 #include <QApplication>
 #include <QChart>
 #include <QChartView>
@@ -22,6 +24,8 @@
 #include <QLineSeries>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -32,6 +36,7 @@
 
 #include "seams/progress_window.h"
 #include "platform/qt/progress_callsigns.h"
+#include "platform/qt/progress_pileup.h"
 #include "platform/qt/progress_sending.h"
 #include "platform/qt/qt_internal.h"
 #include "platform/qt/window_internal.h"
@@ -81,7 +86,10 @@ class ProgressDialog : public QDialog {
     setObjectName(QStringLiteral("ProgressWindow"));
     setWindowTitle(QStringLiteral("PROGRESS"));
     setWindowModality(Qt::ApplicationModal);
-    resize(900, 860);
+    // As tall as the figures like, within the screen's free height.
+    const QScreen* screen = owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
+    const int freeHeight = screen ? screen->availableGeometry().height() - 40 : 860;
+    resize(900, std::clamp(freeHeight, 400, 860));
 
     language_ = new QComboBox(this);
     language_->setObjectName(QStringLiteral("ProgressLanguage"));
@@ -169,14 +177,31 @@ class ProgressDialog : public QDialog {
     buttons->addWidget(export_);
     buttons->addWidget(close);
 
+    // The figures and the parts below them scroll as one when the window is
+    // shorter than they need (a 768-pixel screen holds less than all of
+    // them); the choice above and the buttons below stay in view.
+    auto* parts = new QWidget;
+    parts->setObjectName(QStringLiteral("ProgressParts"));
+    auto* partsLayout = new QVBoxLayout(parts);
+    partsLayout->setContentsMargins(0, 0, 0, 0);
+    partsLayout->addWidget(pages_, 1);
+    partsLayout->addWidget(makeCoursePart());
+    callsigns_ = qt::makeCallsignPart(parts);
+    partsLayout->addWidget(callsigns_);
+    sending_ = qt::makeSendingPart(parts);
+    partsLayout->addWidget(sending_);
+    pileup_ = qt::makePileupPart(parts);
+    partsLayout->addWidget(pileup_);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("ProgressScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(parts);
+
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(choice);
-    layout->addWidget(pages_, 1);
-    layout->addWidget(makeCoursePart());
-    callsigns_ = qt::makeCallsignPart(this);
-    layout->addWidget(callsigns_);
-    sending_ = qt::makeSendingPart(this);
-    layout->addWidget(sending_);
+    layout->addWidget(scroll, 1);
     layout->addLayout(cramRow);
     layout->addLayout(buttons);
 
@@ -211,6 +236,7 @@ class ProgressDialog : public QDialog {
     fillCourse(view.course);
     qt::fillCallsignPart(callsigns_, view.callsigns);
     qt::fillSendingPart(sending_, view.sending);
+    qt::fillPileupPart(pileup_, view.pileup);
     if (!view.notice.empty()) {
       notice_->setText(qt::withLineBreaks(qt::fromCp932(view.notice)));
       pages_->setCurrentWidget(notice_);
@@ -423,6 +449,7 @@ class ProgressDialog : public QDialog {
 
   QGroupBox* callsigns_;
   QGroupBox* sending_;
+  QGroupBox* pileup_;
   QComboBox* language_;
   QComboBox* period_;
   QLabel* answers_;
