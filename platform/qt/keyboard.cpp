@@ -156,6 +156,8 @@ std::string bytesForKey(const QKeyEvent& event) {
     case Qt::Key_Backtab: return "\t";
     case Qt::Key_Backspace: return "\b";
     case Qt::Key_F6: return "*";  // the lessons' repeat key, whatever the kana lock
+    case Qt::Key_F1: return "\x11";  // PILEUP's CQ key (lessons/pileup_run.h), a byte no key types
+    case Qt::Key_F5: return "\x15";  // PILEUP's AGN? key
     default: break;
   }
   if (kanaLock) {
