@@ -21,6 +21,7 @@
 #include "morse/speed_units.h"
 #include "record/recorder.h"
 #include "runtime/basic.h"
+#include "runtime/failure.h"
 #include "seams/clock.h"
 #include "seams/dialogs.h"
 #include "seams/window.h"
@@ -79,6 +80,12 @@ std::optional<PileupSettings> askSettings(int language) {
   return chosen;
 }
 
+LogCheck keep(const PileupRunRow& run, const PileupRunOutcome& outcome) {
+  const LogCheck check = checkLog(outcome.log, outcome.stations, outcome.ranSeconds);
+  recordPileupRun(pileupRunRows(run, check, outcome, recordTimeText(platform::localNow())));
+  return check;
+}
+
 void leave() {
   platform::setFontSize(Control::Display, lesson.savedFontSize);
   endLesson();
@@ -103,9 +110,14 @@ void PILEUP() {
     run.plannedSeconds = chosen->minutes * 60;
     run.speedLpm = chosen->speedLpm;
     run.underConditions = chosen->underConditions;
-    const PileupRunOutcome outcome = pileupRun(*chosen, language, runSeed());
-    const LogCheck check = checkLog(outcome.log, outcome.stations, outcome.ranSeconds);
-    recordPileupRun(pileupRunRows(run, check, outcome, recordTimeText(platform::localNow())));
+    PileupRunOutcome outcome;
+    try {
+      pileupRun(*chosen, language, runSeed(), outcome);
+    } catch (const ProgramEnd&) {
+      keep(run, outcome);  // the window closed mid-run: what was logged is kept
+      throw;
+    }
+    const LogCheck check = keep(run, outcome);
     platform::setFontSize(Control::Display, kResultPoints);
     platform::setText(Control::Display, pileupResultText(check, outcome));
     platform::setText(Control::Status, " [Enter] quit   any other key: a new run");

@@ -99,11 +99,11 @@ std::string ownExchange(ExchangeKind kind, int serial, const CutNumbers& cut) {
   return sentExchange(own, cut);
 }
 
-PileupRunOutcome pileupRun(const PileupSettings& chosen, int language, std::uint64_t seed) {
+void pileupRun(const PileupSettings& chosen, int language, std::uint64_t seed, PileupRunOutcome& outcome) {
   const std::string ownCall = chosen.ownCall.empty() ? defaultOwnCall(language) : chosen.ownCall;
   const int tempo = tempoForSpeed(chosen.speedLpm);
   const CutNumbers cut = cutNumbersOf(chosen.cut);
-  PileupRunOutcome outcome;
+  outcome = {};
   const std::int64_t startMs = platform::monotonicMs();
   const std::int64_t endMs = startMs + static_cast<std::int64_t>(chosen.minutes) * 60000;
   {
@@ -115,80 +115,91 @@ PileupRunOutcome pileupRun(const PileupSettings& chosen, int language, std::uint
       callers.hushAll();  // a station hears nothing while the learner sends, and waits
       sendOwn(text, tempo);
     };
+    // What the stations really sent, and how long the run ran, however it ends.
+    const auto finish = [&] {
+      outcome.stations.clear();
+      outcome.notWorked.clear();
+      for (const PileupStation& s : callers.stations()) {
+        outcome.stations.push_back({s.call, s.exchange, s.gaveExchange});
+        if (s.slot >= 0 && !s.worked && !s.lastOver.empty()) outcome.notWorked.push_back(s.call);
+      }
+      outcome.ranSeconds = static_cast<int>(std::min<std::int64_t>(platform::monotonicMs(), endMs) - startMs) / 1000;
+    };
     std::optional<OpenQso> open;
     std::string line;
     platform::setFontSize(Control::Display, kTypingPoints);
-    for (;;) {
-      platform::setText(Control::Status, statusLine(ownCall, static_cast<int>(outcome.log.size()), endMs - platform::monotonicMs()));
-      platform::setText(Control::Display, displayText(outcome.log, line));
-      if (!waitUntil([] { return platform::peekKey().has_value(); }, endMs)) break;  // the run's time is up
-      const TypedKey key = waitTypedKey();
-      if (key.code == keyEsc) {
-        outcome.ended = true;
-        silenceAtOnce();
-        break;
-      }
-      if (key.code == keyF1) {
-        open.reset();
-        send("CQ TEST " + ownCall);
-        callers.answerCq();
-        continue;
-      }
-      if (key.code == keyF5 || key.code == '*') {
-        send("AGN?");
-        if (open) ++open->repeats;
-        callers.repeat(open ? open->station : -1);
-        continue;
-      }
-      if (key.code == keyEnter) {
-        const std::string typed = trimmed(line);
-        line.clear();
-        if (typed.empty()) continue;
-        if (typed.find(' ') == std::string::npos) {
-          // A call, or a part of one: sent with the learner's exchange (a part alone).
-          const bool partial = typed.find('?') != std::string::npos;
-          send(partial ? typed : typed + " " + ownExchange(chosen.kind, static_cast<int>(outcome.log.size()) + 1, cut));
-          const CallAnswer answer = callers.answerCall(typed);
-          open = OpenQso{typed, answer.exchangeFrom, 0};
+    try {
+      for (;;) {
+        platform::setText(Control::Status, statusLine(ownCall, static_cast<int>(outcome.log.size()), endMs - platform::monotonicMs()));
+        platform::setText(Control::Display, displayText(outcome.log, line));
+        if (!waitUntil([] { return platform::peekKey().has_value(); }, endMs)) break;  // the run's time is up
+        const TypedKey key = waitTypedKey();
+        if (key.code == keyEsc) {
+          outcome.ended = true;
+          silenceAtOnce();
+          break;
+        }
+        if (key.code == keyF1) {
+          open.reset();
+          send("CQ TEST " + ownCall);
+          callers.answerCq();
           continue;
         }
-        if (!open) {  // an exchange, but no call sent to log it with
+        if (key.code == keyF5 || key.code == '*') {
+          send("AGN?");
+          if (open) ++open->repeats;
+          callers.repeat(open ? open->station : -1);
+          continue;
+        }
+        if (key.code == keyEnter) {
+          const std::string typed = trimmed(line);
+          line.clear();
+          if (typed.empty()) continue;
+          if (typed.find(' ') == std::string::npos) {
+            // A call, or a part of one: sent with the learner's exchange (a part alone).
+            const bool partial = typed.find('?') != std::string::npos;
+            send(partial ? typed : typed + " " + ownExchange(chosen.kind, static_cast<int>(outcome.log.size()) + 1, cut));
+            const CallAnswer answer = callers.answerCall(typed);
+            open = OpenQso{typed, answer.exchangeFrom, 0};
+            continue;
+          }
+          if (!open) {  // an exchange, but no call sent to log it with
+            platform::beep();
+            continue;
+          }
+          const int atSeconds = static_cast<int>((platform::monotonicMs() - startMs) / 1000);
+          outcome.log.push_back({open->call, typed, atSeconds, open->repeats});
+          send("TU " + ownCall);
+          if (open->station >= 0) callers.worked(open->station);
+          open.reset();
+          callers.answerCq();
+          continue;
+        }
+        if (key.code == 8) {
+          if (!line.empty()) line.pop_back();
+          continue;
+        }
+        if (key.code > 127) {  // a kana: the pileup is letters, digits and signs
           platform::beep();
           continue;
         }
-        const int atSeconds = static_cast<int>((platform::monotonicMs() - startMs) / 1000);
-        outcome.log.push_back({open->call, typed, atSeconds, open->repeats});
-        send("TU " + ownCall);
-        if (open->station >= 0) callers.worked(open->station);
-        open.reset();
-        callers.answerCq();
-        continue;
+        const std::string keyIn = foldedAnswer(key.text, key.code);
+        const char c = keyIn.empty() ? 0 : keyIn[0];
+        const bool allowed = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' || c == '?' || c == ' ';
+        if (!allowed || line.size() >= kLongestLine) {
+          platform::beep();
+          continue;
+        }
+        line += c;
       }
-      if (key.code == 8) {
-        if (!line.empty()) line.pop_back();
-        continue;
-      }
-      if (key.code > 127) {  // a kana: the pileup is letters, digits and signs
-        platform::beep();
-        continue;
-      }
-      const std::string keyIn = foldedAnswer(key.text, key.code);
-      const char c = keyIn.empty() ? 0 : keyIn[0];
-      const bool allowed = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' || c == '?' || c == ' ';
-      if (!allowed || line.size() >= kLongestLine) {
-        platform::beep();
-        continue;
-      }
-      line += c;
+      if (!outcome.ended) waitUntilHeard(takeEscIfNext);  // the learner's last TU sounds out
+    } catch (...) {
+      outcome.ended = true;
+      finish();
+      throw;
     }
-    if (!outcome.ended) waitUntilHeard(takeEscIfNext);  // the learner's last TU sounds out
-    for (const PileupStation& s : callers.stations()) {
-      outcome.stations.push_back({s.call, s.exchange, s.gaveExchange});
-      if (s.slot >= 0 && !s.worked && !s.lastOver.empty()) outcome.notWorked.push_back(s.call);
-    }
+    finish();
   }
-  outcome.ranSeconds = static_cast<int>(std::min<std::int64_t>(platform::monotonicMs(), endMs) - startMs) / 1000;
-  return outcome;
 }
 
 }  // namespace kl

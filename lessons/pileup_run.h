@@ -29,7 +29,9 @@ struct PileupRunOutcome {
 // The learner's exchange, as keyed with `cut`, for their QSO number `serial`.
 std::string ownExchange(ExchangeKind kind, int serial, const CutNumbers& cut);
 
-// Works one run of `settings` in `language`, the stations drawn from `seed`.
-PileupRunOutcome pileupRun(const PileupSettings& settings, int language, std::uint64_t seed);
+// Works one run of `settings` in `language`, the stations drawn from `seed`,
+// into `outcome`. When the window is closed meanwhile (ProgramEnd passes
+// through), `outcome` holds the run so far, so that its log can be kept.
+void pileupRun(const PileupSettings& settings, int language, std::uint64_t seed, PileupRunOutcome& outcome);
 
 }  // namespace kl

@@ -286,8 +286,10 @@ TEST_F(PileupRun, GivenACallOneLetterWrongWeShouldHearItsOwnCallAgainAndNeverAnE
   ASSERT_EQ(replies.size(), 1u);
   EXPECT_EQ(replies[0].slot, calling);
   EXPECT_EQ(replies[0].text, "DE " + miscopied);
-  for (std::size_t i = sendsBefore; i < airCalls.size(); ++i)
-    if (airCalls[i].kind == AirCall::Send) EXPECT_EQ(airCalls[i].text, "DE " + miscopied);
+  for (std::size_t i = sendsBefore; i < airCalls.size(); ++i) {
+    if (airCalls[i].kind != AirCall::Send) continue;
+    EXPECT_EQ(airCalls[i].text, "DE " + miscopied);
+  }
 }
 
 TEST_F(PileupRun, GivenACallFarFromEveryStationsWeShouldHearSilence) {
@@ -410,6 +412,16 @@ TEST_F(PileupRun, GivenTheJapaneseEditionWeShouldCallWithJapaneseCallsAndKeepThe
   EXPECT_NE(file->find("call=JH1XYZ\n"), std::string::npos) << *file;
   EXPECT_EQ(readPileupSettings(2).ownCall, "JH1XYZ");
   EXPECT_EQ(shownForm.fields.size(), 6u);
+}
+
+TEST_F(PileupRun, GivenTheWindowClosedMidRunWeShouldEndTheProgramWithTheAirClosed) {
+  type(std::string(1, static_cast<char>(keyF1)), 100);
+  robot = [this](const std::vector<Over>& heard) { workEveryQsoRight(heard); };
+  fake::closeMainWindowAt(60000);
+  EXPECT_FALSE(runPileup());
+  ASSERT_FALSE(airCalls.empty());
+  EXPECT_EQ(airCalls.back().kind, AirCall::Close);
+  EXPECT_FALSE(airIsOpen());
 }
 
 TEST_F(PileupRun, GivenTheFormCancelledWeShouldLeaveWithNothingOnTheAir) {
