@@ -82,6 +82,14 @@ class RunSounding {
   std::int16_t language_;
 };
 
+// F1 and F5 typed only while the run goes: elsewhere they give nothing.
+struct RunKeys {
+  RunKeys() { platform::setRunKeys(true); }
+  ~RunKeys() { platform::setRunKeys(false); }
+  RunKeys(const RunKeys&) = delete;
+  RunKeys& operator=(const RunKeys&) = delete;
+};
+
 struct AirOpen {
   explicit AirOpen(std::uint64_t seed) { airOpen(seed); }
   ~AirOpen() { airClose(); }
@@ -109,6 +117,7 @@ void pileupRun(const PileupSettings& chosen, int language, std::uint64_t seed, P
   {
     const RunSounding sounding(tempo, chosen.underConditions);
     const AirOpen air(seed);
+    const RunKeys keys;
     PileupCallers callers({language, chosen.callers, chosen.speedLpm, chosen.kind, cut}, seed);
     callers.start();
     const auto send = [&](const std::string& text) {

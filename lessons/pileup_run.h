@@ -14,7 +14,8 @@
 
 namespace kl {
 
-// The bytes the window types for the pileup's function keys (F6 types "*").
+// The bytes the window types for the pileup's function keys while a run goes
+// (platform::setRunKeys); F6 types "*".
 constexpr unsigned char keyF1 = 0x11;  // CQ
 constexpr unsigned char keyF5 = 0x15;  // AGN?
 

@@ -201,6 +201,7 @@ class PileupRun : public InteractiveLessonTest {
   std::string exchangeHeard, miscopied;
   std::vector<Over> replies;
   std::size_t sendsBefore = 0;
+  bool keysWhileRunning = false;
   platform::FormRequest shownForm;
   std::vector<AirCall> airCalls;
   std::vector<Over> overs, heardThisRound;
@@ -218,8 +219,12 @@ class PileupRun : public InteractiveLessonTest {
 
 TEST_F(PileupRun, GivenACqWeShouldHaveOneToThreeStationsAnswerAtOnceOnPitchesApartWithinFourHundredHertz) {
   type(std::string(1, static_cast<char>(keyF1)), 100);
-  robot = [this](const std::vector<Over>&) { type("\x1b\r"); };
+  robot = [this](const std::vector<Over>&) {
+    keysWhileRunning = fake::runKeysOn();
+    type("\x1b\r");
+  };
   EXPECT_TRUE(runPileup());
+  EXPECT_TRUE(keysWhileRunning);
   std::vector<double> pitches;
   std::set<int> slots;
   for (const AirCall& c : airCalls)
@@ -246,6 +251,7 @@ TEST_F(PileupRun, GivenACqWeShouldHaveOneToThreeStationsAnswerAtOnceOnPitchesApa
   EXPECT_EQ(sentNotes[0], notesOfTransmission("CQ TEST K1KLK", tempoForSpeed(100)));
   EXPECT_EQ(airCalls.front().kind, AirCall::Open);
   EXPECT_EQ(airCalls.back().kind, AirCall::Close);
+  EXPECT_FALSE(fake::runKeysOn());  // F1 and F5 give nothing after the run
 }
 
 TEST_F(PileupRun, GivenTheRightCallWeShouldGetThatStationsExchangeAndTuShouldLogItRight) {
