@@ -430,6 +430,36 @@ TEST_F(PileupRun, GivenTheWindowClosedMidRunWeShouldEndTheProgramWithTheAirClose
   EXPECT_FALSE(airIsOpen());
 }
 
+TEST_F(PileupRun, GivenAnUnreadableFileAFullDiskAndANonCallTypedWeShouldSayEachAndRunWithTheCallRetyped) {
+  fake::putUnreadableFile(pileupFileName);
+  fake::makeWritesFail(true);
+  fake::answerMessageBox(0);  // the file not read
+  fake::answerForm([](const platform::FormRequest& r) {
+    EXPECT_EQ(r.fields[0].value, kDefaultCallers);  // the defaults
+    return std::optional<std::vector<int>>(std::vector<int>{2, 1, 120, 0, 1, 0});
+  });
+  fake::answerInputBox("K1 ABC");
+  fake::answerMessageBox(0);  // not a call
+  fake::answerInputBox("dl/k1abc");
+  fake::answerMessageBox(0);  // the file not written
+  type(std::string(1, static_cast<char>(keyF1)), 100);
+  robot = [this](const std::vector<Over>&) { type("\x1b\r"); };
+  EXPECT_TRUE(run(PILEUP));
+  const std::vector<std::string> boxes = fake::logLines("msgbox PILEUP|");
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes[0].rfind("msgbox PILEUP|pileup.ini could not be read (", 0), 0u) << boxes[0];
+  EXPECT_NE(boxes[0].find("): PILEUP starts from its defaults."), std::string::npos) << boxes[0];
+  EXPECT_EQ(boxes[1], "msgbox PILEUP|That is not a call: 3 to 12 letters, digits and \"/\", a letter and a digit among "
+                      "them.|0|2 -> 0");
+  EXPECT_EQ(boxes[2].rfind("msgbox PILEUP|pileup.ini could not be written (", 0), 0u) << boxes[2];
+  ASSERT_FALSE(sentNotes.empty());
+  EXPECT_EQ(sentNotes[0], notesOfTransmission("CQ TEST DL/K1ABC", tempoForSpeed(120)));
+  std::set<int> slots;
+  for (const AirCall& c : airCalls)
+    if (c.kind == AirCall::SetCaller) slots.insert(c.slot);
+  EXPECT_EQ(slots, (std::set<int>{0, 1}));
+}
+
 TEST_F(PileupRun, GivenTheFormCancelledWeShouldLeaveWithNothingOnTheAir) {
   fake::answerForm([](const platform::FormRequest&) { return std::optional<std::vector<int>>(); });
   EXPECT_TRUE(run(PILEUP));
