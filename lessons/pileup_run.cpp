@@ -82,10 +82,21 @@ class RunSounding {
   std::int16_t language_;
 };
 
-// F1 and F5 typed only while the run goes: elsewhere they give nothing.
+bool runGoes = false;
+
+// F1 and F5 typed, and REPEAT enabled for AGN?, only while the run goes:
+// elsewhere F1 and F5 give nothing.
 struct RunKeys {
-  RunKeys() { platform::setRunKeys(true); }
-  ~RunKeys() { platform::setRunKeys(false); }
+  RunKeys() {
+    platform::setRunKeys(true);
+    platform::setEnabled(Control::Repeat, true);
+    runGoes = true;
+  }
+  ~RunKeys() {
+    runGoes = false;
+    platform::setEnabled(Control::Repeat, false);
+    platform::setRunKeys(false);
+  }
   RunKeys(const RunKeys&) = delete;
   RunKeys& operator=(const RunKeys&) = delete;
 };
@@ -98,6 +109,8 @@ struct AirOpen {
 };
 
 }  // namespace
+
+bool pileupRunGoes() { return runGoes; }
 
 std::string ownExchange(ExchangeKind kind, int serial, const CutNumbers& cut) {
   // The learner's own: 599 and the QSO's number, or a fixed zone or area.

@@ -27,6 +27,9 @@ struct PileupRunOutcome {
   bool ended = false;                    // Esc ended it before its time
 };
 
+// True while a run goes: the REPEAT button asks AGN? then (types "*").
+bool pileupRunGoes();
+
 // The learner's exchange, as keyed with `cut`, for their QSO number `serial`.
 std::string ownExchange(ExchangeKind kind, int serial, const CutNumbers& cut);
 

@@ -2,6 +2,7 @@
 #include "lessons/playback.h"
 
 #include "lessons/callsign_test.h"
+#include "lessons/pileup_run.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -441,8 +442,9 @@ void BUTTON1_ON(platform::WindowId) {
 }
 
 void BUTTON9_ON(platform::WindowId) {
-  // In the callsign speed test REPEAT is the repeat key of the call that waits.
-  if (callsignAnswerWaits()) return platform::typeKeys("*");
+  // In the callsign speed test REPEAT is the repeat key of the call that
+  // waits; in a PILEUP run, AGN?.
+  if (callsignAnswerWaits() || pileupRunGoes()) return platform::typeKeys("*");
   if (playing() || settings.language != lesson.lastPlayLanguage) {
     platform::beep();
     return;

@@ -168,6 +168,8 @@ class PileupRun : public InteractiveLessonTest {
     fake::keysAt(fake::nowMs() + afterMs, keys);
   }
 
+  void askAgnAfterTheExchange(const std::function<void()>& ask);
+
   // A station's call, from an answer to a CQ ("K1ABC" or "K1ABC K1ABC").
   static std::string callIn(const std::string& text) { return text.substr(0, text.find(' ')); }
 
@@ -336,14 +338,20 @@ TEST_F(PileupRun, GivenAPartOfACallWithAQuestionMarkWeShouldHearThatStationsCall
   EXPECT_EQ(sentNotes[1], notesOfTransmission(miscopied.substr(0, miscopied.size() - 2) + "?", tempoForSpeed(100)));
 }
 
-TEST_F(PileupRun, GivenAgnAfterTheExchangeWeShouldHearTheSameExchangeAgainAndLogItRight) {
+// AGN? asked after the exchange (by F5, or by the REPEAT button) is
+// answered by the same exchange again, and the QSO then logged is right.
+void PileupRun::askAgnAfterTheExchange(const std::function<void()>& ask) {
   type(std::string(1, static_cast<char>(keyF1)), 100);
-  robot = [this](const std::vector<Over>& heard) {
+  robot = [this, ask](const std::vector<Over>& heard) {
     calling = heard.front().slot;
     type(callIn(heard.front().text) + "\r");
-    robot = [this](const std::vector<Over>& exchange) {
+    robot = [this, ask](const std::vector<Over>& exchange) {
       exchangeHeard = exchange.front().text;
-      type(std::string(1, static_cast<char>(keyF5)));
+      ++rounds;
+      acted = false;
+      heardThisRound.clear();
+      roundEndMs = 0;
+      fake::at(fake::nowMs() + kThinkMs, ask);
       robot = [this](const std::vector<Over>& again) {
         replies = again;
         type(again.front().text + "\r\x1b\r", kThinkMs);
@@ -357,6 +365,14 @@ TEST_F(PileupRun, GivenAgnAfterTheExchangeWeShouldHearTheSameExchangeAgainAndLog
   EXPECT_NE(firstLine().find("   1 right   "), std::string::npos) << result();
   ASSERT_GE(sentNotes.size(), 3u);
   EXPECT_EQ(sentNotes[2], notesOfTransmission("AGN?", tempoForSpeed(100)));
+}
+
+TEST_F(PileupRun, GivenF5AfterTheExchangeWeShouldHearTheSameExchangeAgainAndLogItRight) {
+  askAgnAfterTheExchange([] { fake::keys(std::string(1, static_cast<char>(keyF5))); });
+}
+
+TEST_F(PileupRun, GivenRepeatClickedAfterTheExchangeWeShouldHearTheSameExchangeAgain) {
+  askAgnAfterTheExchange([] { fake::click("Button9"); });
 }
 
 TEST_F(PileupRun, GivenOnlyCqsForMinutesWeShouldSeeStationsGiveUpAndNewOnesJoinUntilTheTimeEndsTheRun) {
