@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,10 +44,21 @@ struct Exchange {
 
 // The kinds a language's contests use.
 std::vector<ExchangeKind> exchangeKinds(int language);
+// The names of a kind's fields, in the order sent.
+std::vector<std::string> exchangeFieldNames(ExchangeKind kind);
 
 // An exchange of `kind`; `serial` is the station's serial number for
 // RstSerial (1 up), ignored otherwise. The rest is drawn from `seed`.
 Exchange drawExchange(ExchangeKind kind, int serial, std::uint64_t seed);
+// A serial number as a station met in a contest has got to: under 100 (the
+// leading zeros keyed) about as often as 100 to 999, now and then more.
+int contestSerial(std::uint64_t seed);
+
+// The fields' full values with one blank between ("599 10 H"), as the
+// record keeps them, and the exchange of a kind read back from them
+// (nothing when the count of values is not the kind's).
+std::string exchangeValues(const Exchange& exchange);
+std::optional<Exchange> exchangeOfValues(ExchangeKind kind, const std::string& values);
 
 // As keyed: the fields with one blank between, digits cut as `cut` says,
 // a serial number of under three digits led by zeros ("5NN TT7").
@@ -63,9 +75,18 @@ struct FieldVerdict {
   std::string typed;  // as typed ("" missing)
   bool right = false;
 };
+// The name of a verdict for a word typed beyond the fields (sent "").
+inline constexpr const char* kExtraField = "EXTRA";
 // A copy typed as blank-separated fields in the order sent (any case; cut
-// or not) judged field by field: a field missing or one too many is wrong.
+// or not; a power letter on its number or apart) judged field by field: a
+// field missing or one too many is wrong. The words are laid against the
+// fields in order with the fewest faults, so "123" for "5NN 123" is the
+// RST missing and the number right.
 std::vector<FieldVerdict> judgeExchange(const Exchange& sent, const std::string& typed);
 bool allRight(const std::vector<FieldVerdict>& verdicts);
+int fieldsWrong(const std::vector<FieldVerdict>& verdicts);
+// The verdicts as the learner reads them: "RST right, NR 123 typed 132",
+// "ZONE 14 missing", "one too many: 55".
+std::string verdictsText(const std::vector<FieldVerdict>& verdicts);
 
 }  // namespace kl

@@ -10,9 +10,7 @@ namespace {
 std::string stationSent(const CheckedQso& q, const PileupRunOutcome& outcome) {
   if (q.station < 0) return {};
   const WorkedStation& s = outcome.stations[static_cast<std::size_t>(q.station)];
-  std::string exchange;
-  for (const ExchangeField& f : s.exchange.fields) exchange += (exchange.empty() ? "" : " ") + f.value;
-  return s.call + " " + exchange;
+  return s.call + " " + exchangeValues(s.exchange);
 }
 
 }  // namespace
@@ -64,7 +62,7 @@ PileupRunRows pileupRunRows(PileupRunRow run, const LogCheck& check, const Pileu
     if (q.station >= 0) {
       const WorkedStation& s = outcome.stations[static_cast<std::size_t>(q.station)];
       row.stationCall = s.call;
-      for (const ExchangeField& f : s.exchange.fields) row.stationExchange += (row.stationExchange.empty() ? "" : " ") + f.value;
+      row.stationExchange = exchangeValues(s.exchange);
     }
     row.verdict = verdictName(q.verdict);
     row.repeats = q.logged.repeats;

@@ -13,7 +13,7 @@ set -eu
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 [ $# -gt 0 ] && shift
-targets=${*:-"sentence_file_fuzz cp932_fuzz settings_fuzz export_text_fuzz csv_export_fuzz answer_journal_fuzz conditions_fuzz"}
+targets=${*:-"sentence_file_fuzz cp932_fuzz settings_fuzz export_text_fuzz csv_export_fuzz answer_journal_fuzz conditions_fuzz key_decoder_fuzz"}
 [ $# -gt 0 ] || targets="$targets copy_score_fuzz export_command_line_fuzz"
 
 CC=clang CXX=clang++ cmake -S fuzz -B build-fuzz -G Ninja >/dev/null

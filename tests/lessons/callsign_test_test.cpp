@@ -163,6 +163,7 @@ class CallsignRun : public InteractiveLessonTest {
       return;
     }
     sentCalls.push_back(heard);
+    answeredAtMs.push_back(at);
     const int n = static_cast<int>(sentCalls.size());
     if (n == escAt) return fake::keysAt(at, "\x1b\r");
     std::string copy = heard;
@@ -175,6 +176,7 @@ class CallsignRun : public InteractiveLessonTest {
 
   std::string heard;
   std::vector<std::string> sentCalls;  // every call heard, in order, repeats once
+  std::vector<std::int64_t> answeredAtMs;  // when each was answered [fake ms]
   std::vector<int> form = {5, 10, 0};  // calls in a run, step, conditions off
   int runs = 1;
   int escAt = 0;
@@ -322,6 +324,20 @@ TEST_F(CallsignRun, GivenEscWhileACallSoundsWeShouldSilenceItAtOnceAndEndTheRun)
   ASSERT_FALSE(display.empty());
   EXPECT_EQ(display.back().substr(0, display.back().find('\r')), "Score " + std::to_string(keptCalls(recorder.path)[0].points) +
                                                                       "   top speed 100 letters/min   1 of 1 right");
+}
+
+TEST_F(CallsignRun, GivenTheWindowClosedMidRunWeShouldEndTheProgramKeepingEveryCallAnswered) {
+  form = {20, 10, 0};
+  constexpr std::int64_t closeMs = 15000;
+  fake::closeMainWindowAt(closeMs);
+  EXPECT_FALSE(runTest());
+  const auto answered = std::count_if(answeredAtMs.begin(), answeredAtMs.end(), [](std::int64_t at) { return at < closeMs; });
+  ASSERT_GE(answered, 2);
+  EXPECT_EQ(static_cast<long>(keptCalls(recorder.path).size()), answered);
+  RecordDb db = openRecord(recorder.path);
+  const std::optional<CallsignRunRow> last = lastCallsignRun(db.get(), 1);
+  ASSERT_TRUE(last.has_value());
+  EXPECT_EQ(last->callsAnswered, answered);
 }
 
 TEST_F(CallsignRun, GivenTheFormCancelledWeShouldLeaveWithNothingSoundedOrRecorded) {

@@ -75,7 +75,8 @@ class IcrDrill : public InteractiveLessonTest {
     if (utf8FromCp932(fake::control("Text9").text).rfind(" New character", 0) == 0) return;
     const std::int64_t markEndMs = *lastMarkHeardAtUs() / 1000;
     ++questions;
-    fake::keysAt(markEndMs + reactionAt(questions), questions > answers ? std::string("\r") : heard);
+    answeredAtMs.push_back(markEndMs + reactionAt(questions));
+    fake::keysAt(answeredAtMs.back(), questions > answers ? std::string("\r") : heard);
   }
 
   static void answerTheForm() {
@@ -90,6 +91,7 @@ class IcrDrill : public InteractiveLessonTest {
   TempFolder folder;
   std::string heard;
   int questions = 0, answers = 6;
+  std::vector<std::int64_t> answeredAtMs;  // when each question was answered [fake ms]
   std::function<int(int)> reactionAt = [](int) { return 800; };
 };
 
@@ -138,6 +140,19 @@ TEST_F(IcrDrill, GivenAnswersAt1200MsWeShouldSayTheyAreLateStepDownEachTimeAndSt
   const std::vector<std::string> status = texts("Text9");
   EXPECT_EQ(std::count(status.begin(), status.end(), " Too late: answer all the same.  Press [Enter] for quit"), 4)
       << "three answers, and the fourth question, left by Enter as late";
+}
+
+TEST_F(IcrDrill, GivenTheWindowClosedMidDrillWeShouldEndTheProgramKeepingEveryAnswerGiven) {
+  answerTheForm();
+  answers = 1000;
+  constexpr std::int64_t closeMs = 9000;
+  fake::closeMainWindowAt(closeMs);
+  EXPECT_FALSE(run(ICRDRILL));
+  const auto given = std::count_if(answeredAtMs.begin(), answeredAtMs.end(), [](std::int64_t at) { return at < closeMs; });
+  ASSERT_GE(given, 3);
+  EXPECT_EQ(static_cast<long>(kept().size()), given);
+  RecordDb db = openRecord(recorder.path);
+  EXPECT_EQ(answerCount(db.get()), given);
 }
 
 TEST_F(IcrDrill, GivenCancelOnTheFormWeShouldLeaveWithNothingSoundedOrKept) {

@@ -67,6 +67,7 @@ class SendLesson : public InteractiveLessonTest {
     if (++items > stopAfter) return;  // sounded before the Enter was read
     sent.push_back(keyed ? keyed(heard) : heard);
     const std::int64_t end = key(sent.back(), fake::nowMs() + 300);
+    doneAtMs.push_back(end + kItemDoneMs);
     if (items >= stopAfter) fake::keysAt(end + kItemDoneMs + 500, "\r");
   }
 
@@ -78,6 +79,7 @@ class SendLesson : public InteractiveLessonTest {
   TempFolder folder;
   std::string heard;
   std::vector<std::string> sent;
+  std::vector<std::int64_t> doneAtMs;  // when each item keyed was done [fake ms]
   int items = 0, stopAfter = 3;
   std::int64_t lateMs = 0;
   std::function<std::string(const std::string&)> keyed;  // what the sender keys of what was heard
@@ -105,6 +107,19 @@ TEST_F(SendLesson, GivenItemsKeyedBackExactlyWeShouldJudgeThemRightAndRecordEver
     EXPECT_NEAR(s.lettersPerMinute, 100, 2);
   }
   EXPECT_FALSE(fake::sendingKeysTaken()) << "the keys are typed again once the lesson has ended";
+}
+
+TEST_F(SendLesson, GivenTheWindowClosedMidLessonWeShouldEndTheProgramKeepingEveryItemKeyed) {
+  stopAfter = 1000;
+  constexpr std::int64_t closeMs = 20000;
+  fake::closeMainWindowAt(closeMs);
+  fake::keysAt(0, "1c");
+  EXPECT_FALSE(run(SENDLESSON));
+  std::size_t characters = 0, done = 0;
+  for (std::size_t i = 0; i < doneAtMs.size(); ++i)
+    if (doneAtMs[i] < closeMs) characters += sent[i].size(), ++done;
+  ASSERT_GE(done, 2u);
+  EXPECT_EQ(kept().size(), characters);
 }
 
 TEST_F(SendLesson, GivenTheWindowDeliveringTheKeysLateWeShouldJudgeByTheirOwnTimes) {
