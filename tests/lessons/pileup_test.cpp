@@ -375,6 +375,34 @@ TEST_F(PileupRun, GivenRepeatClickedAfterTheExchangeWeShouldHearTheSameExchangeA
   askAgnAfterTheExchange([] { fake::click("Button9"); });
 }
 
+TEST_F(PileupRun, GivenAStationLoggedTwiceAndAnExchangeLoggedToACallNobodyAnsweredWeShouldCheckThemAsTheLogCheckerDoes) {
+  type(std::string(1, static_cast<char>(keyF1)), 100);
+  robot = [this](const std::vector<Over>& heard) {
+    miscopied = callIn(heard.front().text);
+    calling = heard.front().slot;
+    type(miscopied + "\r");
+    robot = [this](const std::vector<Over>& exchange) {
+      exchangeHeard = exchange.front().text;
+      type(exchangeHeard + "\r");
+      robot = [this](const std::vector<Over>&) {
+        robot = {};
+        // The same station again, from memory, and a call nobody has.
+        type(miscopied + "\r");
+        fake::keysAt(fake::nowMs() + 10000, exchangeHeard + "\r");
+        fake::keysAt(fake::nowMs() + 20000, "QQ9QQQ\r");
+        fake::keysAt(fake::nowMs() + 30000, "5NN 1\r");
+        fake::keysAt(fake::nowMs() + 40000, "\x1b\r");
+      };
+    };
+  };
+  EXPECT_TRUE(runPileup());
+  const std::string list = result();
+  EXPECT_NE(firstLine().find("3 QSOs in "), std::string::npos) << list;
+  EXPECT_NE(firstLine().find("   1 right   "), std::string::npos) << list;
+  EXPECT_NE(list.find("busted call 0   busted exchange 0   not in log 1   duplicates 1"), std::string::npos) << list;
+  EXPECT_NE(list.find(" 3 QQ9QQQ       5NN 1          not in log"), std::string::npos) << list;
+}
+
 TEST_F(PileupRun, GivenOnlyCqsForMinutesWeShouldSeeStationsGiveUpAndNewOnesJoinUntilTheTimeEndsTheRun) {
   form = {3, 4, 150, 0, 1, 0};
   robot = [this](const std::vector<Over>&) {
