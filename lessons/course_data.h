@@ -11,5 +11,7 @@ extern const char* const qCodes;
 extern const char* const callsignPrefixes;
 extern const char* const callPrefixes;  // the prefix table of the drills' calls (lessons/callsigns.h)
 extern const char* const kanaWords;  // katakana, folded to the trainer's kana when read
+extern const char* const qsoEnglish;   // QSO COPY's grammars (lessons/qso_template.h)
+extern const char* const qsoJapanese;
 
 }  // namespace kl::course_data

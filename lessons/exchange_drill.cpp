@@ -421,6 +421,7 @@ std::optional<std::int16_t> tempoKeptByExchangeCopy() {
 
 void EXCHANGECOPY() {
   OFBTN();
+  platform::setEnabled(Control::Repeat, true);  // asks for the exchange again
   platform::focusWindow(platform::WindowId::MainForm);
   for (;;) {
     const int language = settings.language;

@@ -2,6 +2,7 @@
 #include "lessons/playback.h"
 
 #include "lessons/callsign_test.h"
+#include "lessons/exchange_drill.h"
 #include "lessons/pileup_run.h"
 
 #include <algorithm>
@@ -442,9 +443,9 @@ void BUTTON1_ON(platform::WindowId) {
 }
 
 void BUTTON9_ON(platform::WindowId) {
-  // In the callsign speed test REPEAT is the repeat key of the call that
-  // waits; in a PILEUP run, AGN?.
-  if (callsignAnswerWaits() || pileupRunGoes()) return platform::typeKeys("*");
+  // In the callsign speed test and the exchange drill REPEAT is the repeat
+  // key of the call or exchange that waits; in a PILEUP run, AGN?.
+  if (callsignAnswerWaits() || exchangeCopyWaits() || pileupRunGoes()) return platform::typeKeys("*");
   if (playing() || settings.language != lesson.lastPlayLanguage) {
     platform::beep();
     return;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "lessons/callsign_test.h"
+#include "lessons/exchange_drill.h"
 #include "lessons/interactive_lessons.h"
 #include "lessons/lesson_state.h"
 #include "lessons/main_loop.h"
@@ -135,7 +136,8 @@ bool drillLevel(int level, const std::string& learningOrder, int lastLevel) {
 
 std::int16_t userTempo() {
   if (UserSpeedKept::active) return UserSpeedKept::active->tempo();
-  return tempoKeptByCallsignTest().value_or(settings.tempo);  // a call of the speed test sounding
+  // A call of the speed test or an exchange of the drill sounding at its own speed.
+  return tempoKeptByCallsignTest().value_or(tempoKeptByExchangeCopy().value_or(settings.tempo));
 }
 
 void TOTALLESSON() {

@@ -28,6 +28,13 @@ struct Traffic {
   std::uint8_t kind = 0;                 // what it does: a ragchew, a contest run, ...
   std::uint8_t step = 0;                 // where it stands in it
   int serial = 0;                        // its contest serial number
+  // What each side of the QSO tells (0 the station, 1 its partner), as
+  // indices into band_traffic.cpp's tables, so that a partner answers what
+  // was said and the station keeps its name and QTH from QSO to QSO.
+  std::uint8_t name[2] = {}, qth[2] = {}, rig[2] = {}, antenna[2] = {}, weather[2] = {}, report[2] = {};
+  int partnerSerial = 0;     // the caller's serial number in a contest run
+  std::uint8_t cqsLeft = 0;  // CQs still to call before someone answers
+  bool repeat = false;       // the caller asked for the exchange again ("AGN?")
 };
 
 // A station of a call drawn from `random`, beginning what it will do.

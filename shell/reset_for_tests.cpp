@@ -4,6 +4,7 @@
 #include <random>
 
 #include "lessons/course_state.h"
+#include "lessons/exchange_record.h"
 #include "lessons/lesson_state.h"
 #include "morse/air.h"
 #include "morse/key_session.h"
@@ -27,6 +28,7 @@ void resetForTests() {
   resetRuntime();
   resetSoundService();
   resetAir();
+  resetExchangeRecord();
   resetSidetone();
   // The random generator: no scripted draws left, a fresh seed from the
   // system, as at a start.
