@@ -7,6 +7,8 @@
 namespace kl {
 namespace {
 
+constexpr std::size_t kOneColumnQsos = 12;  // QSOs the display shows one under the other
+
 std::string stationSent(const CheckedQso& q, const PileupRunOutcome& outcome) {
   if (q.station < 0) return {};
   const WorkedStation& s = outcome.stations[static_cast<std::size_t>(q.station)];
@@ -24,13 +26,39 @@ std::string pileupResultText(const LogCheck& check, const PileupRunOutcome& outc
   std::snprintf(figures, sizeof figures, "busted call %d   busted exchange %d   not in log %d   duplicates %d",
                 check.bustedCall, check.bustedExchange, check.notInLog, check.duplicates);
   std::string text = std::string(head) + "\r" + figures + "\r";
+  // One column while it fits the display, what a wrong QSO's station sent
+  // beside it; a longer log in two, what was sent under them.
+  const bool twoColumns = check.qsos.size() > kOneColumnQsos;
+  std::vector<std::string> entries, sent;
   for (std::size_t i = 0; i < check.qsos.size(); ++i) {
     const CheckedQso& q = check.qsos[i];
     char entry[160];
-    std::snprintf(entry, sizeof entry, "%2d %-12s %-14s %s", static_cast<int>(i) + 1, q.logged.call.substr(0, 12).c_str(),
-                  q.logged.exchange.substr(0, 14).c_str(), verdictName(q.verdict));
-    text += "\r" + std::string(entry);
-    if (q.verdict != QsoVerdict::Right && q.station >= 0) text += "  (sent " + stationSent(q, outcome) + ")";
+    if (twoColumns)
+      std::snprintf(entry, sizeof entry, "%2d %-10.10s %-10.10s %-15s", static_cast<int>(i) + 1, q.logged.call.c_str(),
+                    q.logged.exchange.c_str(), verdictName(q.verdict));
+    else
+      std::snprintf(entry, sizeof entry, "%2d %-12.12s %-14.14s %s", static_cast<int>(i) + 1, q.logged.call.c_str(),
+                    q.logged.exchange.c_str(), verdictName(q.verdict));
+    std::string e = entry;
+    if (q.verdict != QsoVerdict::Right && q.station >= 0) {
+      const std::string really = std::to_string(i + 1) + " " + stationSent(q, outcome);
+      if (twoColumns)
+        sent.push_back(really);
+      else
+        e += "  (sent " + stationSent(q, outcome) + ")";
+    }
+    entries.push_back(e);
+  }
+  const std::size_t rows = twoColumns ? (entries.size() + 1) / 2 : entries.size();
+  for (std::size_t r = 0; r < rows; ++r) {
+    std::string line = entries[r];
+    if (twoColumns && r + rows < entries.size()) line += "  " + entries[r + rows];
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    text += "\r" + line;
+  }
+  if (!sent.empty()) {
+    text += "\r\rSent:";
+    for (std::size_t i = 0; i < sent.size(); ++i) text += (i ? ",  " : " ") + sent[i];
   }
   if (!outcome.notWorked.empty()) {
     text += "\r\rCalling, not worked:";

@@ -13,6 +13,7 @@
 #include "lessons/pileup.h"
 #include "lessons/pileup_callers.h"
 #include "lessons/pileup_record.h"
+#include "lessons/pileup_result.h"
 #include "lessons/pileup_run.h"
 #include "lessons/pileup_sending.h"
 #include "lessons/pileup_settings.h"
@@ -86,6 +87,37 @@ TEST(PileupPartialCall, GivenPartsWithAQuestionMarkWeShouldMatchTheCallsTheyFit)
   EXPECT_FALSE(PileupCallers::matchesPartial("JA1ABC", "JA2?"));
   EXPECT_FALSE(PileupCallers::matchesPartial("JA1ABC", "?ABD"));
   EXPECT_FALSE(PileupCallers::matchesPartial("JA1ABC", "JA1ABC1?"));
+}
+
+TEST(PileupResult, GivenALogLongerThanTheDisplayWeShouldListItInTwoColumnsWithWhatWasReallySentUnder) {
+  PileupRunOutcome outcome;
+  outcome.ranSeconds = 600;
+  LogCheck check;
+  for (int i = 0; i < 14; ++i) {
+    CheckedQso q;
+    q.logged = {"K" + std::to_string(i) + "AB", "5NN " + std::to_string(i), 30 * i, 0};
+    q.verdict = i == 3 ? QsoVerdict::BustedExchange : QsoVerdict::Right;
+    q.station = i;
+    check.qsos.push_back(q);
+    outcome.stations.push_back({"K" + std::to_string(i) + "AB", {ExchangeKind::RstSerial, {{"RST", "599"}, {"NR", std::to_string(i == 3 ? 33 : i)}}}, true});
+  }
+  check.right = 13;
+  check.bustedExchange = 1;
+  check.ratePerHour = 78;
+  outcome.notWorked = {"W1AW"};
+  const std::string text = pileupResultText(check, outcome);
+  EXPECT_EQ(text,
+            "14 QSOs in 10:00   13 right   78 QSOs/hour\r"
+            "busted call 0   busted exchange 1   not in log 0   duplicates 0\r"
+            "\r 1 K0AB       5NN 0      right             8 K7AB       5NN 7      right"
+            "\r 2 K1AB       5NN 1      right             9 K8AB       5NN 8      right"
+            "\r 3 K2AB       5NN 2      right            10 K9AB       5NN 9      right"
+            "\r 4 K3AB       5NN 3      busted exchange  11 K10AB      5NN 10     right"
+            "\r 5 K4AB       5NN 4      right            12 K11AB      5NN 11     right"
+            "\r 6 K5AB       5NN 5      right            13 K12AB      5NN 12     right"
+            "\r 7 K6AB       5NN 6      right            14 K13AB      5NN 13     right"
+            "\r\rSent: 4 K3AB 599 33"
+            "\r\rCalling, not worked: W1AW");
 }
 
 // One over a station was asked to key, and when it will have been heard.
