@@ -58,11 +58,12 @@ std::string trimmed(const std::string& s) {
   return s.substr(from, s.find_last_not_of(' ') - from + 1);
 }
 
-// Keeps the user's speed and code while the run sends at its own.
+// The sound open for the run, at the learner's speed as an accent: the
+// speed box's and the edition stay the user's (the run sends in the
+// international code by its own notes, a Japanese one too).
 class RunSounding {
  public:
-  RunSounding(int tempo, bool underConditions) : language_(settings.language) {
-    settings.language = 1;  // the pileup is sent in the international code, a Japanese one too
+  RunSounding(int tempo, bool underConditions) {
     if (underConditions)
       setPlayConditions(conditions);
     else
@@ -73,13 +74,10 @@ class RunSounding {
   ~RunSounding() {
     CloseSound();
     clearPlayConditions();
-    settings.language = language_;
+    SetVoiceAccent(1, settings.tempo, 255, 1, 200);  // the user's again
   }
   RunSounding(const RunSounding&) = delete;
   RunSounding& operator=(const RunSounding&) = delete;
-
- private:
-  std::int16_t language_;
 };
 
 bool runGoes = false;

@@ -530,6 +530,7 @@ TEST_F(PileupRun, GivenAnUnreadableFileAFullDiskAndANonCallTypedWeShouldSayEachA
   EXPECT_EQ(boxes[2].rfind("msgbox PILEUP|pileup.ini could not be written (", 0), 0u) << boxes[2];
   ASSERT_FALSE(sentNotes.empty());
   EXPECT_EQ(sentNotes[0], notesOfTransmission("CQ TEST DL/K1ABC", tempoForSpeed(120)));
+  EXPECT_EQ(settings.tempo, 140);  // the speed box's 100 kept
   std::set<int> slots;
   for (const AirCall& c : airCalls)
     if (c.kind == AirCall::SetCaller) slots.insert(c.slot);
