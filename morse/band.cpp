@@ -42,7 +42,7 @@ void bandStart(Band& band, const Conditions& conditions, int sampleRate, double 
   fadingStart(band.fading, conditions, sampleRate, band.random);
   agcStart(band.agc, conditions, sampleRate, referenceLevel);
   filterStart(band.filter, conditions.filterHz, sampleRate, toneHz);
-  stationsStart(band.stations, band.conditions.qrmStations, sampleRate, toneHz, referenceLevel, edgeFrames, band.random);
+  stationsStart(band.stations, band.conditions, sampleRate, toneHz, referenceLevel, edgeFrames, band.random);
 
   // Headroom from the power the filter lets through: the steady power, and a
   // crash at its peak on top of it (behind the AGC a crash is held down to

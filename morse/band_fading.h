@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Fading (QSB) of the wanted tone, and the receiver's AGC that holds a fading
+// Fading (QSB) of the wanted tone and of each other station, and the receiver's AGC that holds a fading
 // signal's level, so that what fades is the tone over the noise.
 #pragma once
 
@@ -12,26 +12,42 @@
 
 namespace kl {
 
-// The attenuation runs D (1 - cos 2 pi phi) / 2 dB, phi running through
-// cycles of random length about the period.
+// The fading of one path: the gain of a Rayleigh channel, the envelope of a
+// complex Gaussian process whose Doppler spectrum is Gaussian (a sum of
+// kFadeTerms unit phasors, their frequencies drawn from that spectrum one in
+// each of its kFadeTerms equal slices, their phases at random). Its envelope
+// r is Rayleigh (its power exponential), with deep nulls at random; the gain
+// is (r / r10)^s, r10 the envelope exceeded 10 % of the time, held at 1 above
+// it, and s set so that the gain falls `depthDb` or more below 1 for 10 % of
+// the time (a Rayleigh envelope spans kRayleighTenPercentSpreadDb between
+// those two levels). The spectrum's width is set so that the gain falls
+// through its median every `periodS` on average (Rice's level-crossing rate).
+// The gain is worked out every kFadeBlockFrames and slides linearly between;
+// once started, the fading draws nothing more.
+constexpr int kFadeTerms = 20;
+constexpr double kRayleighTenPercentSpreadDb = 13.395;  // 10 log10(ln 10 / -ln 0.9)
 struct BandFading {
-  double depthDb = 0;        // D; 0 off
-  double periodS = 0;        // [s]
-  int sampleRate = 0;        // [Hz]
-  std::int64_t frame = 0;    // [frames from the start]
-  double phase = 0;          // [cycles, 0..1)
-  double step = 0;           // [cycles per frame] for the current cycle
-  double gain = 1;           // the wanted tone's gain now
-  double slope = 0;          // its change per frame within the current block
+  double depthDb = 0;               // D; 0 off
+  double periodS = 0;               // [s] between the gain's falls through its median, on average
+  int sampleRate = 0;               // [Hz]
+  double exponent = 0;              // s / 2, on the envelope's power
+  int blockLeft = 0;                // frames until the next block
+  double re[kFadeTerms] = {}, im[kFadeTerms] = {};          // each phasor now
+  double turnRe[kFadeTerms] = {}, turnIm[kFadeTerms] = {};  // its turn per block (its frequency)
+  double gain = 1;                  // the gain now
+  double slope = 0;                 // its change per frame within the current block
 };
 void fadingStart(BandFading& fading, const Conditions& conditions, int sampleRate, BandRandom& random);
 constexpr int kFadeBlockFrames = 64;  // the gain is worked out this often, and slides between [frames]
 // The gain's slope over the next block.
 void fadingBlock(BandFading& fading, BandRandom& random);
-// The wanted tone's gain for the next frame.
+// The gain for the next frame, 0..1.
 inline double fadingNext(BandFading& fading, BandRandom& random) {
   if (fading.depthDb <= 0) return 1;
-  if (fading.frame++ % kFadeBlockFrames == 0) fadingBlock(fading, random);
+  if (fading.blockLeft-- == 0) {
+    fading.blockLeft = kFadeBlockFrames - 1;
+    fadingBlock(fading, random);
+  }
   fading.gain += fading.slope;
   return fading.gain;
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <complex>
 #include <cstdint>
+#include <cstdio>
 #include <numeric>
 #include <cmath>
 #include <numbers>
@@ -88,11 +89,13 @@ double db(double x) { return 20 * std::log10(x); }
 // (within the AGC's hang) [dB full scale].
 struct FadeLevels {
   std::vector<double> tone, noise;
+  std::vector<double> middle;  // each dah's middle [frames]
 };
-FadeLevels fadeLevels(const Conditions& on, std::uint64_t seed) {
-  constexpr int kRate = 8000, kTempo = 70;
+constexpr int kFadeRate = 8000, kFadeTempo = 70;
+FadeLevels fadeLevels(const Conditions& on, std::uint64_t seed, int dahs = 110) {
+  constexpr int kRate = kFadeRate, kTempo = kFadeTempo;
   std::vector<VoiceNote> notes;
-  for (int k = 0; k < 110; ++k)
+  for (int k = 0; k < dahs; ++k)
     for (const VoiceNote& n : spacedNotesOf("T", 1, 33, kTempo, on)) notes.push_back(n);
   const std::vector<float> plain = renderNotes(notes, kTempo, kRate);
   const std::vector<float> heard = renderNotes(notes, kTempo, kRate, on, seed);
@@ -109,11 +112,28 @@ FadeLevels fadeLevels(const Conditions& on, std::uint64_t seed) {
       power += static_cast<double>(heard[i]) * heard[i];
     out.tone.push_back(db(level / n));
     out.noise.push_back(db(std::sqrt(power / m)));
+    out.middle.push_back((marks.up[k] + marks.down[k]) / 2);
   }
   return out;
 }
 
-TEST(Band, GivenTenDecibelsOfFadingWeShouldHoldTheToneByTheAgcAndLetTheNoiseRiseInTheTroughs) {
+// The wanted tone's fading gain at each of `at` [frames] [dB], drawn as the
+// band draws it: with noise alone besides the fading, the fading takes the
+// seed's first draws.
+std::vector<double> wantedFadeDb(const Conditions& on, std::uint64_t seed, int rate, const std::vector<double>& at) {
+  BandRandom random{seed};
+  BandFading fading;
+  fadingStart(fading, on, rate, random);
+  std::vector<double> out;
+  double frame = 0, gain = 1;
+  for (const double a : at) {
+    for (; frame <= a; ++frame) gain = fadingNext(fading, random);
+    out.push_back(db(gain));
+  }
+  return out;
+}
+
+TEST(Band, GivenTenDecibelsOfFadingWeShouldHoldTheToneByTheAgcWithinItsReachAndLetTheNoiseRiseInTheFades) {
   Conditions on;
   on.noise = true;
   on.snrDb = 30;
@@ -124,15 +144,25 @@ TEST(Band, GivenTenDecibelsOfFadingWeShouldHoldTheToneByTheAgcAndLetTheNoiseRise
     SCOPED_TRACE(seed);
     const FadeLevels f = fadeLevels(on, seed);
     ASSERT_EQ(f.tone.size(), 110u);
-    const auto [toneLow, toneHigh] = std::minmax_element(f.tone.begin(), f.tone.end());
-    // The tone over the noise swings by the depth: the noise rises in the
-    // troughs (three dahs averaged, against the noise's own spread).
-    std::vector<double> ratio;
-    for (std::size_t k = 1; k + 1 < f.tone.size(); ++k)
-      ratio.push_back((f.tone[k - 1] + f.tone[k] + f.tone[k + 1] - f.noise[k - 1] - f.noise[k] - f.noise[k + 1]) / 3);
-    const auto [ratioLow, ratioHigh] = std::minmax_element(ratio.begin(), ratio.end());
-    EXPECT_LT(*toneHigh - *toneLow, 2.5);
-    EXPECT_NEAR(*ratioHigh - *ratioLow, 10.0, 1.5);
+    const std::vector<double> fade = wantedFadeDb(on, seed, kFadeRate, f.middle);
+    // Within the depth the AGC holds the tone; the tone over the noise
+    // follows the fade down to 20 dB, the deep nulls too (there the AGC runs
+    // out of reach and the tone itself falls).
+    double toneLow = 0, toneHigh = -999, deepest = 0;
+    std::vector<double> following;  // three dahs averaged, against the noise's own spread
+    for (std::size_t k = 1; k + 1 < fade.size(); ++k) {
+      deepest = std::min(deepest, fade[k]);
+      if (fade[k] > -10) toneLow = std::min(toneLow, f.tone[k]), toneHigh = std::max(toneHigh, f.tone[k]);
+      double sum = 0;
+      for (std::size_t j = k - 1; j <= k + 1; ++j) sum += f.tone[j] - f.noise[j] - fade[j];
+      if (fade[k] > -20) following.push_back(sum / 3);
+    }
+    std::sort(following.begin(), following.end());
+    EXPECT_LT(deepest, -14.0);
+    // Without the AGC the tone would follow the fade (10 dB and more); the
+    // follower lags a fast fade by up to its hang times the fade's rate.
+    EXPECT_LT(toneHigh - toneLow, 3.0);
+    EXPECT_LT(following.back() - following.front(), 4.0);
   }
 }
 
@@ -360,7 +390,7 @@ std::vector<double> snrDb(const Conditions& on, std::uint64_t seed) {
 struct HeardStation {
   double levelDb = 0;     // its key-down peak over the wanted tone's [dB]
   double pitchHz = 0;
-  double lpm = 0;         // [letters/min], from its shortest element-to-element step (a dit and its gap)
+  double lpm = 0;         // [letters/min], from its element-to-element steps of a dit and its gap
 };
 HeardStation stationOver(const Conditions& on, std::uint64_t seed) {
   constexpr int kRate = 8000;
@@ -382,7 +412,13 @@ HeardStation stationOver(const Conditions& on, std::uint64_t seed) {
   for (std::size_t k = 0; k + 1 < marks.up.size(); ++k) shortest = std::min(shortest, marks.up[k + 1] - marks.up[k]);
   for (std::size_t k = 0; k < marks.up.size() && k < marks.down.size(); ++k)
     if (marks.down[k] - marks.up[k] > longest) longest = marks.down[k] - marks.up[k], longestAt = marks.up[k];
-  out.lpm = 6.0 * kRate / (shortest / 2);  // a unit lasts 60 / (lpm x 10) s
+  // A human fist jitters each step: the median of the steps of a dit and
+  // its gap (2 units; the next steps are 4 units, or 3.6 at the shortest dah).
+  std::vector<double> ditSteps;
+  for (std::size_t k = 0; k + 1 < marks.up.size(); ++k)
+    if (marks.up[k + 1] - marks.up[k] < 1.75 * shortest) ditSteps.push_back(marks.up[k + 1] - marks.up[k]);
+  std::sort(ditSteps.begin(), ditSteps.end());
+  out.lpm = 6.0 * kRate / (ditSteps[ditSteps.size() / 2] / 2);  // a unit lasts 60 / (lpm x 10) s
   out.pitchHz = frequencyOf(h.band, static_cast<std::size_t>(longestAt + kHold + 20),
                             static_cast<std::size_t>(longestAt + longest - kHold - 20), kRate);
   return out;
@@ -404,28 +440,18 @@ std::vector<double> stationLevelDb(const Conditions& on, std::uint64_t seed) {
   const HeardStation heard = stationOver(on, seed);
   return {heard.pitchHz > 0 ? heard.levelDb - designedGainDb(on.filterHz, heard.pitchHz) : heard.levelDb};
 }
-// The highest term of the render's spectrum within 6 Hz of `hz`.
-double spectrumNear(const std::vector<double>& windowedSamples, double hz, int rate) {
-  double best = 0, bestHz = hz;
-  for (double f = hz - 6; f <= hz + 6; f += 0.5)
-    if (const double a = spectrumAt(windowedSamples, f, rate); a > best) best = a, bestHz = f;
-  for (double f = bestHz - 0.5; f <= bestHz + 0.5; f += 0.05) best = std::max(best, spectrumAt(windowedSamples, f, rate));
-  return best;
-}
-// The station's carrier through the filter set against through the wide
-// filter, less the filter's designed gain at its pitch [dB]: the filter
-// takes the other stations as it takes any signal.
+// The station's key-down peak through the filter set against through the
+// wide filter, less the filter's designed gain at its pitch [dB]: the filter
+// takes the other stations as it takes any signal. The same station (every
+// draw the same) sits at a pitch in each filter's passband, so each render's
+// own pitch counts.
 std::vector<double> stationThroughFilterDb(const Conditions& on, std::uint64_t seed) {
   Conditions wide = on;
   wide.filterHz = 2400;
-  const double pitch = stationOver(wide, seed).pitchHz;
-  if (pitch == 0) return {-999};  // nothing heard
-  const double through = spectrumNear(windowed(heardOver(on, seed, 8000, 10).band), pitch, 8000);
-  const double open = spectrumNear(windowed(heardOver(wide, seed, 8000, 10).band), pitch, 8000);
-  // Far down the skirts only as far as the keying's own spread lets a
-  // carrier be told from it.
-  const double designed = std::max(designedGainDb(on.filterHz, pitch) - designedGainDb(2400, pitch), -50.0);
-  return {std::max(db(through / open), -50.0) - designed};
+  const double openPitch = stationOver(wide, seed).pitchHz, pitch = stationOver(on, seed).pitchHz;
+  if (pitch == 0 || openPitch == 0) return {-999};  // nothing heard
+  const double through = peakOf(heardOver(on, seed, 8000, 10).band), open = peakOf(heardOver(wide, seed, 8000, 10).band);
+  return {db(through / open) - (designedGainDb(on.filterHz, pitch) - designedGainDb(2400, openPitch))};
 }
 
 // Static alone on the band: each crash found where the band's power jumps,
@@ -525,24 +551,42 @@ std::vector<double> crashDecayMs(const Conditions& on, std::uint64_t seed) {
   return {at(0.05), at(0.95)};
 }
 
-// The fade cycles' mean length, from the tone over the noise after each dah
-// (behind the AGC the noise rises in the troughs): the time between its
-// falls through the middle of its swing [s].
-std::vector<double> fadeCycleS(const Conditions& on, std::uint64_t seed) {
-  const FadeLevels f = fadeLevels(on, seed);
+// The tone over the noise after each dah of a long render (behind the AGC the noise rises in the fades) [dB]; each render
+// once, as two claims read it.
+constexpr int kFadeClaimDahs = 400;  // 4.8 minutes
+const std::vector<double>& fadeRatioDb(const Conditions& on, std::uint64_t seed) {
+  static std::vector<std::pair<std::pair<Conditions, std::uint64_t>, std::vector<double>>> made;
+  for (const auto& [key, ratio] : made)
+    if (key.first == on && key.second == seed) return ratio;
+  const FadeLevels f = fadeLevels(on, seed, kFadeClaimDahs);
   std::vector<double> ratio;
-  for (std::size_t k = 1; k + 1 < f.tone.size(); ++k)
-    ratio.push_back((f.tone[k - 1] + f.tone[k] + f.tone[k + 1] - f.noise[k - 1] - f.noise[k] - f.noise[k + 1]) / 3);
-  const auto [low, high] = std::minmax_element(ratio.begin(), ratio.end());
-  const double middle = (*low + *high) / 2, margin = (*high - *low) / 4;
+  for (std::size_t k = 0; k < f.tone.size(); ++k) ratio.push_back(f.tone[k] - f.noise[k]);
+  made.push_back({{on, seed}, ratio});
+  return made.back().second;
+}
+double percentile(std::vector<double> x, double share) {
+  std::sort(x.begin(), x.end());
+  return x[static_cast<std::size_t>(share * static_cast<double>(x.size() - 1))];
+}
+// The fades' mean period: the time between the tone over the noise's falls
+// through its median (each counted once it has risen 1 dB above it) [s].
+std::vector<double> fadePeriodS(const Conditions& on, std::uint64_t seed) {
+  const std::vector<double>& ratio = fadeRatioDb(on, seed);
+  const double median = percentile(ratio, 0.5);
   std::vector<std::size_t> falls;
-  bool above = true;
-  for (std::size_t k = 0; k < ratio.size(); ++k) {
-    if (above && ratio[k] < middle - margin) falls.push_back(k), above = false;
-    else if (!above && ratio[k] > middle + margin) above = true;
+  bool above = ratio[0] > median;
+  for (std::size_t k = 1; k < ratio.size(); ++k) {
+    if (above && ratio[k] < median) falls.push_back(k), above = false;
+    else if (!above && ratio[k] > median + 1) above = true;
   }
-  const double tee = 6 * 8.4 / 70;  // between the dahs [s]
+  const double tee = 6 * 8.4 / kFadeTempo;  // between the dahs [s]
   return {static_cast<double>(falls.back() - falls.front()) / static_cast<double>(falls.size() - 1) * tee};
+}
+// The depth as it is set: the tone over the noise 10 % of the time D or
+// more below its peaks (where it is 10 % of the time) [dB].
+std::vector<double> fadeDepthDb(const Conditions& on, std::uint64_t seed) {
+  const std::vector<double>& ratio = fadeRatioDb(on, seed);
+  return {percentile(ratio, 0.9) - percentile(ratio, 0.1)};
 }
 
 Conditions noiseAt(int snrDb) {
@@ -598,7 +642,10 @@ TEST(Band, GivenEachConditionWeShouldMeasureOnARenderWhatTheConditionsPageClaims
       {"the strongest crash peaks at the strength", staticOf(20, 6), strongestCrashDb, {1, 2}, -1, 1},
       {"the strongest of +20 dB crashes peaks there", staticOf(20, 20), strongestCrashDb, {1}, -1, 1},
       {"a crash decays over 20 to 120 ms", staticOf(20, 6), crashDecayMs, {1, 2}, 18, 130},
-      {"a fade cycle lasts the period (8 s)", fadingOf(10, 8), fadeCycleS, {1, 2, 3}, 8 - 1.8, 8 + 1.8},
+      {"the fades come every period (8 s)", fadingOf(10, 8), fadePeriodS, {1, 2, 3}, 8 * 0.75, 8 * 1.25},
+      {"the fades come every period (16 s)", fadingOf(10, 16), fadePeriodS, {1, 2, 3}, 16 * 0.75, 16 * 1.25},
+      {"the fades are 10 % of the time the depth (10 dB) down", fadingOf(10, 8), fadeDepthDb, {1, 2, 3}, 8, 12},
+      {"the fades are 10 % of the time the depth (20 dB) down", fadingOf(20, 8), fadeDepthDb, {1, 2, 3}, 17, 23},
   };
   for (const Claim& c : claims)
     for (const std::uint64_t seed : c.seeds) {
@@ -614,32 +661,108 @@ TEST(Band, GivenEachConditionWeShouldMeasureOnARenderWhatTheConditionsPageClaims
 
 // --- the effects alone --------------------------------------------------------------------------
 
-TEST(Band, GivenFadingAloneWeShouldSwingTheToneByTheDepthOnceACycleWithoutSteps) {
-  constexpr int kRate = 8000;
-  Conditions on;
-  on.qsbDepthDb = 12;
-  on.qsbPeriodS = 2;
-  BandRandom random{5};
-  BandFading fading;
-  fadingStart(fading, on, kRate, random);
-  double lowest = 0, highest = -100, steepest = 0, before = 0;
-  int troughs = 0;
-  bool deep = false;
-  for (int i = 0; i < 120 * kRate; ++i) {
-    const double gainDb = db(fadingNext(fading, random));
-    lowest = std::min(lowest, gainDb), highest = std::max(highest, gainDb);
-    steepest = std::max(steepest, std::fabs(gainDb - before));
-    before = gainDb;
-    if (!deep && gainDb < -11.5) ++troughs, deep = true;
-    else if (deep && gainDb > -0.5) deep = false;
+// An hour of a fading's gain at 8 kHz, every 10 ms [dB], and its steepest
+// change from one frame to the next.
+struct FadeTrack {
+  std::vector<double> db;
+  double steepest = 0;
+};
+FadeTrack fadeTrack(BandFading& fading, BandRandom& random, double seconds = 3600) {
+  FadeTrack out;
+  double before = fading.gain;
+  for (long i = 0; i < static_cast<long>(seconds * 8000); ++i) {
+    const double gain = fadingNext(fading, random);
+    out.steepest = std::max(out.steepest, std::fabs(gain - before));
+    before = gain;
+    if (i % 80 == 0) out.db.push_back(db(gain));
   }
-  EXPECT_NEAR(lowest, -12, 0.05);
-  EXPECT_NEAR(highest, 0, 0.05);
-  // 60 cycles of 1.2 to 2.8 s in two minutes; a frame's change far below a
-  // click (the steepest fade is 12 dB x pi / 1.2 s).
-  EXPECT_GE(troughs, 52);
-  EXPECT_LE(troughs, 68);
-  EXPECT_LT(steepest, 0.005);
+  return out;
+}
+double shareBelow(const std::vector<double>& x, double level) {
+  return static_cast<double>(std::count_if(x.begin(), x.end(), [&](double v) { return v < level; })) /
+         static_cast<double>(x.size());
+}
+
+TEST(Band, GivenFadingAloneWeShouldFadeAsARayleighPathWithDeepNullsAtTheDepthAndPeriodSetWithoutSteps) {
+  // A Rayleigh envelope's power is exponential: below x of its mean for
+  // 1 - exp(-x) of the time. The gain (r / r10)^s, s = D / 13.395 dB, held
+  // at 0 dB, is below -d dB for 1 - exp(-ln 10 * 10^(-d / (10 s))) of the
+  // time: 10 % at -D, and a Rayleigh's tail below that.
+  const auto rayleighShare = [](double depthDb, double belowDb) {
+    const double s = depthDb / kRayleighTenPercentSpreadDb;
+    return 1 - std::exp(-std::log(10.0) * std::pow(10.0, -belowDb / (10 * s)));
+  };
+  struct Case {
+    int depthDb, periodS;
+    std::uint64_t seed;
+  };
+  for (const Case& c : {Case{10, 8, 1}, Case{10, 8, 2}, Case{20, 4, 3}, Case{3, 8, 4}, Case{30, 2, 5}, Case{10, 30, 6}}) {
+    SCOPED_TRACE(std::to_string(c.depthDb) + " dB every " + std::to_string(c.periodS) + " s, seed " + std::to_string(c.seed));
+    Conditions on;
+    on.qsbDepthDb = c.depthDb;
+    on.qsbPeriodS = c.periodS;
+    BandRandom random{c.seed};
+    BandFading fading;
+    fadingStart(fading, on, 8000, random);
+    const FadeTrack track = fadeTrack(fading, random);
+    // An hour holds 3600 / period fades: the longer the period, the fewer
+    // to count, the wider the bounds.
+    const double fewer = std::max(1.0, std::sqrt(c.periodS / 8.0));
+    // The depth as set: 10 % of the time at the unfaded level, 10 % of the
+    // time the depth or more down; between, and in the nulls, a Rayleigh's
+    // spread.
+    EXPECT_NEAR(*std::max_element(track.db.begin(), track.db.end()), 0, 1e-9);
+    EXPECT_NEAR(1 - shareBelow(track.db, -1e-6), 0.10, 0.02);
+    EXPECT_NEAR(shareBelow(track.db, -c.depthDb), 0.10, 0.02);
+    for (const double times : {0.2, 0.5, 1.5, 2.0}) {
+      SCOPED_TRACE(std::to_string(times) + " times the depth down");
+      const double expected = rayleighShare(c.depthDb, times * c.depthDb);
+      EXPECT_NEAR(shareBelow(track.db, -times * c.depthDb), expected, 0.25 * fewer * expected + 0.001);
+    }
+    // Deep nulls: at 2.5 times the depth down (0.1 % of a Rayleigh's time),
+    // again and again over the hour.
+    int nulls = 0;
+    bool inNull = false;
+    for (const double g : track.db) {
+      if (!inNull && g < -2.5 * c.depthDb) ++nulls, inNull = true;
+      else if (inNull && g > -c.depthDb) inNull = false;
+    }
+    EXPECT_GE(nulls, 3600 / c.periodS / 200);
+    // Falls through the median come every period.
+    std::vector<double> sorted = track.db;
+    std::sort(sorted.begin(), sorted.end());
+    const double median = sorted[sorted.size() / 2];
+    int falls = 0;
+    bool above = track.db[0] > median;
+    for (const double g : track.db) {
+      if (above && g < median) ++falls, above = false;
+      else if (!above && g > median) above = true;
+    }
+    EXPECT_NEAR(3600.0 / falls, c.periodS, 0.1 * fewer * c.periodS);
+    // A frame's change far below a click: the gain slides between blocks.
+    EXPECT_LT(track.steepest, 2e-3);
+  }
+}
+
+TEST(Band, GivenOneSeedWeShouldFadeAlikeAndGivenTwoPathsWeShouldFadeEachOnItsOwn) {
+  Conditions on;
+  on.qsbDepthDb = 10;
+  on.qsbPeriodS = 8;
+  BandRandom random{7}, again{7};
+  BandFading first, second, same;
+  fadingStart(first, on, 8000, random);
+  fadingStart(second, on, 8000, random);  // the next path, as the next station draws it
+  fadingStart(same, on, 8000, again);
+  const FadeTrack a = fadeTrack(first, random, 1200), b = fadeTrack(second, random, 1200), c = fadeTrack(same, again, 1200);
+  EXPECT_EQ(a.db, c.db);
+  // Correlation of the two paths' gains [dB] over 20 minutes (150 fades).
+  const double meanA = std::accumulate(a.db.begin(), a.db.end(), 0.0) / static_cast<double>(a.db.size());
+  const double meanB = std::accumulate(b.db.begin(), b.db.end(), 0.0) / static_cast<double>(b.db.size());
+  double ab = 0, aa = 0, bb = 0;
+  for (std::size_t i = 0; i < a.db.size(); ++i)
+    ab += (a.db[i] - meanA) * (b.db[i] - meanB), aa += (a.db[i] - meanA) * (a.db[i] - meanA),
+        bb += (b.db[i] - meanB) * (b.db[i] - meanB);
+  EXPECT_LT(std::fabs(ab / std::sqrt(aa * bb)), 0.15);
 }
 
 TEST(Band, GivenTheAgcAloneWeShouldHoldForTheHangThenRiseAtItsRateUpToTheDepthAndSixDecibels) {
@@ -680,6 +803,242 @@ TEST(Band, GivenTheAgcAloneWeShouldHoldForTheHangThenRiseAtItsRateUpToTheDepthAn
   // under the sine's), and in the silence the most gain.
   EXPECT_NEAR(at(3.9), 10, 0.5);
   EXPECT_NEAR(at(5.9), 10 + kAgcRangeOverDepthDb, 0.01);
+}
+
+// --- the other stations: their pitches, voices and fists -------------------------------------
+
+TEST(Band, GivenEveryToneAndFilterWeShouldSpreadTheStationsOverThePassbandApartFromTheToneAndEachOther) {
+  // The fault this guards: pitches clamped to one floor under a low tone.
+  for (const int rate : {8000, 48000})
+    for (const int filterHz : kFilterWidthsHz)
+      for (int note = 1; note <= 80; ++note)
+        for (const std::uint64_t seed : {1, 2, 3}) {
+          SCOPED_TRACE(std::to_string(rate) + " Hz, " + std::to_string(filterHz) + " Hz filter, note " +
+                       std::to_string(note) + ", seed " + std::to_string(seed));
+          Conditions on;
+          on.qrmStations = kMostQrmStations;
+          on.filterHz = filterHz;
+          const double tone = noteHz(note);
+          double low = 0, high = 0, apart = 0, edgeLow = 0, edgeHigh = 0;
+          stationRoom(on, rate, tone, low, high, apart);
+          bandFilterEdges(tone, filterHz, rate, edgeLow, edgeHigh);
+          // Where the passband is there at all, the room lies within it.
+          if (edgeHigh - edgeLow >= kLeastStationRoomHz && edgeHigh > kLowestStationHz + kLeastStationRoomHz) {
+            EXPECT_GE(low, edgeLow - 1e-9);
+            EXPECT_LE(high, edgeHigh + 1e-9);
+          }
+          // Apart by a tenth of the room, up to 80 Hz; under the lowest
+          // tones the 250 Hz filter's passband is cut at 150 Hz, and there
+          // too the pitches keep a beat apart.
+          EXPECT_GE(apart, std::min(kNearestStationHz, (high - low) / 10) - 1e-9);
+          EXPECT_GE(apart, 12.0);
+          BandStations stations;
+          BandRandom random{seed};
+          stationsStart(stations, on, rate, tone, 0.5, 40, random);
+          ASSERT_EQ(stations.count, kMostQrmStations);
+          for (int k = 0; k < stations.count; ++k) {
+            const double hz = stations.stations[k].own.voice.setting.hz;
+            EXPECT_GE(hz, low);
+            EXPECT_LE(hz, high);
+            EXPECT_GE(std::fabs(hz - tone), apart - 1e-9);
+            for (int j = 0; j < k; ++j) EXPECT_GE(std::fabs(hz - stations.stations[j].own.voice.setting.hz), apart - 1e-9);
+            // Its partner a little off it, in the room too.
+            const double partnerHz = stations.stations[k].partner.voice.setting.hz;
+            EXPECT_GE(partnerHz, low);
+            EXPECT_LE(partnerHz, high);
+            EXPECT_GE(std::fabs(partnerHz - hz), 15.0 - 1e-9);
+          }
+        }
+}
+
+TEST(Band, GivenTheStationsUnderFadingWeShouldFadeEachOnItsOwn) {
+  Conditions on;
+  on.qrmStations = 2;
+  on.qsbDepthDb = 10;
+  on.qsbPeriodS = 8;
+  Band band;
+  bandStart(band, on, 8000, kTone33Hz, 0.5, 40, 3);
+  BandRandom random{0};
+  // The wanted tone's fading and each station's (its own and its partner's).
+  std::vector<std::vector<double>> tracks;
+  for (BandFading* f : {&band.fading, &band.stations.stations[0].own.voice.fading,
+                        &band.stations.stations[0].partner.voice.fading, &band.stations.stations[1].own.voice.fading})
+    tracks.push_back(fadeTrack(*f, random, 1200).db);
+  for (std::size_t a = 0; a < tracks.size(); ++a)
+    for (std::size_t b = 0; b < a; ++b) {
+      SCOPED_TRACE(std::to_string(a) + " against " + std::to_string(b));
+      const std::vector<double>&x = tracks[a], &y = tracks[b];
+      const double mx = std::accumulate(x.begin(), x.end(), 0.0) / static_cast<double>(x.size());
+      const double my = std::accumulate(y.begin(), y.end(), 0.0) / static_cast<double>(y.size());
+      double xy = 0, xx = 0, yy = 0;
+      for (std::size_t i = 0; i < x.size(); ++i)
+        xy += (x[i] - mx) * (y[i] - my), xx += (x[i] - mx) * (x[i] - mx), yy += (y[i] - my) * (y[i] - my);
+      EXPECT_LT(std::fabs(xy / std::sqrt(xx * yy)), 0.15);
+    }
+}
+
+// A voice keyed down for `seconds` at 48 kHz (the key held, no edge), its
+// frequency now: the phase step of the signal mixed down by its pitch and
+// smoothed over one period of it (which takes out the double frequency) [Hz].
+std::vector<double> instantaneousHz(StationVoice& voice, double seconds, BandRandom& random) {
+  const int rate = voice.sampleRate;
+  const int period = static_cast<int>(std::lround(rate / voice.setting.hz));
+  std::vector<float> x;
+  for (int i = 0; i < static_cast<int>(seconds * rate); ++i) x.push_back(static_cast<float>(voiceNext(voice, 1, i, random)));
+  const std::vector<std::complex<double>> mixed = mixedDown(x, 2 * std::numbers::pi * voice.setting.hz / rate);
+  std::vector<std::complex<double>> smooth(mixed.size());
+  std::complex<double> sum = 0;
+  for (std::size_t i = 0; i < mixed.size(); ++i) {
+    sum += mixed[i];
+    if (i >= static_cast<std::size_t>(period)) sum -= mixed[i - static_cast<std::size_t>(period)];
+    smooth[i] = sum;
+  }
+  std::vector<double> hz(mixed.size(), voice.setting.hz);
+  for (std::size_t i = static_cast<std::size_t>(period) + 1; i < mixed.size(); ++i)
+    hz[i - static_cast<std::size_t>(period) / 2] = voice.setting.hz + std::arg(smooth[i] * std::conj(smooth[i - 1])) * rate / (2 * std::numbers::pi);
+  return hz;
+}
+
+TEST(Band, GivenAChirpOrADriftWeShouldHearThePitchPulledAtKeyDownAndWanderingSlowly) {
+  constexpr int kRate = 48000;
+  const Conditions still;  // no fading
+  BandRandom random{9};
+  struct Case {
+    double chirpHz, driftHzPerMinute;
+  };
+  for (const Case& c : {Case{0, 0}, Case{30, 0}, Case{-12, 0}, Case{0, 6}}) {
+    SCOPED_TRACE(std::to_string(c.chirpHz) + " Hz chirp, " + std::to_string(c.driftHzPerMinute) + " Hz/min drift");
+    StationVoiceSetting setting;
+    setting.hz = 600;
+    setting.amplitude = 0.5;
+    setting.chirpHz = c.chirpHz;
+    setting.driftHzPerMinute = c.driftHzPerMinute;
+    StationVoice voice;
+    voiceStart(voice, setting, still, kRate, random);
+    const std::vector<double> hz = instantaneousHz(voice, c.driftHzPerMinute > 0 ? 120 : 0.05, random);
+    const auto at = [&](double s) { return hz[static_cast<std::size_t>(s * kRate)] - 600; };
+    // Over 0.1 s, where a pitch off the smoothing's period leaves a ripple.
+    const auto around = [&](double s) {
+      double sum = 0;
+      for (int i = -kRate / 20; i < kRate / 20; ++i) sum += hz[static_cast<std::size_t>(s * kRate + i)] - 600;
+      return sum / (kRate / 10);
+    };
+    // The chirp: pulled its way at key-down (seen through a period's
+    // smoothing), settled within 10 ms.
+    if (c.chirpHz != 0) {
+      EXPECT_GT(at(0.002) / c.chirpHz, 0.15);
+      EXPECT_LT(at(0.002) / c.chirpHz, 1.0);
+    } else {
+      EXPECT_NEAR(at(0.002), 0, 0.01);
+    }
+    EXPECT_NEAR(at(0.012), 0, 0.05);
+    // The drift: over two minutes the pitch moves, slowly and no further
+    // than a minute's drift.
+    if (c.driftHzPerMinute > 0) {
+      double lowest = 0, highest = 0, steepest = 0;
+      for (double s = 1; s < 119; s += 1) {
+        lowest = std::min(lowest, around(s)), highest = std::max(highest, around(s));
+        steepest = std::max(steepest, std::fabs(around(s + 1) - around(s)));
+      }
+      EXPECT_GT(highest - lowest, 1.0);
+      EXPECT_LE(std::max(highest, -lowest), c.driftHzPerMinute + 0.05);
+      EXPECT_LE(steepest, c.driftHzPerMinute / 60 + 0.02);
+    }
+  }
+}
+
+TEST(Band, GivenAKeyerWeShouldKeyExactlyAndGivenAHumanFistWeShouldJitterItsMarksAndGapsByItsSpread) {
+  struct Case {
+    double jitterUnits, dahUnits, gapStretch;
+  };
+  for (const Case& c : {Case{0, 3, 1}, Case{0.1, 3.4, 1.3}, Case{0.05, 2.8, 1}}) {
+    SCOPED_TRACE(std::to_string(c.jitterUnits) + " units of jitter");
+    StationFist fist;
+    fist.unitFrames = 100;
+    fist.jitterUnits = c.jitterUnits;
+    fist.dahUnits = c.dahUnits;
+    fist.gapStretch = c.gapStretch;
+    BandRandom random{4};
+    // "EEEE..." and "TTTT..." in words of five: dits, dahs, element gaps
+    // (inside no character here, so "IIII" for those), character and word gaps.
+    std::vector<StationMark> marks;
+    std::string text;
+    for (int word = 0; word < 200; ++word) text += word % 2 ? "EEIII " : "TTTTT ";
+    keyStationText(text, fist, 0, random, marks);
+    std::vector<double> dits, dahs, elementGaps, characterGaps, wordGaps;
+    for (std::size_t k = 0; k < marks.size(); ++k) {
+      const double length = (marks[k].end - marks[k].start) / fist.unitFrames;
+      (length > 2 ? dahs : dits).push_back(length);
+      if (k + 1 < marks.size()) {
+        const double gap = (marks[k + 1].start - marks[k].end) / fist.unitFrames;
+        (gap < 2 ? elementGaps : gap < 5 * c.gapStretch ? characterGaps : wordGaps).push_back(gap);
+      }
+    }
+    const auto mean = [](const std::vector<double>& x) { return std::accumulate(x.begin(), x.end(), 0.0) / static_cast<double>(x.size()); };
+    const auto spread = [&](const std::vector<double>& x) {
+      double sum = 0;
+      for (double v : x) sum += (v - mean(x)) * (v - mean(x));
+      return std::sqrt(sum / static_cast<double>(x.size() - 1));
+    };
+    EXPECT_NEAR(mean(dits), 1, 0.02);
+    EXPECT_NEAR(mean(dahs), c.dahUnits, 0.02);
+    EXPECT_NEAR(mean(elementGaps), 1, 0.02);
+    EXPECT_NEAR(mean(characterGaps), 3 * c.gapStretch, 0.03);
+    EXPECT_NEAR(mean(wordGaps), 7 * c.gapStretch, 0.05);
+    for (const std::vector<double>* x : {&dits, &dahs, &elementGaps, &characterGaps, &wordGaps}) {
+      if (c.jitterUnits == 0) EXPECT_EQ(spread(*x), 0);
+      else EXPECT_NEAR(spread(*x), c.jitterUnits * (x == &wordGaps ? std::sqrt(2.0) : 1), 0.2 * c.jitterUnits);
+    }
+  }
+}
+
+TEST(Band, GivenAnOverByThePartnerWeShouldKeyItInThePartnersVoiceAndFistAndTheStationsOwnInItsOwn) {
+  constexpr int kRate = 8000;
+  Conditions on;
+  on.qrmStations = 1;
+  BandStations stations;
+  BandRandom random{12};
+  stationsStart(stations, on, kRate, kTone33Hz, 0.5, 40, random);
+  Station& station = stations.stations[0];
+  struct Heard {
+    double hz, peak, unitFrames;
+  };
+  // "TTTTT" 0.1 s on, by the partner or by the station.
+  const auto hear = [&](bool byPartner) {
+    std::snprintf(station.over.text, sizeof station.over.text, "TTTTT");
+    station.over.length = 5;
+    station.at = 0;
+    station.partnerKeying = byPartner;
+    station.markCount = 0;
+    station.nextFrame = static_cast<double>(stations.frame + kRate / 10);
+    std::vector<float> x;
+    double peak = 0;
+    for (int i = 0; i < 3 * kRate; ++i) {
+      double air = 0;
+      stationsNext(stations, random, air);
+      x.push_back(static_cast<float>(air));
+      peak = std::max(peak, std::fabs(air));
+    }
+    // The marks where a peak follower (a little longer than the pitch's
+    // half period) is over half the peak.
+    std::vector<double> follower(x.size());
+    for (std::size_t i = 0; i < x.size(); ++i)
+      for (std::size_t j = i >= 32 ? i - 32 : 0; j < std::min(x.size(), i + 32); ++j)
+        follower[i] = std::max(follower[i], static_cast<double>(std::fabs(x[j])));
+    const Crossings marks = crossingsOf(follower, peak / 2);
+    if (marks.up.empty() || marks.down.empty()) return Heard{};
+    const StationSide& side = byPartner ? station.partner : station.own;
+    const auto from = static_cast<std::size_t>(marks.up[0] + 80), to = static_cast<std::size_t>(marks.down[0] - 80);
+    return Heard{frequencyOf(x, from, to, kRate), peak, (marks.down[0] - marks.up[0]) / side.fist.dahUnits};
+  };
+  const Heard own = hear(false), partner = hear(true);
+  EXPECT_NEAR(own.hz, station.own.voice.setting.hz, 1.0);
+  EXPECT_NEAR(partner.hz, station.partner.voice.setting.hz, 1.0);
+  EXPECT_GE(std::fabs(partner.hz - own.hz), 14.0);
+  EXPECT_NEAR(db(partner.peak / own.peak), db(station.partner.voice.setting.amplitude / station.own.voice.setting.amplitude), 0.1);
+  EXPECT_LE(db(partner.peak / own.peak), -3.0);
+  EXPECT_NEAR(own.unitFrames, station.own.fist.unitFrames, 0.2 * station.own.fist.unitFrames);
+  EXPECT_NEAR(partner.unitFrames, station.partner.fist.unitFrames, 0.2 * station.partner.fist.unitFrames);
 }
 
 }  // namespace
