@@ -13,6 +13,7 @@
 #include "lessons/main_loop.h"
 #include "lessons/total_lesson.h"
 #include "lessons/playback.h"
+#include "lessons/qso_sounding.h"
 #include "lessons/random_groups.h"
 #include "morse/settings.h"
 #include "morse/sound_service.h"
@@ -136,6 +137,7 @@ bool drillLevel(int level, const std::string& learningOrder, int lastLevel) {
 
 std::int16_t userTempo() {
   if (UserSpeedKept::active) return UserSpeedKept::active->tempo();
+  if (const std::optional<std::int16_t> qso = tempoKeptByQsoCopy()) return *qso;  // a QSO sounding at its own speed
   // A call of the speed test or an exchange of the drill sounding at its own speed.
   return tempoKeptByCallsignTest().value_or(tempoKeptByExchangeCopy().value_or(settings.tempo));
 }

@@ -23,7 +23,10 @@ double limited(double x) {
 void bandStart(Band& band, const Conditions& conditions, int sampleRate, double toneHz, double referenceLevel,
                double edgeFrames, std::uint64_t seed) {
   const double keptLevel = band.on ? band.level : 0;
+  // A band still ringing keeps what its filter holds, as a retune does.
+  const BandFilter keptFilter = band.on ? band.filter : BandFilter{};
   band = Band{};
+  band.filter = keptFilter;
   band.on = bandOn(conditions) && sampleRate > 0;
   if (!band.on) return;
   band.conditions = conditions;
@@ -66,9 +69,19 @@ double bandFilterGainDb(const Band& band, double hz) { return filterGainDb(band.
 
 void bandStop(Band& band) { band.levelTarget = 0; }
 
-bool bandSounding(const Band& band) { return band.on && (band.level > 0 || band.levelTarget > 0); }
+bool bandSounding(const Band& band) {
+  return band.on && (band.level > 0 || band.levelTarget > 0 || !filterQuiet(band.filter));
+}
 
-void bandMix(Band& band, float* out, int frames) {
+double bandWantedDelaySeconds(const Band& band) {
+  return band.on ? filterGroupDelaySeconds(band.filter, band.toneHz) : 0;
+}
+
+double bandWantedRingSeconds(const Band& band) {
+  return band.on ? filterRingSeconds(band.filter, kWantedRingDb) : 0;
+}
+
+void bandMix(Band& band, float* out, int frames, bool wantedToCome) {
   if (!band.on) return;
   for (int i = 0; i < frames; ++i) {
     const double fade = fadingNext(band.fading, band.random);
@@ -81,10 +94,10 @@ void bandMix(Band& band, float* out, int frames) {
     if (band.crashes.peakSigma > 0) air += crashesNext(band.crashes, band.random);
     stationsNext(band.stations, band.random, air);
     callersNext(band.callers, band.random, air);
-    air = filterNext(band.filter, air);
-
+    // One filter for the sum: the wanted signal rings and is delayed by it
+    // as the air is, and its key clicks are taken down with the noise.
     const double wanted = out[i] * (1 - band.level * (1 - fade));
-    double heard = wanted + band.level * air;
+    double heard = filterNext(band.filter, wanted + band.level * air);
     if (band.agc.on) heard *= agcNext(band.agc, heard, band.level);
     // The headroom holds from a play's first frame (a band starts as a play
     // opens, before its first mark: a tone that began louder and was turned
@@ -93,7 +106,8 @@ void bandMix(Band& band, float* out, int frames) {
     const double gain = band.levelTarget > 0 ? band.gain : 1 - band.level * (1 - band.gain);
     out[i] = static_cast<float>(limited(gain * heard));
   }
-  if (band.level == 0 && band.levelTarget == 0) band.on = false;
+  // Off once faded out and rung out: what the filter held is heard whole.
+  if (band.level == 0 && band.levelTarget == 0 && !wantedToCome && filterQuiet(band.filter)) band.on = false;
 }
 
 }  // namespace kl

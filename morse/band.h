@@ -60,8 +60,19 @@ void bandStop(Band& band);
 bool bandSounding(const Band& band);
 
 // Mixes the band into `out`, which holds the wanted signal: fades it, adds the
-// rest through the receiver's filter, and keeps the sum within full scale.
-void bandMix(Band& band, float* out, int frames);
+// rest, passes the sum through the receiver's filter, as a receiver hears
+// the wanted signal with the air, and keeps it within full scale.
+// `wantedToCome`: marks of the band's play are still to sound, so that a
+// band fading out stays on (its filter taking them) until they have rung out.
+void bandMix(Band& band, float* out, int frames, bool wantedToCome = false);
+// How much later the wanted tone is heard than the synthesizer makes it:
+// the receiver filter's group delay at the tone while the band is mixed,
+// 0 when it is not [s].
+double bandWantedDelaySeconds(const Band& band);
+// And how long after that a mark's ring goes on, until it has fallen by
+// kWantedRingDb [s]: a drop of what the output holds waits for it.
+double bandWantedRingSeconds(const Band& band);
+constexpr double kWantedRingDb = 40;
 
 // The headroom: the mix is scaled so that its power stays at or below
 // kBandRmsTarget, counting a static crash at its peak (without the AGC,

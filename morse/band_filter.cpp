@@ -66,6 +66,40 @@ double filterGainDb(const BandFilter& filter, double hz) {
   return 20 * std::log10(std::abs(h));
 }
 
+namespace {
+
+// The group delay of a polynomial in 1/z, c0 + c1 / z + c2 / z^2, at the
+// angle `w` [samples]: Re(sum k c_k e^-jwk / sum c_k e^-jwk).
+double polynomialDelay(double c0, double c1, double c2, double w) {
+  const std::complex<double> z1 = std::polar(1.0, -w), z2 = z1 * z1;
+  return std::real((c1 * z1 + 2.0 * c2 * z2) / (c0 + c1 * z1 + c2 * z2));
+}
+
+}  // namespace
+
+double filterGroupDelaySeconds(const BandFilter& filter, double hz) {
+  if (filter.sampleRate <= 0) return 0;
+  const double w = kTwoPi * hz / filter.sampleRate;
+  double samples = 0;
+  for (const Biquad& q : filter.sections) samples += polynomialDelay(q.b0, q.b1, q.b2, w) - polynomialDelay(1, q.a1, q.a2, w);
+  return samples / filter.sampleRate;
+}
+
+double filterRingSeconds(const BandFilter& filter, double db) {
+  if (filter.sampleRate <= 0) return 0;
+  // A section's poles have the radius sqrt(a2): its modes fall by that a sample.
+  double slowest = 0;
+  for (const Biquad& q : filter.sections) slowest = std::max(slowest, std::sqrt(std::max(q.a2, 0.0)));
+  if (slowest <= 0 || slowest >= 1) return 0;
+  return db / 20 * std::log(10.0) / -std::log(slowest) / filter.sampleRate;
+}
+
+bool filterQuiet(const BandFilter& filter) {
+  for (const Biquad& q : filter.sections)
+    if (std::fabs(q.z1) > kFilterQuietLevel || std::fabs(q.z2) > kFilterQuietLevel) return false;
+  return true;
+}
+
 void bandFilterEdges(double toneHz, int widthHz, int sampleRate, double& lowHz, double& highHz) {
   const double top = kHighestShare * sampleRate;
   if (widthHz < 1000) {

@@ -33,6 +33,16 @@ inline double filterNext(BandFilter& filter, double x) {
 }
 // The filter's gain at `hz` [dB], from its sections as set up now.
 double filterGainDb(const BandFilter& filter, double hz);
+// Its group delay at `hz`, -d(phase)/d(omega) [s]: how much later than its
+// input the envelope of a tone there comes out.
+double filterGroupDelaySeconds(const BandFilter& filter, double hz);
+// True when what the filter still holds is far below anything heard
+// (under kFilterQuietLevel, about -114 dB under full scale).
+bool filterQuiet(const BandFilter& filter);
+// How long what the filter holds takes to fall by `db` once its input is
+// silent, by its slowest pole [s].
+double filterRingSeconds(const BandFilter& filter, double db);
+constexpr double kFilterQuietLevel = 1e-6;
 
 // The -6 dB edges of the receiver's filter for a width and a tone [Hz]: a
 // narrow one (under 1000 Hz) geometrically centred on the tone, the wide one

@@ -95,10 +95,15 @@ double speakerFrameNow() {
   return std::max(static_cast<double>(clock.frame) - std::max(behind, 0.0), 0.0);
 }
 
-std::optional<std::int64_t> frameHeardAtUs(double frame) {
+// When the sound made at `frame` reaches the speaker [monotonicUs]. A mark
+// through the band's filter is heard later by the filter's group delay: its
+// edges, as the ear and a decoder place them, come out that much later.
+enum class Through { filter, direct };
+std::optional<std::int64_t> frameHeardAtUs(double frame, Through through = Through::filter) {
   const platform::AudioClock clock = platform::audioClock();
   if (frame < 0 || !clock.known || clock.sampleRate <= 0) return std::nullopt;
-  return clock.monotonicUs + std::llround((frame - static_cast<double>(clock.frame)) * 1e6 / clock.sampleRate);
+  const double delay = through == Through::filter ? synthWantedDelayFrames(liveSynth()) : 0;
+  return clock.monotonicUs + std::llround((frame + delay - static_cast<double>(clock.frame)) * 1e6 / clock.sampleRate);
 }
 
 // Drops what has not been counted as finished, and what waits unstarted.
@@ -251,6 +256,13 @@ namespace {
 // a drop before it has died away would cut it [us].
 constexpr std::int64_t kEdgeAfterUs = 10000;
 
+// Through the band's filter a mark rings on after its delayed end [us].
+std::int64_t ringAfterUs() {
+  const platform::AudioFormat format = service().format;
+  if (format.sampleRate <= 0) return 0;
+  return std::llround(synthWantedRingFrames(liveSynth()) * 1e6 / format.sampleRate);
+}
+
 // When the last mark queued before `start` ends at the speaker; now when
 // there was none.
 std::optional<std::int64_t> markBeforeHeardAtUs(const Started& start) {
@@ -264,7 +276,7 @@ std::optional<std::int64_t> markBeforeHeardAtUs(const Started& start) {
 std::optional<std::int64_t> firstMarkFromHeardAtUs(std::uint64_t serial) {
   for (const Started& start : service().starts)
     if (start.serial >= serial && start.marked) {
-      const std::optional<std::int64_t> beginsUs = frameHeardAtUs(start.firstMarkFrame);
+      const std::optional<std::int64_t> beginsUs = frameHeardAtUs(start.firstMarkFrame, Through::direct);
       return beginsUs ? beginsUs : std::optional<std::int64_t>(platform::monotonicUs());  // unknown: too soon
     }
   return std::nullopt;
@@ -280,7 +292,7 @@ bool withdraw(std::uint64_t serial, Taken taken) {
     const std::int64_t nowUs = platform::monotonicUs();
     const std::optional<std::int64_t> beforeEndsUs = markBeforeHeardAtUs(*start);
     const std::optional<std::int64_t> beginsUs = firstMarkFromHeardAtUs(serial);
-    withdrawn = s.outputRunning && beforeEndsUs && *beforeEndsUs + kEdgeAfterUs <= nowUs &&
+    withdrawn = s.outputRunning && beforeEndsUs && *beforeEndsUs + kEdgeAfterUs + ringAfterUs() <= nowUs &&
                 (!beginsUs || *beginsUs >= nowUs + kDropAheadUs) &&
                 synthWithdraw(liveSynth(), start->startFrame, start->before, Taken::dropped);
     // After the synthesizer's queue has been cut: every fill made before
@@ -308,7 +320,7 @@ std::optional<std::int64_t> markBeforeStartHeardAtUs(std::uint64_t serial) {
   if (!start) return std::nullopt;
   const std::optional<std::int64_t> endsUs = markBeforeHeardAtUs(*start);
   if (!endsUs) return std::nullopt;
-  return *endsUs + kEdgeAfterUs;
+  return *endsUs + kEdgeAfterUs + ringAfterUs();
 }
 
 bool withdrawStarts(std::uint64_t serial) { return withdraw(serial, Taken::refuse); }

@@ -85,7 +85,8 @@ bool withdrawStarts(std::uint64_t start);
 constexpr std::int64_t kDropAheadUs = 40000;  // a fill, and the server's answer to the drop
 bool withdrawStartsFromOutput(std::uint64_t start);
 // From when on that first condition holds: the last mark queued before
-// `start` has been heard, its falling edge included [monotonicUs]; empty when
+// `start` has been heard, its falling edge included (and, through the band's
+// filter, its ring, down by kWantedRingDb) [monotonicUs]; empty when
 // the output cannot tell or the start is no longer known.
 std::optional<std::int64_t> markBeforeStartHeardAtUs(std::uint64_t start);
 
@@ -102,7 +103,9 @@ const Conditions& playConditions();
 // When the last mark queued so far ends at the speaker, and when the last note
 // queued so far (rests included) ends there [monotonicUs]: in the past once
 // it has been heard. Empty while nothing has been queued or the output cannot
-// tell yet (just started or woken). After CWCODE returns, lastMarkHeardAtUs
+// tell yet (just started or woken). Under a band both come later by its
+// filter's group delay at the tone (bandWantedDelaySeconds), as the ear and
+// a decoder place the edges. After CWCODE returns, lastMarkHeardAtUs
 // is the moment its character is heard (for a character without a mark,
 // that of the one before it), in the future when the output's latency is
 // longer than the silence after the mark: the instant to show it (CWSOUND

@@ -176,6 +176,17 @@ void synthStartBand(Synth& s, const Conditions& conditions, std::uint64_t seed) 
 void synthStopBand(Synth& s) {
   std::lock_guard<AudioMutex> hold(s.mutex);
   bandStop(s.band);
+  s.bandMarksEnd = s.lastMarkEnd + s.rampFrames / 2;
+}
+
+double synthWantedRingFrames(Synth& s) {
+  std::lock_guard<AudioMutex> hold(s.mutex);
+  return bandWantedRingSeconds(s.band) * s.sampleRate;
+}
+
+double synthWantedDelayFrames(Synth& s) {
+  std::lock_guard<AudioMutex> hold(s.mutex);
+  return bandWantedDelaySeconds(s.band) * s.sampleRate;
 }
 
 void synthConfigure(Synth& s, int sampleRate, int drainFrames) {
@@ -383,6 +394,7 @@ void synthClear(Synth& s) {
   s.lastMarkEnd = -1;
   s.beepEnd = -1;
   s.band = Band{};
+  s.bandMarksEnd = -1;
 }
 
 bool synthFill(float* out, int frames, std::int64_t framePosition, void* user) {
@@ -403,7 +415,7 @@ bool synthFill(float* out, int frames, std::int64_t framePosition, void* user) {
       renderChunk(s, out + done, chunk);
       done += chunk;
     }
-    bandMix(s.band, out, frames);
+    bandMix(s.band, out, frames, static_cast<double>(s.nextFrame) < s.bandMarksEnd);
     retireRendered(s);
     // The drain is owed once the margin is reached; the trailing silence
     // of a heard mark is the program thread's business (it waits for that
@@ -435,20 +447,37 @@ NoteSource notesFrom(const std::vector<VoiceNote>& notes) {
   };
 }
 
+namespace {
+
+// After a text that ends in a mark, a render goes on while the band's
+// filter gives it out: its delay and its ring [frames].
+double ringTailFrames(const Band& band, int sampleRate) {
+  return (bandWantedDelaySeconds(band) + bandWantedRingSeconds(band)) * sampleRate;
+}
+
+}  // namespace
+
 std::int64_t renderedFrames(const NoteSource& source, int tempo, int sampleRate, const Conditions& conditions) {
   // The same sum, in the same order, as the schedule of a render makes.
   const double rise = riseSecondsOf(conditions);
   double end = leadInFrames(sampleRate, rise);
   bool lastIsMark = false;
+  int lastValue = 0;
   std::vector<VoiceNote> batch;
   while (source(batch)) {
     for (const VoiceNote& note : batch) {
       end += queuedNoteFrames({note, tempo, 255}, sampleRate);
       lastIsMark = note.value != 0;
+      if (lastIsMark) lastValue = note.value;
     }
     batch.clear();
   }
-  if (lastIsMark) end += rampFrames(sampleRate, rise) / 2;
+  if (lastIsMark) {
+    end += rampFrames(sampleRate, rise) / 2;
+    Band band;
+    bandStart(band, conditions, sampleRate, noteHz(std::min(lastValue, highestNote(sampleRate))), kFullLevel, 0, 0);
+    end += ringTailFrames(band, sampleRate);
+  }
   return static_cast<std::int64_t>(std::ceil(end));
 }
 
@@ -511,8 +540,9 @@ std::int64_t renderNotesTo(const NoteSource& source, int tempo, int sampleRate, 
       frames = std::clamp(static_cast<int>(std::floor(reach)), 1, frames);
     } else {
       // Everything is scheduled: on to the end of the last note and its edge.
-      const double end = std::max(synth->queueEnd, static_cast<double>(synth->leadInFrames)) +
-                         (lastIsMark ? synth->rampFrames / 2 : 0);
+      double end = std::max(synth->queueEnd, static_cast<double>(synth->leadInFrames)) +
+                   (lastIsMark ? synth->rampFrames / 2 : 0);
+      if (lastIsMark) end += ringTailFrames(synth->band, sampleRate);
       const std::int64_t left = static_cast<std::int64_t>(std::ceil(end)) - position;
       if (left <= 0) break;
       frames = static_cast<int>(std::min<std::int64_t>(frames, left));

@@ -61,6 +61,9 @@ struct Synth {
   bool silencePending = false;
   int keptFrames = 0;            // rendered notes are kept this long for it [frames]
   Band band;                     // the band mixed in under the conditions
+  // Where the last mark queued under the band dies away, once the band is
+  // fading out: its filter takes them until then [frames].
+  double bandMarksEnd = -1;
 };
 
 // The length of a queued note, its added silence included [frames].
@@ -70,6 +73,11 @@ double queuedNoteFrames(const QueuedNote& queued, int sampleRate);
 // band), drawn from `seed`, fading in from the next fill; and fades it out.
 void synthStartBand(Synth& synth, const Conditions& conditions, std::uint64_t seed);
 void synthStopBand(Synth& synth);
+// How much later than their frames the marks are heard: the band's filter's
+// group delay at the tone while the band is mixed, else 0 [frames].
+double synthWantedDelayFrames(Synth& synth);
+// And how long a mark rings on after that (bandWantedRingSeconds) [frames].
+double synthWantedRingFrames(Synth& synth);
 
 // Sets the rate and how far ahead of the next fill a queue counts as
 // drained, beyond half an edge [frames]; keeps the schedule.

@@ -120,7 +120,7 @@ const std::vector<const char*> kStepTables[kRecordSchemaVersion] = {
     {kCallsignTables[0], kCallsignTables[1]},
     {kPileupTables[0], kPileupTables[1]},
     {kExchangeTables[0]},
-    {kQsoTables[0]},
+    {kQsoTables[0], kQsoTables[1]},
 };
 
 // A step's statement that creates only what is not there. Every step so far

@@ -191,12 +191,17 @@ TEST(Band, GivenFadingWeShouldKeepEveryMarksHalfAmplitudeInstantsThroughTheAgc) 
   const Crossings plain = crossingsOf(envelopeOf(renderNotes(notes, kTempo, kRate), kTone33Hz, kRate), 0.25);
   const std::vector<double> heard = envelopeOf(renderNotes(notes, kTempo, kRate, on, 4), kTone33Hz, kRate);
   ASSERT_EQ(plain.up.size(), 12u * 14u);
+  // The receiver's filter (the wide one) delays every mark by its group
+  // delay at the tone; the AGC must move them no further.
+  Band band;
+  bandStart(band, on, kRate, kTone33Hz, 0.5, 40, 4);
+  const double delay = bandWantedDelaySeconds(band) * kRate;
   double worst = 0;
   for (std::size_t k = 0; k < plain.up.size(); ++k) {
     // Half of this mark's own key-down level, wherever the fade has it.
-    const double half = heard[static_cast<std::size_t>((plain.up[k] + plain.down[k]) / 2)] / 2;
-    worst = std::max({worst, std::fabs(crossingNear(heard, half, plain.up[k]) - plain.up[k]),
-                      std::fabs(crossingNear(heard, half, plain.down[k]) - plain.down[k])});
+    const double up = plain.up[k] + delay, down = plain.down[k] + delay;
+    const double half = heard[static_cast<std::size_t>((up + down) / 2)] / 2;
+    worst = std::max({worst, std::fabs(crossingNear(heard, half, up) - up), std::fabs(crossingNear(heard, half, down) - down)});
   }
   // After a word space longer than the hang the gain has risen a little, and
   // the attack takes it back during the rise: about 0.6 ms at worst.
@@ -212,7 +217,8 @@ double filterPowerShare(const Band& band) {
 }
 
 // Static crashes through the band, under a tone held down throughout
-// (the loudest the wanted signal gets).
+// (the loudest the wanted signal gets), which the receiver's filter takes
+// with them: the tone as heard is the tone through a filter of its own.
 struct Crashes {
   int count = 0;
   double deliveredDb = 0;   // the crashes' energy heard over the energy their draws ask for [dB]
@@ -225,6 +231,8 @@ Crashes crashesThrough(const Conditions& on, int rate, double seconds) {
   bandStart(band, on, rate, kTone33Hz, 0.5, 40, 11);
   const double share = filterPowerShare(band);
   const double cyclesPerFrame = kTone33Hz / rate;
+  BandFilter toneFilter;
+  filterStart(toneFilter, on.filterHz, rate, kTone33Hz);
   Crashes out;
   double heard = 0, asked = 0, strongest = 0;
   double drawn = 0, decay = 1;  // the crash under way: its first sigma and its decay per frame
@@ -250,7 +258,7 @@ Crashes crashesThrough(const Conditions& on, int rate, double seconds) {
     }
     if (drawn == 0) continue;
     ++frames;
-    const double air = sample - band.gain * tone;  // what the band added, as heard
+    const double air = sample - band.gain * filterNext(toneFilter, tone);  // what the band added, as heard
     heard += air * air;
   }
   endCrash();

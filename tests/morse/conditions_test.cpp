@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "morse/band_filter.h"
 #include "morse/conditions.h"
 #include "morse/synth.h"
 #include "tests/morse/signal_analysis.h"
@@ -211,7 +212,7 @@ TEST(Conditions, GivenTheBandWeShouldDrawItFromTheSeedAndNeverClip) {
   EXPECT_GT(peak, 0.1f);
 }
 
-TEST(Conditions, GivenNoiseWeShouldLeaveTheWantedSignalAsItWasButForTheHeadroom) {
+TEST(Conditions, GivenNoiseWeShouldHearTheWantedSignalThroughTheReceiversFilterAndTheHeadroomAlone) {
   constexpr int kRate = 8000;
   Conditions on;
   on.noise = true;
@@ -220,7 +221,11 @@ TEST(Conditions, GivenNoiseWeShouldLeaveTheWantedSignalAsItWasButForTheHeadroom)
   const std::vector<VoiceNote> marks = spacedText("PARIS PARIS", 140, on);
   std::vector<VoiceNote> rests = marks;
   for (VoiceNote& n : rests) n.value = 0;
-  const std::vector<float> clean = renderNotes(marks, 140, kRate);
+  std::vector<float> clean = renderNotes(marks, 140, kRate);
+  // The receiver's filter takes the wanted signal with the air.
+  BandFilter filter;
+  filterStart(filter, on.filterHz, kRate, kTone33Hz);
+  for (float& s : clean) s = static_cast<float>(filterNext(filter, s));
   const std::vector<float> both = renderNotes(marks, 140, kRate, on, 3);
   const std::vector<float> band = renderNotes(rests, 140, kRate, on, 3);
   ASSERT_EQ(clean.size(), both.size());

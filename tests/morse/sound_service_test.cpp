@@ -6,6 +6,7 @@
 #include <cmath>
 #include <tuple>
 
+#include "morse/band.h"
 #include "morse/cwcode.h"
 #include "morse/synth.h"
 #include "tests/morse/morse_fixture.h"
@@ -195,6 +196,73 @@ TEST_P(DisplayTiming, givenAnyLatencyWeShouldReturnByTheHeardMomentTellItAndAddN
     if (call.kind == SoundCall::Start && call.addedGapFrames >= 0) {
       EXPECT_EQ(call.addedGapFrames, 0);
     }
+}
+
+// Under a band the receiver's filter takes the wanted tone too: a character
+// is heard later by the filter's group delay at the tone, and both the moment
+// told (reaction times) and the display handed over keep to it; what the
+// output holds may be dropped only once the mark has rung out.
+TEST_F(MorseTest, givenTheReceiversFilterWeShouldTellAndShowACharacterLaterByItsGroupDelayAndDropAfterItsRing) {
+  struct Heard {
+    std::int64_t toldUs = -1, shownUs = -1, queueEndUs = -1;
+    std::int64_t dropFromUs = -1;  // for the next character: when the output may drop what it holds
+    double delaySeconds = 0, ringSeconds = 0;
+  };
+  auto heardUnder = [this](const Conditions& on) {
+    resetForTests();
+    setSoundObserver([this](const SoundCall& call) { calls.push_back(call); });
+    setPlayConditions(on);
+    OpenSound();
+    SetVoiceAccent(1, 210, 255, 1, 200);
+    settings.currentChar = "E";
+    CWCODE();
+    Heard heard;
+    heard.toldUs = lastMarkHeardAtUs().value_or(-1);
+    heard.queueEndUs = queueHeardAtUs().value_or(-1);
+    showWhenHeard([&heard] { heard.shownUs = fake::nowUs(); });
+    waitForPendingShows();
+    settings.currentChar = "T";
+    CWCODE();
+    heard.dropFromUs = markBeforeStartHeardAtUs(lastStart()).value_or(-1);
+    Band band;
+    bandStart(band, on, kRate, kTone33Hz, 0.5, 40, 1);
+    heard.delaySeconds = bandWantedDelaySeconds(band);
+    heard.ringSeconds = bandWantedRingSeconds(band);
+    CloseSound();
+    clearPlayConditions();
+    return heard;
+  };
+  const Heard plain = heardUnder(Conditions{});
+  // The display is made at the first wake at or after the moment told: the
+  // fake output's fills come every 5 ms.
+  constexpr std::int64_t kFillUs = 1000000 * kBuffer / kRate;
+  ASSERT_GT(plain.toldUs, 0);
+  EXPECT_GE(plain.shownUs, plain.toldUs);
+  EXPECT_LT(plain.shownUs, plain.toldUs + kFillUs);
+  EXPECT_EQ(plain.delaySeconds, 0);
+  // 5.4 and 2.7 ms at the centre of the narrow filters, under 1 ms at the
+  // tone near the bottom of the wide one.
+  const struct {
+    int filterHz;
+    double leastMs, mostMs;
+  } cases[] = {{250, 5.3, 5.5}, {500, 2.6, 2.8}, {2400, 0.3, 1.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.filterHz) + " Hz");
+    Conditions on;
+    on.noise = true;
+    on.filterHz = c.filterHz;
+    const Heard filtered = heardUnder(on);
+    EXPECT_GT(filtered.delaySeconds * 1e3, c.leastMs);
+    EXPECT_LT(filtered.delaySeconds * 1e3, c.mostMs);
+    // Within the rounding to the microsecond.
+    const double delayUs = filtered.delaySeconds * 1e6;
+    EXPECT_NEAR(static_cast<double>(filtered.toldUs - plain.toldUs), delayUs, 1.0);
+    EXPECT_NEAR(static_cast<double>(filtered.queueEndUs - plain.queueEndUs), delayUs, 1.0);
+    // A drop waits for the mark's ring too.
+    EXPECT_NEAR(static_cast<double>(filtered.dropFromUs - plain.dropFromUs), delayUs + filtered.ringSeconds * 1e6, 2.0);
+    EXPECT_GE(filtered.shownUs, filtered.toldUs);
+    EXPECT_LT(filtered.shownUs, filtered.toldUs + kFillUs);
+  }
 }
 
 // Latencies of 5, 60, 150 and 250 ms; 100 and 181 letters per minute; a fill

@@ -99,7 +99,7 @@ inline void backToReleasedSchema(sqlite3* db) {
           "DROP TABLE IF EXISTS icr_answers; DROP TABLE IF EXISTS sent_characters; DROP TABLE IF EXISTS send_gate;"
           " DROP TABLE IF EXISTS callsign_calls; DROP TABLE IF EXISTS callsign_runs;"
           " DROP TABLE IF EXISTS pileup_qsos; DROP TABLE IF EXISTS pileup_runs; DROP TABLE IF EXISTS exchange_answers;"
-          " DROP TABLE IF EXISTS qso_copies; PRAGMA user_version = 2;",
+          " DROP TABLE IF EXISTS qso_answers; DROP TABLE IF EXISTS qso_copies; PRAGMA user_version = 2;",
           "cannot be set back");
 }
 
