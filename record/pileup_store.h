@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // PILEUP's part of the practice record: every run with its checked log, every
 // QSO of it as the learner logged it and as the station really sent it, and
-// the best runs the progress window shows.
+// the best runs, the rate by day and the calls busted most that the progress
+// window shows.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,8 +47,33 @@ struct PileupQsoRow {
 long long addPileupRun(sqlite3* db, const PileupRunRow& run);
 void addPileupQso(sqlite3* db, const PileupQsoRow& qso);
 
+// The newest run of `language`, for the call and settings the next one starts from.
+std::optional<PileupRunRow> lastPileupRun(sqlite3* db, int language);
+
 // The best runs of `language`, most right QSOs an hour first (the newer of two equal).
 std::vector<PileupRunRow> bestPileupRuns(sqlite3* db, int language, int most);
+
+// A day of `language`'s runs (those that logged a QSO).
+struct PileupDay {
+  std::string day;            // local date "YYYY-MM-DD"
+  int runs = 0;
+  int right = 0;              // right QSOs of all its runs
+  int ranSeconds = 0;         // [s] all its runs together
+  double bestRatePerHour = 0; // the best run's
+  double ratePerHour = 0;     // right QSOs an hour of all its runs together
+};
+// Oldest first.
+std::vector<PileupDay> pileupDays(sqlite3* db, int language);
+
+// A station whose call the learner logged wrong.
+struct BustedCall {
+  std::string call;           // as the station sent it
+  int logged = 0;             // QSOs logged with it, right or not
+  int busted = 0;             // of those, logged with its call wrong
+};
+// Most busted first (then by the call).
+std::vector<BustedCall> mostBustedCalls(sqlite3* db, int language, int most);
+
 int pileupRunCount(sqlite3* db);
 
 // The runs and the QSOs as CSV, UTF-8, CR LF, a header row each.

@@ -117,6 +117,30 @@ struct ProgressSending {
   bool gateEditable = false;             // there is a record to keep it in
 };
 
+// PILEUP in the language shown, over all the record.
+struct ProgressPileupRun {
+  std::string startedAt;                 // "YYYY-MM-DD HH:MM:SS"
+  int right = 0, logged = 0;             // QSOs
+  double ratePerHour = 0;                // right QSOs an hour of the run
+  int callers = 0;                       // the most calling at once, as set
+  int ranSeconds = 0;                    // [s]
+  int bustedCalls = 0, bustedExchanges = 0, notInLog = 0, duplicates = 0;
+};
+struct ProgressPileupDay {
+  int year = 0, month = 0, day = 0;      // local date
+  double ratePerHour = 0;                // right QSOs an hour of all that day's runs
+};
+struct ProgressBustedCall {
+  std::string call;                      // ASCII, as the station sent it
+  int logged = 0, busted = 0;
+};
+struct ProgressPileup {
+  std::string notice;                    // when not empty, shown in place of the figures (CP932)
+  std::vector<ProgressPileupRun> best;   // highest rate first
+  std::vector<ProgressPileupDay> days;   // oldest first
+  std::vector<ProgressBustedCall> busted;  // most busted first
+};
+
 enum ProgressPeriod { periodToday = 0, periodLast7Days = 1, periodAll = 2 };
 
 struct ProgressView {
@@ -137,6 +161,7 @@ struct ProgressView {
   ProgressCourse course;                 // of `language`, whatever the period
   ProgressCallsigns callsigns;           // of `language`, whatever the period
   ProgressSending sending;               // of `language`, whatever the period
+  ProgressPileup pileup;                 // of `language`, whatever the period
 };
 
 enum class ProgressAction { Close, Choose, Cram, Export, SetGate, SetSendGate };

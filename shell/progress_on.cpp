@@ -20,6 +20,7 @@
 #include "record/recorder.h"
 #include "record/statistics.h"
 #include "shell/progress_callsigns.h"
+#include "shell/progress_pileup.h"
 #include "shell/progress_sending.h"
 #include "shell/progress_course.h"
 
@@ -112,8 +113,14 @@ std::string exportRecord() {
   } catch (const RecordFailure& failure) {
     sending = " The sending's export failed: " + cp932FromUtf8(failure.what());
   }
+  std::string pileup;
+  try {
+    pileup = exportPileup(db.get(), *path);
+  } catch (const RecordFailure& failure) {
+    pileup = " The pileup runs' export failed: " + cp932FromUtf8(failure.what());
+  }
   return "Exported " + std::to_string(answers) + " answers to " +
-         cp932FromUtf8(std::filesystem::path(*path).filename().string()) + "." + callsigns + sending;
+         cp932FromUtf8(std::filesystem::path(*path).filename().string()) + "." + callsigns + sending + pileup;
 }
 
 // The cram button: the language of the figures, "6:CRAM LESSON", and the
@@ -149,6 +156,7 @@ ProgressView progressView(int language, int period, const std::string& status, s
     view.course = progressCourse(nullptr, language);
     view.callsigns = progressCallsigns(nullptr, language);
     view.sending = progressSending(nullptr, language);
+    view.pileup = progressPileup(nullptr, language);
     return view;
   }
   ProgressFigures figures;
@@ -159,7 +167,9 @@ ProgressView progressView(int language, int period, const std::string& status, s
     view.course = progressCourse(db.get(), language);
     view.callsigns = progressCallsigns(db.get(), language);
     view.sending = progressSending(db.get(), language);
-    view.exportEnabled = view.exportEnabled || !view.callsigns.best.empty() || !view.sending.days.empty();
+    view.pileup = progressPileup(db.get(), language);
+    view.exportEnabled = view.exportEnabled || !view.callsigns.best.empty() || !view.sending.days.empty() ||
+                         !view.pileup.best.empty();
   } catch (const RecordFailure& failure) {
     view.notice = failureNotice(failure);
     return view;

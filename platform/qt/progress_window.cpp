@@ -32,6 +32,7 @@
 
 #include "seams/progress_window.h"
 #include "platform/qt/progress_callsigns.h"
+#include "platform/qt/progress_pileup.h"
 #include "platform/qt/progress_sending.h"
 #include "platform/qt/qt_internal.h"
 #include "platform/qt/window_internal.h"
@@ -177,6 +178,8 @@ class ProgressDialog : public QDialog {
     layout->addWidget(callsigns_);
     sending_ = qt::makeSendingPart(this);
     layout->addWidget(sending_);
+    pileup_ = qt::makePileupPart(this);
+    layout->addWidget(pileup_);
     layout->addLayout(cramRow);
     layout->addLayout(buttons);
 
@@ -211,6 +214,7 @@ class ProgressDialog : public QDialog {
     fillCourse(view.course);
     qt::fillCallsignPart(callsigns_, view.callsigns);
     qt::fillSendingPart(sending_, view.sending);
+    qt::fillPileupPart(pileup_, view.pileup);
     if (!view.notice.empty()) {
       notice_->setText(qt::withLineBreaks(qt::fromCp932(view.notice)));
       pages_->setCurrentWidget(notice_);
@@ -423,6 +427,7 @@ class ProgressDialog : public QDialog {
 
   QGroupBox* callsigns_;
   QGroupBox* sending_;
+  QGroupBox* pileup_;
   QComboBox* language_;
   QComboBox* period_;
   QLabel* answers_;

@@ -25,6 +25,7 @@
 #include "lessons/lesson_state.h"
 #include "lessons/main_loop.h"
 #include "morse/settings.h"
+#include "record/pileup_store.h"
 #include "record/recorder.h"
 #include "shell/progress_on.h"
 #include "tests/record/record_fixture.h"
@@ -194,6 +195,33 @@ TEST_F(QtProgressWindow, GivenACourseUnderWayWeShouldShowItAndSetItsGateFromTheW
   EXPECT_EQ(courseOf(1).gate.accuracyPercent, 85);
   EXPECT_EQ(courseOf(1).gate.reactionLimitMs, 1200);
   resetCourse();
+}
+
+TEST_F(QtProgressWindow, GivenAPileupRunWeShouldShowItAmongTheBestWithItsBustedCall) {
+  {
+    RecordDb db = openRecord(recorder.path);
+    PileupRunRow run{0, "2027-01-04 06:10:00", 1, "K1ZZ", 4, 300, 272, 120, false, 3, 2, 1, 0, 0, 0, 2 * 3600.0 / 272};
+    run.id = addPileupRun(db.get(), run);
+    addPileupQso(db.get(), {run.id, 1, "2027-01-04 06:11:00", 60, "K1AC", "599 5", "K1AB", "599 5", "busted call", 0});
+  }
+  bool looked = false;
+  whenOpen<QDialog>([&looked](QDialog* window) {
+    looked = true;
+    EXPECT_EQ(find<QLabel>("ProgressPileupNotice"), nullptr);
+    auto* best = find<QTableWidget>("ProgressBestPileups");
+    ASSERT_NE(best, nullptr);
+    QStringList row;
+    for (int c = 0; c < best->columnCount(); ++c) row << best->item(0, c)->text();
+    EXPECT_EQ(row, (QStringList{"2027-01-04 06:10", "2 of 3", "26", "4", "4:32", "1/0", "0", "0"}));
+    auto* busted = find<QTableWidget>("ProgressBustedCalls");
+    EXPECT_EQ(column(busted, 0) + column(busted, 1) + column(busted, 2), (QStringList{"K1AB", "1", "1"}));
+    auto* chart = find<QChartView>("ProgressPileupChart");
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(static_cast<QLineSeries*>(chart->chart()->series()[0])->count(), 1);
+    window->close();
+  });
+  PROGRESS_ON(platform::WindowId::MainForm);
+  EXPECT_TRUE(looked);
 }
 
 }  // namespace
