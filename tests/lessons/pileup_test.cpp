@@ -3,6 +3,8 @@
 // the stations' answers to what the learner sends, told by the air's
 // observer, and whole runs worked by a robot that hears every station's
 // over as the air was asked to key it and types its answers after it.
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -20,7 +22,10 @@
 #include "morse/air.h"
 #include "morse/speed_units.h"
 #include "morse/synth.h"
+#include "record/pileup_store.h"
+#include "record/recorder.h"
 #include "tests/lessons/interactive_lesson_fixture.h"
+#include "tests/record/record_fixture.h"
 
 namespace kl::test {
 namespace {
@@ -176,7 +181,10 @@ class PileupRun : public InteractiveLessonTest {
     fake::at(over.endMs + kThinkMs, [this, round] {
       if (round == rounds && fake::nowMs() >= roundEndMs + kThinkMs && !acted) {
         acted = true;
-        if (robot) robot(heardThisRound);
+        // Copies: the robot may set its next step and start the next round.
+        const auto step = robot;
+        const std::vector<Over> heard = heardThisRound;
+        if (step) step(heard);
       }
     });
   }
@@ -236,6 +244,7 @@ class PileupRun : public InteractiveLessonTest {
   std::vector<Over> replies;
   std::size_t sendsBefore = 0;
   bool keysWhileRunning = false;
+  std::size_t waitingAtRelease = 0;
   platform::FormRequest shownForm;
   std::vector<AirCall> airCalls;
   std::vector<Over> overs, heardThisRound;
@@ -542,6 +551,102 @@ TEST_F(PileupRun, GivenTheFormCancelledWeShouldLeaveWithNothingOnTheAir) {
   EXPECT_TRUE(run(PILEUP));
   EXPECT_TRUE(airCalls.empty());
   EXPECT_TRUE(controlsEnabled());
+}
+
+
+// What the record holds of the runs: one text per run and per QSO.
+std::vector<std::string> recordRows(const std::string& path, const char* sql) {
+  RecordDb db = openRecord(path);
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(db.get(), sql, -1, &s, nullptr);
+  std::vector<std::string> rows;
+  while (sqlite3_step(s) == SQLITE_ROW) {
+    std::string row;
+    for (int c = 0; c < sqlite3_column_count(s); ++c) {
+      const unsigned char* text = sqlite3_column_text(s, c);
+      row += (c ? "|" : "") + std::string(text ? reinterpret_cast<const char*>(text) : "");
+    }
+    rows.push_back(row);
+  }
+  sqlite3_finalize(s);
+  return rows;
+}
+
+class PileupRecord : public PileupRun {
+ protected:
+  void SetUp() override {
+    PileupRun::SetUp();
+    recorder.path = folder.pathOf("keylark.db");
+  }
+  void TearDown() override {
+    lock.reset();
+    resetRecorder();
+    PileupRun::TearDown();
+  }
+  // One QSO worked right, then Esc; `then` the key after the result.
+  void workOneQso(const std::string& then) {
+    type(std::string(1, static_cast<char>(keyF1)), 100);
+    robot = [this, then](const std::vector<Over>& heard) {
+      miscopied = callIn(heard.front().text);
+      type(miscopied + "\r");
+      robot = [this, then](const std::vector<Over>& exchange) {
+        exchangeHeard = exchange.front().text;
+        type(exchangeHeard + "\r");
+        robot = [this, then](const std::vector<Over>&) {
+          robot = {};
+          type("\x1b");
+          fake::at(fake::nowMs() + 1000, [this, then] {
+            const auto once = after;  // the next run's own, if any, set by it
+            after = {};
+            if (once) once();
+            fake::keys(then);
+          });
+        };
+      };
+    };
+  }
+  TempFolder folder;
+  std::unique_ptr<OtherProgramsLock> lock;
+  std::function<void()> after;
+};
+
+TEST_F(PileupRecord, GivenARunWeShouldKeepItsRowAndEveryQsoWithWhatTheStationReallySent) {
+  workOneQso("\r");
+  EXPECT_TRUE(runPileup());
+  RecordDb db = openRecord(recorder.path);
+  const std::vector<PileupRunRow> best = bestPileupRuns(db.get(), 1, 5);
+  ASSERT_EQ(best.size(), 1u);
+  EXPECT_EQ(best[0].ownCall, "K1KLK");
+  EXPECT_EQ(best[0].callers, 3);
+  EXPECT_EQ(best[0].plannedSeconds, 300);
+  EXPECT_EQ(best[0].speedLpm, 100);
+  EXPECT_EQ(best[0].logged, 1);
+  EXPECT_EQ(best[0].right, 1);
+  const std::vector<std::string> qsos =
+      recordRows(recorder.path, "SELECT position, call, exchange, station_call, verdict, repeats FROM pileup_qsos");
+  ASSERT_EQ(qsos.size(), 1u);
+  EXPECT_EQ(qsos[0], "1|" + miscopied + "|" + exchangeHeard + "|" + miscopied + "|right|0");
+}
+
+TEST_F(PileupRecord, GivenARecordHeldByAnotherProgramWeShouldKeepTheRunWaitingAndWriteItWithTheNext) {
+  { RecordDb made = openRecord(recorder.path); }
+  lock = std::make_unique<OtherProgramsLock>(recorder.path);
+  after = [this] {
+    waitingAtRelease = pileupRunsWaiting();
+    lock->release();
+    // The second run: one QSO again, then Enter leaves.
+    fake::answerForm([this](const platform::FormRequest&) { return std::optional<std::vector<int>>(form); });
+    fake::answerInputBox(ownCall);
+    workOneQso("\r");
+  };
+  workOneQso("n");
+  EXPECT_TRUE(runPileup());
+  EXPECT_EQ(waitingAtRelease, 1u);
+  EXPECT_EQ(pileupRunsWaiting(), 0u);
+  RecordDb db = openRecord(recorder.path);
+  EXPECT_EQ(pileupRunCount(db.get()), 2);
+  EXPECT_EQ(recordRows(recorder.path, "SELECT run_id FROM pileup_qsos").size(), 2u);
+  EXPECT_TRUE(fake::logLines("msgbox").empty());
 }
 
 }  // namespace
