@@ -11,12 +11,14 @@ Run 1: F1, then Esc: the result lists the stations that called, not worked.
 Run 2: F1, the first of them typed with Enter, an exchange guessed, Enter
 (TU), Esc: the result lists that QSO, and beside an exchange that was wrong
 what the station really sent.
-Run 3: the same with that exchange: the QSO is right.
+Run 3: the same with that exchange: the QSO is right. Every run and QSO is
+in keylark.db.
 
 Usage: pileup_run.py PROGRAM   (under xvfb-run and dbus-run-session)
 """
 import os
 import re
+import sqlite3
 import subprocess
 import sys
 import tempfile
@@ -97,7 +99,9 @@ def run(program):
         call = found.group(1).split()[0]
 
         exchange = "599 1"
+        runs = 1
         for attempt in (1, 2):
+            runs += 1
             win.key("n")  # a new run, of the same stations
             start_run(win, window_id)
             win.key("F1")
@@ -126,6 +130,12 @@ def run(program):
         win.wait_status(" ")
         if "call=" + OWN_CALL not in open(os.path.join(workdir, "pileup.ini"), encoding="ascii").read():
             raise Failure("pileup.ini does not keep the call")
+        db = sqlite3.connect(os.path.join(workdir, "keylark.db"))
+        kept = db.execute("SELECT COUNT(*), SUM(logged) FROM pileup_runs").fetchone()
+        last = db.execute("SELECT call, verdict FROM pileup_qsos ORDER BY id DESC LIMIT 1").fetchone()
+        db.close()
+        if kept != (runs, runs - 1) or last is None or last[1] != "right" or bytes(last[0]).decode() != call:
+            raise Failure(f"keylark.db keeps {kept!r} runs and QSOs, the last {last!r}")
         return 0
     except Failure as failure:
         print(f"FAIL: {failure}", file=sys.stderr)
