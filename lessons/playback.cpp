@@ -3,6 +3,7 @@
 
 #include "lessons/callsign_test.h"
 #include "lessons/exchange_drill.h"
+#include "lessons/pileup_run.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -443,8 +444,8 @@ void BUTTON1_ON(platform::WindowId) {
 
 void BUTTON9_ON(platform::WindowId) {
   // In the callsign speed test and the exchange drill REPEAT is the repeat
-  // key of the call or exchange that waits.
-  if (callsignAnswerWaits() || exchangeCopyWaits()) return platform::typeKeys("*");
+  // key of the call or exchange that waits; in a PILEUP run, AGN?.
+  if (callsignAnswerWaits() || exchangeCopyWaits() || pileupRunGoes()) return platform::typeKeys("*");
   if (playing() || settings.language != lesson.lastPlayLanguage) {
     platform::beep();
     return;

@@ -183,6 +183,10 @@ bool menuHoldsProgram();
 // main window give half-width katakana of the JIS kana layout.
 bool kanaLockOn();
 
+// While on (a PILEUP run), F1 and F5 in the main window are typed as the
+// bytes 0x11 and 0x15, which no other key types; off, they give nothing.
+void setRunKeys(bool on);
+
 void beep();
 
 // Paints now what the windows have been given to show, rather than when the

@@ -65,6 +65,7 @@ void typeIntoAt(std::int64_t ms, const std::string& control, const std::string& 
 void closeMainWindowAt(std::int64_t ms);
 void menuHoldAt(std::int64_t ms, bool held);   // the PAUSE menu opened / closed
 void setKanaLock(bool on);                     // the keyboard's kana lock (kanaLockOn)
+bool runKeysOn();                              // F1 and F5 typed (setRunKeys)
 
 // Immediate forms, for use inside `at` actions and dialog answers.
 void click(const std::string& control, platform::WindowId window = platform::WindowId::MainForm);

@@ -58,6 +58,7 @@ struct State {
   bool ended = false;
   bool menuHeld = false;
   bool kanaLock = false;
+  bool runKeys = false;  // setRunKeys: F1 and F5 typed (tests type their bytes either way)
   bool clicksIgnored = false;
 
   // windows

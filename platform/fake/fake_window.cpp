@@ -133,6 +133,7 @@ void typeInto(const std::string& name, const std::string& cp932Text) {
 }
 
 void setKanaLock(bool on) { state().kanaLock = on; }
+bool runKeysOn() { return state().runKeys; }
 
 void menu(const std::string& routing) {
   if (state().clicksIgnored) {
@@ -259,6 +260,8 @@ void enableMenu(MenuPopup popup, bool enabled) {
 bool menuHoldsProgram() { return state().menuHeld; }
 
 bool kanaLockOn() { return state().kanaLock; }
+
+void setRunKeys(bool on) { state().runKeys = on; }
 
 void ignoreClicks(bool on) {
   state().clicksIgnored = on;

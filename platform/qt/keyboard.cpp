@@ -24,6 +24,7 @@ namespace qt {
 namespace {
 
 bool kanaLock = false;
+bool runKeys = false;  // F1 and F5 typed (setRunKeys)
 
 // One key of the kana lock: where it is (the Linux input key code, the same
 // whatever the keyboard layout), what a JIS keyboard prints on it unshifted
@@ -156,6 +157,8 @@ std::string bytesForKey(const QKeyEvent& event) {
     case Qt::Key_Backtab: return "\t";
     case Qt::Key_Backspace: return "\b";
     case Qt::Key_F6: return "*";  // the lessons' repeat key, whatever the kana lock
+    case Qt::Key_F1: return runKeys ? "\x11" : "";  // PILEUP's CQ key, a byte no other key types
+    case Qt::Key_F5: return runKeys ? "\x15" : "";  // PILEUP's AGN? key
     default: break;
   }
   if (kanaLock) {
@@ -191,5 +194,7 @@ QString kanaLockCaption() {
 }  // namespace qt
 
 bool kanaLockOn() { return qt::kanaLock; }
+
+void setRunKeys(bool on) { qt::runKeys = on; }
 
 }  // namespace kl::platform

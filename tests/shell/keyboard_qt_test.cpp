@@ -239,6 +239,20 @@ TEST_F(QtKeyboard, GivenEachKeyWeShouldQueueItsCp932Character) {
   }
 }
 
+TEST_F(QtKeyboard, GivenARunsKeysOnWeShouldTypeF1AndF5AsTheirBytesWhateverTheLockAndNothingOnceOff) {
+  for (const bool lock : {false, true}) {
+    setLock(lock);
+    platform::setRunKeys(true);
+    press(Qt::Key_F1, Qt::NoModifier, {}, 67);
+    press(Qt::Key_F5, Qt::NoModifier, {}, 71);
+    EXPECT_EQ(queuedKeys(), "\x11\x15");
+    platform::setRunKeys(false);
+    press(Qt::Key_F1, Qt::NoModifier, {}, 67);
+    press(Qt::Key_F5, Qt::NoModifier, {}, 71);
+    EXPECT_EQ(queuedKeys(), "");
+  }
+}
+
 TEST_F(QtKeyboard, GivenTheLockOnWeShouldTypeEveryCharacterTheJapaneseLessonsAskByItsStatedKeyOnJisAndUs) {
   setLock(true);
   for (const Keyboard& keyboard : kKeyboards) {
