@@ -16,6 +16,7 @@
 #include "lessons/callsign_run.h"
 #include "lessons/callsign_score.h"
 #include "lessons/copy_score.h"
+#include "lessons/drill_speed.h"
 #include "lessons/lesson_state.h"
 #include "lessons/main_loop.h"
 #include "lessons/typed_key.h"
@@ -50,49 +51,12 @@ struct AnswerWait {
   ~AnswerWait() { answerWaits = false; }
 };
 
-// The speed and the code a call is sounded in, and the user's back however
-// the sounding is left.
-class CallSounding {
- public:
-  explicit CallSounding(int speedLpm) : tempo_(settings.tempo), language_(settings.language) {
-    settings.tempo = tempoForSpeed(speedLpm);
-    settings.language = 1;  // calls are sent in the international code, Japanese ones too
-    active = this;
-  }
-  ~CallSounding() {
-    active = nullptr;
-    settings.tempo = tempo_;
-    settings.language = language_;
-  }
-  static inline const CallSounding* active = nullptr;  // while a call sounds
-  std::int16_t userTempo() const { return tempo_; }
-  CallSounding(const CallSounding&) = delete;
-  CallSounding& operator=(const CallSounding&) = delete;
-
- private:
-  std::int16_t tempo_, language_;
-};
-
-// Sounds a call at `speedLpm`; false when Esc was typed while it sounded
-// (the sound stops at once). Keys typed meanwhile stay queued: the copy may
-// be begun while the call still sounds.
+// Sounds a call at `speedLpm` in the international code (Japanese calls
+// too); false when Esc was typed while it sounded (the sound stops at once).
+// Keys typed meanwhile stay queued: the copy may be begun while the call
+// still sounds.
 bool soundCall(const std::string& call, int speedLpm, bool underConditions) {
-  const CallSounding sounding(speedLpm);
-  if (underConditions)
-    setPlayConditions(conditions);
-  else
-    clearPlayConditions();
-  OpenSound();
-  SetVoiceAccent(1, settings.tempo, 255, 1, 200);
-  bool heard = true;
-  for (char c : call) {
-    settings.currentChar = std::string(1, c);
-    if (!(heard = CWCODE(takeEscIfNext))) break;
-  }
-  if (heard) heard = waitUntilHeard(takeEscIfNext);
-  CloseSound();
-  clearPlayConditions();
-  return heard;
+  return soundAtDrillSpeed(call, speedLpm, 1, underConditions ? conditions : Conditions{}, takeEscIfNext);
 }
 
 std::string number(int n) { return std::to_string(n); }
@@ -333,11 +297,6 @@ CallsignTestSettings callsignSettingsOfAnswer(const std::vector<int>& values) {
 }
 
 bool callsignAnswerWaits() { return answerWaits; }
-
-std::optional<std::int16_t> tempoKeptByCallsignTest() {
-  if (!CallSounding::active) return std::nullopt;
-  return CallSounding::active->userTempo();
-}
 
 void CALLSIGNTEST() {
   OFBTN();

@@ -42,8 +42,5 @@ void CALLTEST_ON(platform::WindowId source);
 // True while a run waits for a call's copy: REPEAT then asks for the call again.
 bool callsignAnswerWaits();
 
-// While a call sounds at the run's speed, the user's own tempo, which the
-// speed box keeps (what QUIT stores); nothing otherwise.
-std::optional<std::int16_t> tempoKeptByCallsignTest();
 
 }  // namespace kl

@@ -6,6 +6,8 @@
 // copy is judged field by field and shown so; at the end, every exchange.
 #include "lessons/exchange_drill.h"
 
+#include "lessons/drill_speed.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -48,49 +50,11 @@ struct AnswerWait {
   ~AnswerWait() { answerWaits = false; }
 };
 
-// The run's speed and the international code while an exchange sounds
-// (Japanese contests too key their exchanges in it), the user's back
-// however the sounding is left.
-class ExchangeSounding {
- public:
-  explicit ExchangeSounding(int speedLpm) : tempo_(settings.tempo), language_(settings.language) {
-    settings.tempo = tempoForSpeed(speedLpm);
-    settings.language = 1;
-    active = this;
-  }
-  ~ExchangeSounding() {
-    active = nullptr;
-    settings.tempo = tempo_;
-    settings.language = language_;
-  }
-  static inline const ExchangeSounding* active = nullptr;
-  std::int16_t userTempo() const { return tempo_; }
-  ExchangeSounding(const ExchangeSounding&) = delete;
-  ExchangeSounding& operator=(const ExchangeSounding&) = delete;
-
- private:
-  std::int16_t tempo_, language_;
-};
-
-// Sounds `text` (a blank a word space); false when Esc was typed meanwhile
-// (the sound stops at once). Keys typed meanwhile stay queued.
+// Sounds `text` (a blank a word space) in the international code, which
+// Japanese contests too key their exchanges in; false when Esc was typed
+// meanwhile (the sound stops at once). Keys typed meanwhile stay queued.
 bool soundExchange(const std::string& text, int speedLpm, bool underConditions) {
-  const ExchangeSounding sounding(speedLpm);
-  if (underConditions)
-    setPlayConditions(conditions);
-  else
-    clearPlayConditions();
-  OpenSound();
-  SetVoiceAccent(1, settings.tempo, 255, 1, 200);
-  bool heard = true;
-  for (char c : text) {
-    settings.currentChar = std::string(1, c);
-    if (!(heard = CWCODE(takeEscIfNext))) break;
-  }
-  if (heard) heard = waitUntilHeard(takeEscIfNext);
-  CloseSound();
-  clearPlayConditions();
-  return heard;
+  return soundAtDrillSpeed(text, speedLpm, 1, underConditions ? conditions : Conditions{}, takeEscIfNext);
 }
 
 std::string number(int n) { return std::to_string(n); }
@@ -413,11 +377,6 @@ ExchangeCopySettings exchangeSettingsOfAnswer(const std::vector<int>& values, in
 }
 
 bool exchangeCopyWaits() { return answerWaits; }
-
-std::optional<std::int16_t> tempoKeptByExchangeCopy() {
-  if (!ExchangeSounding::active) return std::nullopt;
-  return ExchangeSounding::active->userTempo();
-}
 
 void EXCHANGECOPY() {
   OFBTN();

@@ -50,8 +50,5 @@ void EXCH_ON(platform::WindowId source);
 
 // True while a run waits for an exchange's copy.
 bool exchangeCopyWaits();
-// While an exchange sounds at the run's speed, the user's own tempo, which
-// the speed box keeps (what QUIT stores); nothing otherwise.
-std::optional<std::int16_t> tempoKeptByExchangeCopy();
 
 }  // namespace kl

@@ -18,8 +18,5 @@ namespace kl {
 // head; Esc among them silences the sound at once and returns false.
 bool soundQso(const std::string& text, int language, const QsoCopySettings& chosen);
 
-// While a QSO sounds at the form's speed, the user's own tempo, which the
-// speed box keeps (what QUIT stores); nothing otherwise.
-std::optional<std::int16_t> tempoKeptByQsoCopy();
 
 }  // namespace kl

@@ -6,14 +6,12 @@
 #include <cstdint>
 #include <string>
 
-#include "lessons/callsign_test.h"
-#include "lessons/exchange_drill.h"
+#include "lessons/drill_speed.h"
 #include "lessons/interactive_lessons.h"
 #include "lessons/lesson_state.h"
 #include "lessons/main_loop.h"
 #include "lessons/total_lesson.h"
 #include "lessons/playback.h"
-#include "lessons/qso_sounding.h"
 #include "lessons/random_groups.h"
 #include "morse/settings.h"
 #include "morse/sound_service.h"
@@ -137,9 +135,8 @@ bool drillLevel(int level, const std::string& learningOrder, int lastLevel) {
 
 std::int16_t userTempo() {
   if (UserSpeedKept::active) return UserSpeedKept::active->tempo();
-  if (const std::optional<std::int16_t> qso = tempoKeptByQsoCopy()) return *qso;  // a QSO sounding at its own speed
-  // A call of the speed test or an exchange of the drill sounding at its own speed.
-  return tempoKeptByCallsignTest().value_or(tempoKeptByExchangeCopy().value_or(settings.tempo));
+  // A call, an exchange or a QSO of a drill sounding at its own speed.
+  return tempoKeptByDrill().value_or(settings.tempo);
 }
 
 void TOTALLESSON() {

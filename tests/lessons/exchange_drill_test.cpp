@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 
+#include "lessons/drill_speed.h"
 #include "lessons/exchange_drill.h"
 #include "morse/speed_units.h"
 #include "lessons/exchange_record.h"
@@ -68,7 +69,7 @@ class ExchangeCopy : public InteractiveLessonTest {
     if (call.kind == SoundCall::Start) {
       heard += settings.currentChar;
       soundedIn.insert(settings.language);
-      tempos.insert({settings.tempo, tempoKeptByExchangeCopy().value_or(-1)});
+      tempos.insert({settings.tempo, tempoKeptByDrill().value_or(-1)});
       if (closeWhile && sounded.size() + 1 == closeWhile && heard.size() == 3) fake::closeMainWindowAt(fake::nowMs() + 5);
     }
     if (call.kind != SoundCall::Close || heard.empty()) return;
@@ -233,7 +234,7 @@ TEST_F(ExchangeCopy, GivenTheWindowClosedWhileAnExchangeSoundsWeShouldEndWithThe
   EXPECT_EQ(kept().size(), 2u);
   EXPECT_EQ(settings.tempo, 140);
   EXPECT_EQ(settings.language, 2);
-  EXPECT_FALSE(tempoKeptByExchangeCopy().has_value());
+  EXPECT_FALSE(tempoKeptByDrill().has_value());
   EXPECT_FALSE(exchangeCopyWaits());
 }
 
