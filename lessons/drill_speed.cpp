@@ -28,7 +28,7 @@ class DrillSpeed {
   DrillSpeed& operator=(const DrillSpeed&) = delete;
 
   static inline const DrillSpeed* active = nullptr;
-  std::int16_t userTempo() const { return tempo_; }
+  std::int16_t keptTempo() const { return tempo_; }
 
  private:
   std::int16_t tempo_, language_;
@@ -54,7 +54,7 @@ bool soundAtDrillSpeed(const std::string& text, int speedLpm, int language, cons
 
 std::optional<std::int16_t> tempoKeptByDrill() {
   if (!DrillSpeed::active) return std::nullopt;
-  return DrillSpeed::active->userTempo();
+  return DrillSpeed::active->keptTempo();
 }
 
 }  // namespace kl
