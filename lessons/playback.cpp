@@ -3,6 +3,7 @@
 
 #include "lessons/callsign_test.h"
 #include "lessons/exchange_drill.h"
+#include "lessons/qso_copy.h"
 #include "lessons/pileup_run.h"
 
 #include <algorithm>
@@ -444,8 +445,9 @@ void BUTTON1_ON(platform::WindowId) {
 
 void BUTTON9_ON(platform::WindowId) {
   // In the callsign speed test and the exchange drill REPEAT is the repeat
-  // key of the call or exchange that waits; in a PILEUP run, AGN?.
-  if (callsignAnswerWaits() || exchangeCopyWaits() || pileupRunGoes()) return platform::typeKeys("*");
+  // key of the call or exchange that waits; in a PILEUP run, AGN?; in QSO
+  // COPY the QSO sounded again.
+  if (callsignAnswerWaits() || exchangeCopyWaits() || pileupRunGoes() || qsoCopyGoes()) return platform::typeKeys("*");
   if (playing() || settings.language != lesson.lastPlayLanguage) {
     platform::beep();
     return;

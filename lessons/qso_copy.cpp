@@ -34,6 +34,8 @@ using platform::Control;
 
 namespace {
 
+bool goes = false;  // QSOCOPY is under way: REPEAT is its "*"
+
 constexpr double kSoundingPoints = 18;  // [pt] of Text10 while the QSO sounds
 constexpr double kQuestionPoints = 24;  // [pt] of a question and its answer
 constexpr double kResultPoints = 10;    // [pt] of the QSO with the answers marked
@@ -176,8 +178,15 @@ void copyQso(const QsoCopySettings& chosen) {
 
 }  // namespace
 
+bool qsoCopyGoes() { return goes; }
+
 void QSOCOPY() {
+  const struct Going {
+    Going() { goes = true; }
+    ~Going() { goes = false; }
+  } going;
   OFBTN();
+  platform::setEnabled(Control::Repeat, true);  // sounds the QSO again, as "*" does
   platform::focusWindow(platform::WindowId::MainForm);
   const std::optional<std::vector<int>> values =
       platform::formDialog(platform::WindowId::MainForm, qsoSettingsRequest(defaultQsoCopySettings()));

@@ -9,6 +9,9 @@ namespace kl {
 // Reads the keyboard itself until the learner leaves; ends through endLesson().
 void QSOCOPY();
 
+// True while QSO COPY goes: REPEAT then types its "*" (the QSO sounded again).
+bool qsoCopyGoes();
+
 // The MENU command: chooses it (lesson.lessonMode and Text1).
 void QSO_ON(platform::WindowId source);
 

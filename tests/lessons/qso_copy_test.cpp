@@ -293,6 +293,21 @@ TEST_F(QsoLesson, GivenWrongAndEmptyAnswersAndARepeatWeShouldJudgeEachAndHearThe
   EXPECT_EQ(std::count(shown.begin(), shown.end(), "  The QSO is sounding: listen to the end."), 1);
 }
 
+TEST_F(QsoLesson, GivenREPEATClickedAmongTheQuestionsWeShouldSoundTheQsoAgainAsStarDoes) {
+  answers = rightAnswers();
+  onSounded = [this](std::size_t soundings) {
+    if (soundings == 1) fake::clickAt(fake::nowMs() + 200, "Button9");  // before the first answer
+  };
+  afterSounding = {"", answered() + "\r"};  // the answers after the QSO heard again
+  EXPECT_TRUE(runQso());
+  ASSERT_EQ(heard.size(), 2u);
+  EXPECT_EQ(heard[1], heard[0]);
+  const std::vector<QsoCopyRow> rows = kept();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].repeats, 1);
+  for (const QsoAnswerRow& a : rows[0].answers) EXPECT_TRUE(a.right);
+}
+
 TEST_F(QsoLesson, GivenEscWhileTheQsoSoundsWeShouldSilenceItAtOnceAskNothingAndKeepNothing) {
   escAtCharacter = 10;
   EXPECT_TRUE(runQso());
