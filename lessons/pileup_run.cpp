@@ -44,6 +44,20 @@ std::string statusLine(const std::string& ownCall, int logged, std::int64_t left
          twoDigits(left % 60) + " left   [F1]CQ  [F5]AGN?  [Enter]send  [Esc]ends the run";
 }
 
+// Waits for the next key until `endMs`, the status line's clock ticking
+// each whole second meanwhile (a timer's wake, not a look at the keys);
+// false when the run's time is up first.
+bool waitForKeyTicking(const std::string& ownCall, int logged, std::int64_t endMs) {
+  for (;;) {
+    const std::int64_t now = platform::monotonicMs();
+    if (now >= endMs) return false;
+    const std::int64_t toNextSecond = (endMs - now) % 1000;
+    const std::int64_t tickMs = std::min(endMs, now + (toNextSecond == 0 ? 1000 : toNextSecond));
+    if (waitUntil([] { return platform::peekKey().has_value(); }, tickMs)) return true;
+    platform::setText(Control::Status, statusLine(ownCall, logged, endMs - platform::monotonicMs()));
+  }
+}
+
 std::string displayText(const std::vector<LoggedQso>& log, const std::string& line) {
   std::string text;
   const std::size_t from = log.size() > kLogLinesShown ? log.size() - kLogLinesShown : 0;
@@ -152,7 +166,7 @@ void pileupRun(const PileupSettings& chosen, int language, std::uint64_t seed, P
       for (;;) {
         platform::setText(Control::Status, statusLine(ownCall, static_cast<int>(outcome.log.size()), endMs - platform::monotonicMs()));
         platform::setText(Control::Display, displayText(outcome.log, line));
-        if (!waitUntil([] { return platform::peekKey().has_value(); }, endMs)) break;  // the run's time is up
+        if (!waitForKeyTicking(ownCall, static_cast<int>(outcome.log.size()), endMs)) break;  // the run's time is up
         const TypedKey key = waitTypedKey();
         if (key.code == keyEsc) {
           outcome.ended = true;

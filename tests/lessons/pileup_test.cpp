@@ -353,6 +353,18 @@ TEST_F(PileupRun, GivenACallFarFromEveryStationsWeShouldHearSilence) {
   for (std::size_t i = sendsBefore; i < airCalls.size(); ++i) EXPECT_NE(airCalls[i].kind, AirCall::Send) << airCalls[i].text;
 }
 
+TEST_F(PileupRun, GivenNoKeyForAWhileWeShouldSeeTheTimeLeftTickEverySecond) {
+  fake::keysAt(5500, "\x1b\r");
+  EXPECT_TRUE(runPileup());
+  std::vector<std::string> lefts;
+  for (const std::string& t : texts("Text9")) {
+    const std::size_t at = t.find(" left ");
+    if (t.starts_with(" PILEUP ") && at != std::string::npos && (lefts.empty() || lefts.back() != t.substr(at - 4, 4)))
+      lefts.push_back(t.substr(at - 4, 4));
+  }
+  EXPECT_EQ(lefts, (std::vector<std::string>{"5:00", "4:59", "4:58", "4:57", "4:56", "4:55"}));
+}
+
 TEST_F(PileupRun, GivenAPartOfACallWithAQuestionMarkWeShouldHearThatStationsCallToCompleteIt) {
   type(std::string(1, static_cast<char>(keyF1)), 100);
   robot = [this](const std::vector<Over>& heard) {
