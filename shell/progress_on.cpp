@@ -2,7 +2,6 @@
 #include "shell/progress_on.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -23,6 +22,7 @@
 #include "shell/progress_pileup.h"
 #include "shell/progress_sending.h"
 #include "shell/progress_course.h"
+#include "shell/progress_files.h"
 
 namespace kl {
 namespace {
@@ -71,9 +71,7 @@ std::string failureNotice(const RecordFailure& failure) {
 // hand or by another program).
 std::optional<platform::ProgressDayRow> dayRow(const DayFigures& d) {
   platform::ProgressDayRow row;
-  if (std::sscanf(d.day.c_str(), "%4d-%2d-%2d", &row.year, &row.month, &row.day) != 3 || row.month < 1 ||
-      row.month > 12 || row.day < 1 || row.day > 31)
-    return std::nullopt;
+  if (!recordDay(d.day, row.year, row.month, row.day)) return std::nullopt;
   row.answers = d.answers;
   row.right = d.right;
   row.medianReactionMs = d.medianReactionMs;

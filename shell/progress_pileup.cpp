@@ -1,12 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/progress_pileup.h"
 
-#include <cstdio>
-#include <filesystem>
-
 #include "record/pileup_store.h"
-#include "runtime/text.h"
-#include "seams/files.h"
+#include "shell/progress_files.h"
 
 namespace kl {
 
@@ -18,9 +14,7 @@ platform::ProgressPileup progressPileup(sqlite3* db, int language) {
                            r.bustedExchange, r.notInLog, r.duplicates});
     for (const PileupDay& d : pileupDays(db, language)) {
       platform::ProgressPileupDay day;
-      if (std::sscanf(d.day.c_str(), "%4d-%2d-%2d", &day.year, &day.month, &day.day) != 3 || day.month < 1 ||
-          day.month > 12 || day.day < 1 || day.day > 31)
-        continue;  // a time that is no date (a file written by hand)
+      if (!recordDay(d.day, day.year, day.month, day.day)) continue;
       day.ratePerHour = d.ratePerHour;
       view.days.push_back(day);
     }
@@ -34,33 +28,12 @@ platform::ProgressPileup progressPileup(sqlite3* db, int language) {
   return view;
 }
 
-namespace {
-
-// NAME.csv -> NAME-what.csv beside it.
-std::string besidePath(const std::string& answersPath, const char* what) {
-  std::filesystem::path p(answersPath);
-  const std::string stem = p.extension() == ".csv" ? p.stem().string() : p.filename().string();
-  return (p.parent_path() / (stem + "-" + what + ".csv")).string();
-}
-
-bool writeWhole(const std::string& path, const std::string& text, std::string* message) {
-  std::string temporary;
-  return platform::createFileBeside(path, text, &temporary, message) == 0 &&
-         platform::replaceFile(temporary, path, message) == 0;
-}
-
-}  // namespace
-
 std::string exportPileup(sqlite3* db, const std::string& answersPath) {
   const int runs = pileupRunCount(db);
   if (runs == 0) return "";
-  const std::string runsPath = besidePath(answersPath, "pileup-runs"), qsosPath = besidePath(answersPath, "pileup-qsos");
-  std::string message;
-  if (!writeWhole(runsPath, pileupRunsCsv(db), &message) || !writeWhole(qsosPath, pileupQsosCsv(db), &message))
-    return "The export failed: " + cp932FromUtf8(message);
-  return " " + std::to_string(runs) + (runs == 1 ? " pileup run" : " pileup runs") + " to " +
-         cp932FromUtf8(std::filesystem::path(runsPath).filename().string()) + " and " +
-         cp932FromUtf8(std::filesystem::path(qsosPath).filename().string()) + ".";
+  const CsvFile files[] = {{csvBeside(answersPath, "pileup-runs"), pileupRunsCsv(db)},
+                           {csvBeside(answersPath, "pileup-qsos"), pileupQsosCsv(db)}};
+  return exportCsvFiles(runs, "pileup run", files, 2);
 }
 
 }  // namespace kl

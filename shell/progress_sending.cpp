@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 
 #include "lessons/send_course.h"
 #include "morse/code_table.h"
@@ -11,7 +10,7 @@
 #include "record/csv_export.h"
 #include "record/send_store.h"
 #include "runtime/text.h"
-#include "seams/files.h"
+#include "shell/progress_files.h"
 
 namespace kl {
 namespace {
@@ -64,9 +63,7 @@ platform::ProgressSending progressSending(sqlite3* db, int language) {
                                confusionCause(patternOf(c.intended, language), patternOfMarks(c.marksUnits))});
   for (const SendDay& d : sendDays(db, language)) {
     platform::ProgressSendDay day;
-    if (std::sscanf(d.day.c_str(), "%4d-%2d-%2d", &day.year, &day.month, &day.day) != 3 || day.month < 1 ||
-        day.month > 12 || day.day < 1 || day.day > 31)
-      continue;  // a time that is no date (a file written by hand)
+    if (!recordDay(d.day, day.year, day.month, day.day)) continue;
     day.lettersPerMinute = d.lettersPerMinute;
     day.dahDitRatio = d.ditUnits > 0 && d.dahUnits > 0 ? d.dahUnits / d.ditUnits : 0;
     view.days.push_back(day);
@@ -110,15 +107,8 @@ std::string sendingCsv(sqlite3* db) {
 std::string exportSending(sqlite3* db, const std::string& answersPath) {
   const int sends = sendCount(db);
   if (sends == 0) return "";
-  std::filesystem::path p(answersPath);
-  const std::string stem = p.extension() == ".csv" ? p.stem().string() : p.filename().string();
-  const std::string path = (p.parent_path() / (stem + "-sending.csv")).string();
-  std::string temporary, message;
-  if (platform::createFileBeside(path, sendingCsv(db), &temporary, &message) != 0 ||
-      platform::replaceFile(temporary, path, &message) != 0)
-    return "The export failed: " + cp932FromUtf8(message);
-  return " " + std::to_string(sends) + (sends == 1 ? " character sent" : " characters sent") + " to " +
-         cp932FromUtf8(std::filesystem::path(path).filename().string()) + ".";
+  const CsvFile file{csvBeside(answersPath, "sending"), sendingCsv(db)};
+  return exportCsvFiles(sends, "character sent", &file, 1);
 }
 
 }  // namespace kl
